@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: MIT
+#include "driver.h"
+
+#include "db/databaseerror.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace db {
+
+namespace {
+
+struct Drivers
+{
+    QMutex mutex;
+    QHash<QString, std::shared_ptr<Driver>> byName; // upper-case name
+    QHash<QString, QString> aliases;                // upper-case alias -> upper-case name
+};
+
+// Never destroyed: drivers may live in libraries that are gone by the time static
+// destructors run.
+Drivers &drivers()
+{
+    static auto *instance = new Drivers;
+    return *instance;
+}
+
+QString key(const QString &name)
+{
+    return name.trimmed().toUpper();
+}
+
+} // namespace
+
+void DriverRegistry::add(std::shared_ptr<Driver> driver)
+{
+    if (!driver)
+        throw DatabaseError(QStringLiteral("Cannot register a null database driver"));
+    const QString name = key(driver->name());
+    if (name.isEmpty())
+        throw DatabaseError(QStringLiteral("Cannot register a database driver without a name"));
+    Drivers &r = drivers();
+    QMutexLocker lock(&r.mutex);
+    r.byName.insert(name, std::move(driver));
+}
+
+void DriverRegistry::remove(const QString &name)
+{
+    Drivers &r = drivers();
+    QMutexLocker lock(&r.mutex);
+    r.byName.remove(key(name));
+}
+
+std::shared_ptr<Driver> DriverRegistry::find(const QString &name)
+{
+    Drivers &r = drivers();
+    QMutexLocker lock(&r.mutex);
+    const QString k = key(name);
+    return r.byName.value(r.aliases.value(k, k));
+}
+
+void DriverRegistry::setAlias(const QString &alias, const QString &driverName)
+{
+    Drivers &r = drivers();
+    QMutexLocker lock(&r.mutex);
+    if (key(driverName).isEmpty())
+        r.aliases.remove(key(alias));
+    else
+        r.aliases.insert(key(alias), key(driverName));
+}
+
+QString paramValue(const ParamList &params, const QString &name)
+{
+    const QString wanted = name.trimmed();
+    for (const QString &line : params) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        if (QStringView(line).left(eq).trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return {};
+}
+
+} // namespace db

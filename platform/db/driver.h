@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "db/fieldtype.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+namespace db {
+
+// What a statement returns: its columns and, for a query, every row.
+struct ColumnInfo
+{
+    QString name; // as the server names the result column
+    FieldType type = FieldType::Unknown;
+    int size = 0; // declared text length, 0 when unknown
+};
+
+struct ResultSet
+{
+    QList<ColumnInfo> columns;
+    QList<QList<QVariant>> rows; // row-major; null QVariant for Null
+    int rowsAffected = -1;       // for DML, -1 for queries
+};
+
+// Named parameter values, keys in upper case (parameter names ignore letter case).
+using ParamValues = QHash<QString, QVariant>;
+
+// One open connection to a server. Only the driver that made it knows what is behind it.
+class Connection
+{
+public:
+    virtual ~Connection() = default;
+
+    // Runs one statement. `sql` holds named parameter markers (":name"); each occurrence
+    // takes the value of its name from `params`. Failures raise DatabaseError.
+    virtual ResultSet execute(const QString &sql, const ParamValues &params) = 0;
+
+    // The user the connection was opened for, as the server spells it.
+    virtual QString userName() const = 0;
+};
+
+// Parameter list of a database component: "NAME=value" lines, names compared ignoring case.
+using ParamList = QStringList;
+
+// Makes connections from a parameter list. Drivers register themselves by name.
+class Driver
+{
+public:
+    virtual ~Driver() = default;
+    virtual QString name() const = 0;
+    virtual std::unique_ptr<Connection> connect(const ParamList &params) = 0;
+};
+
+// Process-wide driver registry. "ORACLE" is the driver name the module's database component
+// asks for; which driver answers to it is set with setAlias("ORACLE", "EMBEDDED").
+// Names and aliases ignore letter case and surrounding blanks.
+class DriverRegistry
+{
+public:
+    // Replaces a driver of the same name. Raises DatabaseError for a null or unnamed driver.
+    static void add(std::shared_ptr<Driver> driver);
+    // Drivers living in a library must be removed before the library is unloaded.
+    static void remove(const QString &name);
+    // An alias takes precedence over a driver registered under the same name; nullptr when
+    // nothing answers to the name.
+    static std::shared_ptr<Driver> find(const QString &name);
+    // An empty driverName removes the alias.
+    static void setAlias(const QString &alias, const QString &driverName);
+};
+
+// Value of NAME in a "NAME=value" list; empty when absent. The first '=' of a line separates
+// name and value; names are compared ignoring letter case and surrounding blanks, the value
+// is returned as written. The first matching line wins.
+QString paramValue(const ParamList &params, const QString &name);
+
+} // namespace db

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+struct sqlite3;
+
+namespace server {
+
+struct SessionState;
+
+// What a packaged procedure runs with: the session's connection and state.
+struct ProcedureContext
+{
+    sqlite3 *db;
+    SessionState *state;
+};
+using Procedure = void (*)(ProcedureContext &context, const QVariantList &args);
+
+// A stored object of the ERP's schemas other than a table: functions, procedures and
+// pipelined (table) functions, by their Oracle names.
+struct CatalogEntry
+{
+    enum Kind {
+        Function,      // a SQL function registered on the connection under `target`
+        Macro,         // a scalar function written as an expression template (&1, &2, ...)
+        TableFunction, // a pipelined function written as a query template, used in table(...)
+        Procedure,     // a packaged procedure, callable from an anonymous block
+    };
+    const char *name; // upper case, qualified: "KAVRA.PKG_KAVRA.GET_EMPRESA"
+    Kind kind;
+    int minArgs;
+    int maxArgs;
+    const char *target = nullptr;          // Function: SQLite name; Macro/TableFunction: template
+    server::Procedure procedure = nullptr; // Procedure
+};
+
+// The entry for a qualified upper-case name, or nullptr.
+const CatalogEntry *findCatalogEntry(const QString &qualifiedName);
+
+// Whether an upper-case name is one of the ERP's schemas (KAVRA, KAVRA_VEN, ...).
+bool isSchemaName(const QString &name);
+
+// Registers the SQL functions behind the Function entries (package functions).
+void registerPackageFunctions(sqlite3 *db, SessionState *state);
+
+} // namespace server

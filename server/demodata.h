@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QtGlobal>
+
+struct sqlite3;
+
+namespace server {
+
+struct DemoOptions
+{
+    int scale = 1;         // about 1000 * scale invoice items
+    quint64 seed = 20261215;
+    QDate today;           // the last day of the three months covered; today when invalid
+};
+
+// What a demo load wrote, for the tool's summary.
+struct DemoSummary
+{
+    int companies = 0, users = 0, teams = 0, agents = 0, orders = 0, invoices = 0,
+        invoiceItems = 0, receipts = 0;
+};
+
+// Fills an empty schema with deterministic demo data (same seed and date, same rows).
+DemoSummary loadDemoData(sqlite3 *db, const DemoOptions &options);
+
+} // namespace server

@@ -1,0 +1,373 @@
+// SPDX-License-Identifier: MIT
+#include "embeddedconnection.h"
+
+#include "catalog.h"
+#include "datetext.h"
+#include "errormap.h"
+#include "functions.h"
+#include "schema.h"
+#include "sqliteutil.h"
+#include "translator.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+namespace server {
+namespace {
+
+const char rolePasswordKey[] = "SENHA_PAPEL_KAVRA_USER";
+
+struct Statement
+{
+    sqlite3_stmt *stmt = nullptr;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+void bind(sqlite3 *db, sqlite3_stmt *stmt, int index, const QVariant &value)
+{
+    int rc = SQLITE_OK;
+    if (value.isNull()) {
+        rc = sqlite3_bind_null(stmt, index);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(stmt, index, value.toDouble());
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::UChar:
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int64(stmt, index, value.toLongLong());
+            break;
+        case QMetaType::QDate:
+            rc = sqlite3_bind_text(stmt, index, dateToStorage(value.toDate().startOfDay()).toUtf8().constData(),
+                                   -1, SQLITE_TRANSIENT);
+            break;
+        case QMetaType::QDateTime:
+            rc = sqlite3_bind_text(stmt, index, dateToStorage(value.toDateTime()).toUtf8().constData(), -1,
+                                   SQLITE_TRANSIENT);
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            rc = bytes.isEmpty() ? sqlite3_bind_null(stmt, index)
+                                 : sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()),
+                                                     SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            // Oracle keeps no empty strings: '' is Null.
+            const QByteArray text = value.toString().toUtf8();
+            rc = text.isEmpty() ? sqlite3_bind_null(stmt, index)
+                                : sqlite3_bind_text(stmt, index, text.constData(), int(text.size()),
+                                                    SQLITE_TRANSIENT);
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        throw sqliteError(db, rc);
+}
+
+db::FieldType typeFromDeclaration(const char *declared, int &size)
+{
+    size = 0;
+    if (!declared)
+        return db::FieldType::Unknown;
+    const QString type = QString::fromLatin1(declared).toUpper();
+    if (type.startsWith(QLatin1String("DATE")) || type.startsWith(QLatin1String("TIMESTAMP")))
+        return db::FieldType::DateTime;
+    if (type.contains(QLatin1String("BLOB")) || type.contains(QLatin1String("RAW")))
+        return db::FieldType::Blob;
+    if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("TEXT")) ||
+        type.contains(QLatin1String("CLOB"))) {
+        static const QRegularExpression length(QStringLiteral(R"(\((\d+)\))"));
+        size = length.match(type).captured(1).toInt();
+        return db::FieldType::String;
+    }
+    if (type.startsWith(QLatin1String("DECIMAL")))
+        return db::FieldType::Bcd;
+    if (type == QLatin1String("INTEGER") || type == QLatin1String("INT"))
+        return db::FieldType::Integer;
+    return db::FieldType::Float; // NUMBER, FLOAT, REAL: numbers reach the client as floats
+}
+
+// A column without a declared type (an expression) is typed by what it holds: dates are
+// texts in the storage layout.
+db::FieldType typeFromValues(const QList<QList<QVariant>> &rows, int column, const QList<int> &storage)
+{
+    bool anyText = false, allDates = true, anyBlob = false, anyNumber = false;
+    for (int r = 0; r < rows.size(); ++r) {
+        switch (storage[r]) {
+        case SQLITE_TEXT:
+            anyText = true;
+            if (allDates && !dateFromStorage(rows[r][column].toString()))
+                allDates = false;
+            break;
+        case SQLITE_BLOB:
+            anyBlob = true;
+            break;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            anyNumber = true;
+            break;
+        default:
+            break;
+        }
+    }
+    if (anyBlob)
+        return db::FieldType::Blob;
+    if (anyText)
+        return allDates && !anyNumber ? db::FieldType::DateTime : db::FieldType::String;
+    return anyNumber ? db::FieldType::Float : db::FieldType::String;
+}
+
+QVariant convert(const QVariant &raw, db::FieldType type)
+{
+    if (raw.isNull())
+        return QVariant();
+    switch (type) {
+    case db::FieldType::Float:
+        return raw.toDouble();
+    case db::FieldType::Integer:
+        return int(raw.toLongLong());
+    case db::FieldType::DateTime:
+        if (const auto date = dateFromStorage(raw.toString()))
+            return *date;
+        return raw;
+    case db::FieldType::Blob:
+        return raw.toByteArray();
+    case db::FieldType::Bcd:
+        return raw.toString();
+    default:
+        if (raw.typeId() == QMetaType::Double)
+            return QString::number(raw.toDouble(), 'g', 15);
+        return raw.toString();
+    }
+}
+
+QString hashPassword(const QByteArray &salt, const QString &password)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(QByteArray(salt + password.toUtf8()), QCryptographicHash::Sha256).toHex());
+}
+
+} // namespace
+
+std::unique_ptr<EmbeddedConnection> EmbeddedConnection::open(const QString &file, const QString &userName)
+{
+    if (userName.trimmed().isEmpty())
+        throw oracleError(1017, "invalid username/password; logon denied");
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        throw oracleError(12154, QString(QString::fromUtf8("TNS:could not resolve the connect identifier specified (no database file \"") + file + QString::fromUtf8("\"; create one with: erpdb init FILE --demo)")));
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close(db);
+        throw oracleError(12154, QString(QString::fromUtf8("TNS:could not resolve the connect identifier specified (") + message + QString::fromUtf8(")")));
+    }
+    std::unique_ptr<EmbeddedConnection> connection(new EmbeddedConnection(db, userName.trimmed().toUpper()));
+    const QStringList version = sqliteutil::queryStrings(db, QStringLiteral("PRAGMA user_version"));
+    if (version.value(0).toInt() != schemaVersion)
+        throw oracleError(12154, QString(QString::fromUtf8("TNS:could not resolve the connect identifier specified (\"") + file + QString::fromUtf8("\" is not an ERP database of this version; create one with: erpdb init FILE)")));
+    return connection;
+}
+
+EmbeddedConnection::EmbeddedConnection(sqlite3 *db, QString userName) : m_db(db)
+{
+    m_state.userName = std::move(userName);
+    // Oracle never reads a double-quoted name as a string; SQLite would, for unknown names.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_busy_timeout(m_db, 10000);
+    sqliteutil::exec(m_db, "PRAGMA journal_mode = WAL");
+    sqliteutil::exec(m_db, "PRAGMA foreign_keys = ON");
+    registerOracleFunctions(m_db, &m_state);
+    registerPackageFunctions(m_db, &m_state);
+    createSessionTables(m_db);
+}
+
+EmbeddedConnection::~EmbeddedConnection()
+{
+    sqlite3_close_v2(m_db);
+}
+
+void EmbeddedConnection::createDatabase(const QString &file)
+{
+    if (QFileInfo::exists(file))
+        throw db::DatabaseError(QStringLiteral("The file \"%1\" already exists; remove it first or choose another name.")
+                                    .arg(file));
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close(db);
+        throw db::DatabaseError(QStringLiteral("Cannot create \"%1\": %2").arg(file, message));
+    }
+    try {
+        SessionState state; // the conversion triggers call the Oracle functions
+        registerOracleFunctions(db, &state);
+        sqliteutil::exec(db, "PRAGMA journal_mode = WAL");
+        createSchema(db);
+    } catch (...) {
+        sqlite3_close(db);
+        QFile::remove(file);
+        throw;
+    }
+    sqlite3_close(db);
+}
+
+db::ResultSet EmbeddedConnection::execute(const QString &sql, const db::ParamValues &params)
+{
+    const Translation t = translate(sql);
+    switch (t.kind) {
+    case Translation::Query:
+        return run(t.sql, t.paramNames, params, true);
+    case Translation::Dml:
+        return run(t.sql, t.paramNames, params, false);
+    case Translation::SetRole:
+        setRole(t.role, t.password);
+        return {};
+    case Translation::Transaction:
+        return {};
+    case Translation::Block:
+        break;
+    }
+
+    // An anonymous block succeeds or fails as a whole.
+    sqliteutil::exec(m_db, "SAVEPOINT oracle_block");
+    try {
+        for (const Translation::Step &step : t.steps) {
+            if (!step.procedure) {
+                run(step.sql, step.paramNames, params, false);
+                continue;
+            }
+            QVariantList args;
+            if (step.argCount > 0) {
+                const db::ResultSet values = run(step.sql, step.paramNames, params, true);
+                args = values.rows.value(0);
+            }
+            ProcedureContext context{m_db, &m_state};
+            step.procedure->procedure(context, args);
+        }
+        sqliteutil::exec(m_db, "RELEASE oracle_block");
+    } catch (...) {
+        sqliteutil::exec(m_db, "ROLLBACK TO oracle_block");
+        sqliteutil::exec(m_db, "RELEASE oracle_block");
+        throw;
+    }
+    db::ResultSet result;
+    result.rowsAffected = 1; // Oracle reports one "row" for a successful block
+    return result;
+}
+
+db::ResultSet EmbeddedConnection::run(const QString &sql, const QStringList &paramNames,
+                                      const db::ParamValues &params, bool query)
+{
+    Statement s;
+    const QByteArray utf8 = sql.toUtf8();
+    int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &s.stmt, nullptr);
+    if (rc != SQLITE_OK)
+        throw sqliteError(m_db, rc);
+    for (int i = 0; i < paramNames.size(); ++i) {
+        const auto it = params.constFind(paramNames[i]);
+        if (it == params.cend())
+            throw oracleError(1008, "not all variables bound");
+        bind(m_db, s.stmt, i + 1, *it);
+    }
+
+    db::ResultSet result;
+    const int columns = sqlite3_column_count(s.stmt);
+    QList<QList<int>> storage(columns); // storage class of every value, per column
+    while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
+        QList<QVariant> row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c) {
+            const int type = sqlite3_column_type(s.stmt, c);
+            storage[c] << type;
+            switch (type) {
+            case SQLITE_INTEGER:
+                row << QVariant(qint64(sqlite3_column_int64(s.stmt, c)));
+                break;
+            case SQLITE_FLOAT:
+                row << QVariant(sqlite3_column_double(s.stmt, c));
+                break;
+            case SQLITE_TEXT:
+                row << QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.stmt, c)),
+                                                  sqlite3_column_bytes(s.stmt, c)));
+                break;
+            case SQLITE_BLOB:
+                row << QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(s.stmt, c)),
+                                           sqlite3_column_bytes(s.stmt, c)));
+                break;
+            default:
+                row << QVariant();
+            }
+        }
+        result.rows << row;
+    }
+    if (rc != SQLITE_DONE)
+        throw sqliteError(m_db, rc);
+
+    if (!query) {
+        result.rowsAffected = sqlite3_changes(m_db);
+        result.rows.clear();
+        return result;
+    }
+    for (int c = 0; c < columns; ++c) {
+        db::ColumnInfo info;
+        info.name = QString::fromUtf8(sqlite3_column_name(s.stmt, c));
+        info.type = typeFromDeclaration(sqlite3_column_decltype(s.stmt, c), info.size);
+        if (info.type == db::FieldType::Unknown)
+            info.type = typeFromValues(result.rows, c, storage[c]);
+        for (auto &row : result.rows)
+            row[c] = convert(row[c], info.type);
+        result.columns << info;
+    }
+    return result;
+}
+
+void EmbeddedConnection::setRole(const QString &role, const QString &password)
+{
+    if (role != QLatin1String("KAVRA_USER"))
+        throw oracleError(1919, QString(QString::fromUtf8("role '") + role + QString::fromUtf8("' does not exist")));
+    const QStringList stored = sqliteutil::queryStrings(
+        m_db, QStringLiteral(R"(SELECT VALOR FROM main."KAVRA.PARAMETRO_SERVIDOR" WHERE NOME = '%1')")
+                  .arg(QLatin1String(rolePasswordKey)));
+    if (!stored.isEmpty() && !stored.first().isEmpty()) {
+        const QString salt = stored.first().section(QLatin1Char('$'), 0, 0);
+        const QString hash = stored.first().section(QLatin1Char('$'), 1);
+        if (hashPassword(QByteArray::fromHex(salt.toLatin1()), password) != hash)
+            throw oracleError(1979, "missing or invalid password for role 'KAVRA_USER'");
+    }
+    m_state.roleEnabled = true;
+}
+
+void EmbeddedConnection::setRolePassword(const QString &password)
+{
+    db::ParamValues params;
+    params.insert(QStringLiteral("NOME"), QString::fromLatin1(rolePasswordKey));
+    if (password.isEmpty()) {
+        run(QStringLiteral(R"(DELETE FROM main."KAVRA.PARAMETRO_SERVIDOR" WHERE NOME = ?)"), {QStringLiteral("NOME")},
+            params, false);
+        return;
+    }
+    QByteArray salt(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), salt.size() / 4);
+    params.insert(QStringLiteral("VALOR"),
+                  QString(QString::fromLatin1(salt.toHex()) + QLatin1Char('$') + hashPassword(salt, password)));
+    run(QStringLiteral(R"(INSERT OR REPLACE INTO main."KAVRA.PARAMETRO_SERVIDOR" (NOME, VALOR) VALUES (?, ?))"),
+        {QStringLiteral("NOME"), QStringLiteral("VALOR")}, params, false);
+}
+
+} // namespace server

@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+#include "errormap.h"
+
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+namespace server {
+namespace {
+
+struct Mapping
+{
+    const char *sqlitePattern; // regular expression on SQLite's message
+    int code;
+    const char *text;          // Oracle's text; "%1" takes the first capture
+};
+
+// Ordered: the first match wins.
+const Mapping mappings[] = {
+    {R"re(^no such table: (?:temp\.|main\.)?(.+)$)re", 942, "table or view does not exist"},
+    {R"re(^no such column: (.+)$)re", 904, "\"%1\": invalid identifier"},
+    {R"re(^no such function: (.+)$)re", 904, "\"%1\": invalid identifier"},
+    {R"re(^wrong number of arguments to function (\w+)\(\)$)re", 909, "invalid number of arguments"},
+    {R"re(^ambiguous column name: (.+)$)re", 918, "column ambiguously defined"},
+    {R"re(^UNIQUE constraint failed: (.+)$)re", 1, "unique constraint (%1) violated"},
+    {R"re(^NOT NULL constraint failed: (.+)$)re", 1400, "cannot insert NULL into (%1)"},
+    {R"re(^FOREIGN KEY constraint failed$)re", 2291, "integrity constraint violated - parent key not found"},
+    {R"re(^CHECK constraint failed: (.+)$)re", 2290, "check constraint (%1) violated"},
+    {R"re(^near "(.*)": syntax error$)re", 933, "SQL command not properly ended near \"%1\""},
+    {R"re(^incomplete input$)re", 900, "invalid SQL statement"},
+    {R"re(^unrecognized token: (.+)$)re", 911, "invalid character"},
+    {R"re(^table (.+) already exists$)re", 955, "name is already used by an existing object"},
+    {R"re(^database is locked$)re", 54, "resource busy and acquire with NOWAIT specified or timeout expired"},
+    {R"re(^attempt to write a readonly database$)re", 1031, "insufficient privileges"},
+    {R"re(^unable to open database file$)re", 12541, "TNS:no listener"},
+    {R"re(^interrupted$)re", 1013, "user requested cancel of current operation"},
+};
+
+} // namespace
+
+db::DatabaseError oracleError(int oracleCode, const QString &text)
+{
+    return db::DatabaseError(oracleCode,
+                             QStringLiteral("ORA-%1: %2").arg(oracleCode, 5, 10, QLatin1Char('0')).arg(text));
+}
+
+db::DatabaseError oracleError(int oracleCode, const char *text)
+{
+    return oracleError(oracleCode, QString::fromUtf8(text));
+}
+
+db::DatabaseError sqliteError(const QString &message)
+{
+    static const QRegularExpression oracleCoded(QStringLiteral(R"(^ORA-(\d{5}):)"));
+    if (const auto m = oracleCoded.match(message); m.hasMatch())
+        return db::DatabaseError(m.captured(1).toInt(), message);
+
+    for (const Mapping &mapping : mappings) {
+        const QRegularExpression re(QString::fromUtf8(mapping.sqlitePattern));
+        const auto m = re.match(message);
+        if (!m.hasMatch())
+            continue;
+        QString text = QString::fromUtf8(mapping.text);
+        if (re.captureCount() > 0)
+            text.replace(QLatin1String("%1"), m.captured(1).toUpper());
+        return oracleError(mapping.code, text);
+    }
+    // Anything else is an internal failure of the server: keep SQLite's words so that
+    // support can tell what happened.
+    return oracleError(600, QStringLiteral("internal error code, arguments: [%1]").arg(message));
+}
+
+db::DatabaseError sqliteError(sqlite3 *db, int resultCode)
+{
+    Q_UNUSED(resultCode);
+    return sqliteError(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+} // namespace server

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QStringList>
+
+struct sqlite3;
+
+namespace server {
+
+// The ERP's schemas as SQLite tables. A table "schema.name" of the ERP is the SQLite table
+// "SCHEMA.NAME" (one quoted identifier); tables private to a session live in the connection's
+// temp schema under the same name.
+
+// Creates every shared table, index and conversion trigger in an empty database file.
+void createSchema(sqlite3 *db);
+
+// Creates the per-connection (temp) tables; run on every new connection.
+void createSessionTables(sqlite3 *db);
+
+// Upper-case qualified names ("KAVRA.CLAUSULA_IN") of the tables private to a session.
+const QStringList &sessionTableNames();
+
+// Version stored in the file by createSchema; a connection refuses other versions.
+inline constexpr int schemaVersion = 1;
+
+} // namespace server

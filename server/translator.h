@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "catalog.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace server {
+
+// A statement translated from Oracle SQL into SQLite SQL. Every ":name" marker became one
+// "?" and its name (upper case) is listed in `paramNames` in the order of the "?".
+struct Translation
+{
+    enum Kind {
+        Query,       // returns rows
+        Dml,         // INSERT, UPDATE, DELETE, and DDL run as is
+        Block,       // BEGIN ... END; with `steps`
+        SetRole,     // SET ROLE role IDENTIFIED BY password
+        Transaction, // COMMIT, ROLLBACK: each statement is committed by itself anyway
+    };
+    struct Step
+    {
+        const CatalogEntry *procedure = nullptr; // a procedure call; else `sql` is DML
+        QString sql;                             // DML, or "SELECT arg1, arg2" for a call
+        QStringList paramNames;
+        int argCount = 0;
+    };
+
+    Kind kind = Query;
+    QString sql;
+    QStringList paramNames;
+    std::vector<Step> steps;
+    QString role;
+    QString password;
+};
+
+// Translates one Oracle statement. Raises db::DatabaseError with Oracle's code when the text
+// is not a statement the server understands.
+Translation translate(QStringView oracleSql);
+
+} // namespace server

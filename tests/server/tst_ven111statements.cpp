@@ -1,0 +1,265 @@
+// SPDX-License-Identifier: MIT
+// The commission report's statements, run on a small hand-made fixture whose figures are
+// worked out by hand below.
+#include "serverfixture.h"
+#include "ven111statements.h"
+
+#include "db/databaseerror.h"
+
+#include <QDateTime>
+#include <QTest>
+
+namespace {
+
+// Two teams ('10' and '9', so that text order and numeric order differ), two agents (201 is
+// not an employee; 202 is the employee VEND), price tables 1 and 2, orders P1..P6 invoiced in
+// November 2026 unless said otherwise.
+const char *const fixture[] = {
+    "insert into kavra_fis.empresa (codigo_empresa, razao_social, uf, cidade) values (1, 'Empresa Um', 'SP', 'Campinas')",
+    "insert into kavra_ven.parametros (codigo_empresa) values (1)",
+    "insert into kavra.usuario (username, nome) values ('GERENTE', 'Gerente')",
+    "insert into kavra.usuario (username, nome) values ('VEND', 'Vendedor')",
+    "insert into kavra.usuario (username, nome) values ('ERRO', 'Equipe com letras')",
+    "insert into kavra_rh.funcionario (codigo_funcionario, nome, username, id_entidade) values (1, 'Gerente', 'GERENTE', 100)",
+    "insert into kavra_rh.funcionario (codigo_funcionario, nome, username, id_entidade) values (2, 'Vendedor', 'VEND', 202)",
+    "insert into kavra_rh.funcionario (codigo_funcionario, nome, username, id_entidade) values (3, 'Erro', 'ERRO', 300)",
+    "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) values (1, '10', 'Equipe Dez')",
+    "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) values (2, '9', 'Equipe Nove')",
+    "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) values (3, 'X1', 'Equipe X')",
+    "insert into kavra_ven.equipe_venda_usuario (id_equipe_venda, username, visualiza_pedido_equipe) values (1, 'GERENTE', 1)",
+    "insert into kavra_ven.equipe_venda_usuario (id_equipe_venda, username, visualiza_pedido_equipe) values (2, 'GERENTE', 1)",
+    "insert into kavra_ven.equipe_venda_usuario (id_equipe_venda, username, visualiza_pedido_equipe) values (1, 'VEND', 0)",
+    "insert into kavra_ven.equipe_venda_usuario (id_equipe_venda, username, visualiza_pedido_equipe) values (3, 'ERRO', 1)",
+    "insert into kavra_fin.representante (codigo_representante, razao_social, id_entidade) values (201, 'Agente Um', 201)",
+    "insert into kavra_fin.representante (codigo_representante, razao_social, id_entidade) values (202, 'Agente Dois', 202)",
+    "insert into kavra_fin.cliente (codigo_cliente, razao_social) values (1, 'Cliente')",
+    "insert into kavra_fin.regiao_venda (sequencial_regiao_venda, descricao) values (1, 'Região')",
+    "insert into kavra_ven.produto (sequencial_produto, descricao, tipo_unidade_medida) values (1, 'Caixa', 'U')",
+    "insert into kavra_ven.produto (sequencial_produto, descricao, tipo_unidade_medida) values (2, 'Granel', 'KG')",
+    "insert into kavra_ven.tabela_preco (sequencial_tabela_preco, numero_tabela) values (11, 1)",
+    "insert into kavra_ven.tabela_preco (sequencial_tabela_preco, numero_tabela) values (12, 2)",
+    // Orders: (order, team, agent, price table, invoicing date)
+    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) values (1, 1, 201, 1, 1, 11, 1, 'GERENTE', date '2026-11-05')",
+    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) values (2, 1, 201, 1, 1, 11, 1, 'GERENTE', date '2026-11-30')",
+    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) values (3, 1, 202, 1, 1, 12, 2, 'GERENTE', date '2026-11-15')",
+    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) values (4, 1, 202, 1, 1, 12, 2, 'GERENTE', date '2026-12-01')",
+    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) values (5, 1, 202, 1, 1, 11, 1, 'GERENTE', date '2026-11-10')",
+    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) values (6, 1, 201, 1, 1, 11, 3, 'ERRO', date '2026-11-10')",
+    // Order items: rate, and a price table only on P1's second product.
+    "insert into kavra_ven.item_pedido (sequencial_pedido, sequencial_produto, comissao) values (1, 1, 2)",
+    "insert into kavra_ven.item_pedido (sequencial_pedido, sequencial_produto, comissao, sequencial_tabela_preco) values (1, 2, 3, 12)",
+    "insert into kavra_ven.item_pedido (sequencial_pedido, sequencial_produto, comissao) values (2, 1, 2)",
+    "insert into kavra_ven.item_pedido (sequencial_pedido, sequencial_produto, comissao) values (3, 1, 5)",
+    "insert into kavra_ven.item_pedido (sequencial_pedido, sequencial_produto, comissao) values (4, 1, 5)",
+    "insert into kavra_ven.item_pedido (sequencial_pedido, sequencial_produto, comissao) values (5, 2, 1.5)",
+    "insert into kavra_ven.item_pedido (sequencial_pedido, sequencial_produto, comissao) values (6, 1, 2)",
+    // Invoices: P3's is cancelled.
+    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, codigo_cliente, situacao) values (1, 1, 1, 1, 'N')",
+    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, codigo_cliente, situacao) values (2, 1, 2, 1, 'N')",
+    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, codigo_cliente, situacao) values (3, 1, 3, 1, 'C')",
+    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, codigo_cliente, situacao) values (4, 1, 4, 1, 'N')",
+    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, codigo_cliente, situacao) values (5, 1, 5, 1, 'N')",
+    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, codigo_cliente, situacao) values (6, 1, 6, 1, 'N')",
+    // Invoice items: units (value = quantity x price) and weight (value = weight x price).
+    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, valor_unitario, tipo_unidade_medida) values (1, 1, 10, 5, 12.5, 'U')",
+    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, valor_unitario, tipo_unidade_medida) values (1, 2, 4, 20, 3, 'KG')",
+    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, valor_unitario, tipo_unidade_medida) values (2, 1, 2, 1, 12.5, 'U')",
+    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, valor_unitario, tipo_unidade_medida) values (3, 1, 8, 0, 10, 'U')",
+    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, valor_unitario, tipo_unidade_medida) values (4, 1, 1, 0, 100, 'U')",
+    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, valor_unitario, tipo_unidade_medida) values (5, 2, 1, 10, 2, 'KG')",
+    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, valor_unitario, tipo_unidade_medida) values (6, 1, 1, 1, 50, 'U')",
+    // Receipts: P1 in full for product 1 and partly for product 2, P2 in full, P3 (cancelled
+    // invoice) at another rate than the order's, P4 outside the period.
+    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, aliquota_comissao, valor_comissao) values (1, 1, 201, 1, 1, 10, 5, 125, 2, 2.5)",
+    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, aliquota_comissao, valor_comissao) values (2, 1, 201, 1, 2, 2, 10, 30, 3, 0.9)",
+    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, aliquota_comissao, valor_comissao) values (3, 1, 201, 2, 1, 2, 1, 25, 2, 0.5)",
+    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, aliquota_comissao, valor_comissao) values (4, 1, 202, 3, 1, 8, 0, 80, 4, 3.2)",
+    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, aliquota_comissao, valor_comissao) values (5, 1, 202, 4, 1, 1, 0, 100, 5, 5)",
+};
+
+// Money and quantities compared in hundredths, so that 3.2 + 0.9 reads as 4.10.
+QString hundredths(const QVariant &v)
+{
+    return QString::number(qRound64(v.toDouble() * 100));
+}
+
+// One detail row as "team|agent|rate|table|inv qty|inv weight|inv value|rec qty|rec weight|rec value|commission|count",
+// numbers in hundredths.
+QString detailRow(const db::ResultSet &r, int row)
+{
+    auto col = [&](const char *name) {
+        for (int c = 0; c < r.columns.size(); ++c)
+            if (r.columns[c].name == QLatin1String(name))
+                return r.rows[row][c];
+        qFatal("no column %s", name);
+    };
+    QStringList cells{col("CODIGO_EQUIPE_VENDA").toString(), col("AGENTE").toString()};
+    for (const char *name : {"ALIQUOTA_COMISSAO", "NUMERO_TABELA", "QUANTIDADE_FATURADO", "PESO_FATURADO",
+                             "VALOR_FATURADO", "QUANTIDADE_RECEBIDO", "PESO_RECEBIDO", "VALOR_RECEBIDO",
+                             "VALOR_COMISSAO", "QUANTIDADE_ALIQUOTAS"})
+        cells << hundredths(col(name));
+    return cells.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+class tst_Ven111Statements : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void detail_data();
+    void detail();
+    void detailColumns();
+    void summary_data();
+    void summary();
+    void teamCodeNotMadeOfDigits();
+
+private:
+    db::ResultSet run(const QStringList &sql, const QString &user, double agent, const QStringList &teams,
+                      QDate first = QDate(2026, 11, 1), QDate last = QDate(2026, 11, 30));
+    ServerFixture m_fixture;
+};
+
+void tst_Ven111Statements::initTestCase()
+{
+    auto admin = m_fixture.connect(QStringLiteral("ERPDB"));
+    for (const char *statement : fixture)
+        admin->execute(QString::fromUtf8(statement), {});
+}
+
+db::ResultSet tst_Ven111Statements::run(const QStringList &sql, const QString &user, double agent,
+                                        const QStringList &teams, QDate first, QDate last)
+{
+    auto session = m_fixture.connect(user);
+    session->execute(QStringLiteral("DELETE KAVRA.CLAUSULA_IN WHERE CHAVE = :Chave"), {{QStringLiteral("CHAVE"), 10}});
+    for (const QString &team : teams)
+        session->execute(QStringLiteral("INSERT INTO KAVRA.CLAUSULA_IN ( CHAVE , \nCARACTER ) \nVALUES ( :CHAVE , :DADOS )"),
+                         {{QStringLiteral("CHAVE"), 10}, {QStringLiteral("DADOS"), team}});
+    const db::ParamValues params{
+        {QStringLiteral("CODIGO_EMPRESA"), 1.0},
+        {QStringLiteral("CODIGO_REPRESENTANTE"), agent},
+        {QStringLiteral("DATA_INICIAL"), first.startOfDay()},
+        {QStringLiteral("DATA_FINAL"), last.startOfDay()},
+        {QStringLiteral("FILTRAR_EQUIPE"), teams.isEmpty() ? 0 : 1},
+    };
+    return session->execute(sql.join(QLatin1Char('\n')), params);
+}
+
+void tst_Ven111Statements::detail_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<double>("agent");
+    QTest::addColumn<QStringList>("teams");
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+    QTest::addColumn<QStringList>("rows");
+
+    // By hand, for GERENTE in November (P3's invoice is cancelled and P4 is in December):
+    //  team 9,  agent 202, rate 4, table 2: receipt of P3 only: 8 / 0 / 80.00, commission 3.20
+    //  team 10, agent 201, rate 2, table 1: invoiced P1 10 x 12.50 + P2 2 x 12.50 = 150.00
+    //           (qty 12, weight 6); received 125 + 25 = 150.00, commission 2.50 + 0.50 = 3.00
+    //  team 10, agent 201, rate 3, table 2: invoiced 20 kg x 3.00 = 60.00 (qty 4); received
+    //           30.00 (qty 2, weight 10), commission 0.90
+    //  team 10, agent 202, rate 1.5, table 1: invoiced P5 10 kg x 2.00 = 20.00; nothing received
+    const QStringList all = {
+        "9|202 Agente Dois|400|200|0|0|0|800|0|8000|320|100",
+        "10|201 Agente Um|200|100|1200|600|15000|1200|600|15000|300|200",
+        "10|201 Agente Um|300|200|400|2000|6000|200|1000|3000|90|200",
+        "10|202 Agente Dois|150|100|100|1000|2000|0|0|0|0|100",
+    };
+    const QDate nov1(2026, 11, 1), nov30(2026, 11, 30);
+    QTest::newRow("all teams and agents") << "GERENTE" << 0.0 << QStringList() << nov1 << nov30 << all;
+    QTest::newRow("one agent") << "GERENTE" << 202.0 << QStringList() << nov1 << nov30
+                               << QStringList{all[0], all[3]};
+    QTest::newRow("team filter") << "GERENTE" << 0.0 << QStringList{"9"} << nov1 << nov30 << QStringList{all[0]};
+    QTest::newRow("team filter with an unknown code") << "GERENTE" << 0.0 << QStringList{"09"} << nov1 << nov30
+                                                      << QStringList();
+    QTest::newRow("one day, the last of the period")
+        << "GERENTE" << 0.0 << QStringList() << nov30 << nov30
+        << QStringList{"10|201 Agente Um|200|100|200|100|2500|200|100|2500|50|100"};
+    // VEND sees team 10 with the flag 0: only orders of his own agent (202).
+    QTest::newRow("user who sees only his own orders") << "VEND" << 0.0 << QStringList() << nov1 << nov30
+                                                       << QStringList{all[3]};
+}
+
+void tst_Ven111Statements::detail()
+{
+    QFETCH(QString, user);
+    QFETCH(double, agent);
+    QFETCH(QStringList, teams);
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
+    QFETCH(QStringList, rows);
+    const db::ResultSet r = run(ven111::qRelatorioSql(), user, agent, teams, first, last);
+    QStringList got;
+    for (int i = 0; i < r.rows.size(); ++i)
+        got << detailRow(r, i);
+    QCOMPARE(got, rows);
+}
+
+void tst_Ven111Statements::detailColumns()
+{
+    const db::ResultSet r = run(ven111::qRelatorioSql(), QStringLiteral("GERENTE"), 0, {});
+    QStringList names;
+    for (const auto &c : r.columns)
+        names << c.name;
+    QCOMPARE(names, (QStringList{"CODIGO_EQUIPE_VENDA", "ID_EQUIPE_VENDA", "EQUIPE", "CODIGO_REPRESENTANTE", "AGENTE",
+                                 "ALIQUOTA_COMISSAO", "SEQUENCIAL_TABELA_PRECO", "NUMERO_TABELA", "QUANTIDADE_FATURADO",
+                                 "PESO_FATURADO", "VALOR_FATURADO", "QUANTIDADE_RECEBIDO", "PESO_RECEBIDO",
+                                 "VALOR_RECEBIDO", "VALOR_COMISSAO", "QUANTIDADE_ALIQUOTAS"}));
+    QCOMPARE(r.columns[0].type, db::FieldType::String);
+    QCOMPARE(r.columns[10].type, db::FieldType::Float);
+    QCOMPARE(r.rows[0][2].toString(), QStringLiteral("Equipe Nove"));
+}
+
+void tst_Ven111Statements::summary_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QStringList>("rows");
+    // table|inv qty|inv weight|inv value|rec qty|rec weight|rec value|commission|rate, hundredths.
+    // Table 1: 150.00 + 20.00 invoiced, 150.00 received, commission 3.00: rate 2.00 %.
+    // Table 2: 60.00 invoiced, 80.00 + 30.00 received, commission 4.10: rate 3.7272... %.
+    QTest::newRow("ordered by received value") << "GERENTE"
+                                               << QStringList{"100|1300|1600|17000|1200|600|15000|300|200",
+                                                              "200|400|2000|6000|1000|1000|11000|410|373"};
+    QTest::newRow("nothing received gives rate 0") << "VEND" << QStringList{"100|100|1000|2000|0|0|0|0|0"};
+}
+
+void tst_Ven111Statements::summary()
+{
+    QFETCH(QString, user);
+    QFETCH(QStringList, rows);
+    const db::ResultSet r = run(ven111::qResumoSql(), user, 0, {});
+    QStringList names;
+    for (const auto &c : r.columns)
+        names << c.name;
+    QCOMPARE(names, (QStringList{"NUMERO_TABELA", "QUANTIDADE_FATURADO", "PESO_FATURADO", "VALOR_FATURADO",
+                                 "QUANTIDADE_RECEBIDO", "PESO_RECEBIDO", "VALOR_RECEBIDO", "VALOR_COMISSAO",
+                                 "ALIQUOTA_COMISSAO"}));
+    QStringList got;
+    for (const auto &row : r.rows) {
+        QStringList cells;
+        for (const QVariant &v : row)
+            cells << hundredths(v);
+        got << cells.join(QLatin1Char('|'));
+    }
+    QCOMPARE(got, rows);
+    if (user == QLatin1String("GERENTE"))
+        QVERIFY(qAbs(r.rows[1][8].toDouble() - 4.1 / 110 * 100) < 1e-9);
+}
+
+void tst_Ven111Statements::teamCodeNotMadeOfDigits()
+{
+    try {
+        run(ven111::qRelatorioSql(), QStringLiteral("ERRO"), 0, {});
+        QFAIL("the team code X1 was sorted as a number");
+    } catch (const db::DatabaseError &e) {
+        QCOMPARE(e.code(), 1722);
+        QCOMPARE(e.message(), QStringLiteral("ORA-01722: invalid number"));
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_Ven111Statements)
+#include "tst_ven111statements.moc"
