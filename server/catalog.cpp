@@ -66,8 +66,9 @@ const CatalogEntry entries[] = {
     {"KAVRA.PKG_KAVRA.SET_EMPRESA", CatalogEntry::Procedure, 1, 1, nullptr, &packages::setEmpresa},
     {"KAVRA.SET_NLS_PARAMETERS", CatalogEntry::Procedure, 0, 0, nullptr, &packages::setNlsParameters},
     {"KAVRA.PERMISSAO_EMPRESA", CatalogEntry::Macro, 1, 1,
-     "(case when exists (select 1 from kavra.usuario_empresa ue"
-     " where ue.username = user and ue.codigo_empresa = &1) then 1 else 0 end)"},
+     // The argument stays outside the subquery, so that its column names keep the caller's scope.
+     "(case when &1 in (select ue.codigo_empresa from kavra.usuario_empresa ue"
+     " where ue.username = user) then 1 else 0 end)"},
     {"KAVRA.PKG_ERRO.MENSAGEM_ERRO", CatalogEntry::Function, 1, 1, "KAVRA__PKG_ERRO__MENSAGEM_ERRO"},
     {"KAVRA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA", CatalogEntry::Procedure, 0, 0,
      nullptr, &packages::gravaInconsistencia},

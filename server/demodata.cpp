@@ -57,7 +57,7 @@ public:
             names += (names.isEmpty() ? "" : ", ") + QByteArray(column);
             marks += marks.isEmpty() ? "?" : ", ?";
         }
-        const QByteArray sql = "INSERT OR ROLLBACK INTO \"" + QByteArray(table) + "\" (" + names + ") VALUES (" + marks + ')';
+        const QByteArray sql = "INSERT INTO \"" + QByteArray(table) + "\" (" + names + ") VALUES (" + marks + ')';
         check(sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &m_stmt, nullptr));
     }
     ~Inserter() { sqlite3_finalize(m_stmt); }
@@ -692,7 +692,8 @@ DemoSummary loadDemoData(sqlite3 *db, const DemoOptions &options)
         sqliteutil::exec(db, "COMMIT");
         return summary;
     } catch (...) {
-        sqliteutil::exec(db, "ROLLBACK");
+        if (!sqlite3_get_autocommit(db)) // some failures have rolled back already
+            sqliteutil::exec(db, "ROLLBACK");
         throw;
     }
 }

@@ -94,9 +94,14 @@ std::optional<Number> numberFromText(sqlite3_context *ctx, sqlite3_value *v)
 bool readNumber(sqlite3_context *ctx, sqlite3_value *v, Number &out)
 {
     switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: out = {true, sqlite3_value_int64(v), 0}; return true;
-    case SQLITE_FLOAT: out = {false, 0, sqlite3_value_double(v)}; return true;
-    default: break;
+    case SQLITE_INTEGER:
+        out = {true, sqlite3_value_int64(v), 0};
+        return true;
+    case SQLITE_FLOAT:
+        out = {false, 0, sqlite3_value_double(v)};
+        return true;
+    default:
+        break;
     }
     if (isNull(v)) {
         sqlite3_result_null(ctx);
@@ -139,7 +144,7 @@ Text textOf(sqlite3_context *ctx, sqlite3_value *v)
     Text t;
     if (isNumeric(v)) {
         const Number n = sqlite3_value_type(v) == SQLITE_INTEGER ? Number{true, sqlite3_value_int64(v), 0}
-                                                                  : Number{false, 0, sqlite3_value_double(v)};
+                                                                 : Number{false, 0, sqlite3_value_double(v)};
         t.owned = n.decimal().toText(session(ctx).decimalChar).toUtf8();
         t.bytes = std::string_view(t.owned.constData(), std::size_t(t.owned.size()));
     } else {
@@ -240,8 +245,7 @@ std::string_view charSlice(std::string_view s, std::int64_t from, std::int64_t c
 }
 
 // The bytes of each character, in order.
-template <typename F>
-void forEachChar(std::string_view s, F f)
+template <typename F> void forEachChar(std::string_view s, F f)
 {
     for (std::size_t i = 0; i < s.size();) {
         std::size_t j = i + 1;
@@ -498,8 +502,7 @@ void oraDateInFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
 // ---------------------------------------------------------------------------------------------
 // TRUNC and ROUND, for numbers and for dates
 
-template <bool Round>
-void truncRound(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+template <bool Round> void truncRound(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
         sqlite3_result_null(ctx);
@@ -554,7 +557,8 @@ void substrFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     Text s;
     std::int64_t pos = 0;
     std::int64_t len = INT64_MAX;
-    if (!readText(ctx, argv[0], s) || !readWhole(ctx, argv[1], pos) || (argc > 2 && !readWhole(ctx, argv[2], len)))
+    if (!readText(ctx, argv[0], s) || !readWhole(ctx, argv[1], pos) ||
+        (argc > 2 && !readWhole(ctx, argv[2], len)))
         return;
     const std::int64_t count = charCount(s.bytes);
     std::int64_t start = pos > 0 ? pos - 1 : pos == 0 ? 0 : count + pos;
@@ -572,12 +576,12 @@ void instrFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     Text s, sub;
     std::int64_t pos = 1;
     std::int64_t occurrence = 1;
-    if (!readText(ctx, argv[0], s) || !readText(ctx, argv[1], sub) || (argc > 2 && !readWhole(ctx, argv[2], pos)) ||
-        (argc > 3 && !readWhole(ctx, argv[3], occurrence)))
+    if (!readText(ctx, argv[0], s) || !readText(ctx, argv[1], sub) ||
+        (argc > 2 && !readWhole(ctx, argv[2], pos)) || (argc > 3 && !readWhole(ctx, argv[3], occurrence)))
         return;
     if (occurrence < 1) {
-        const QByteArray message = "ORA-01428: argument '" + QByteArray::number(qint64(occurrence)) +
-                                   "' is out of range";
+        const QByteArray message =
+            "ORA-01428: argument '" + QByteArray::number(qint64(occurrence)) + "' is out of range";
         resultError(ctx, message.constData());
         return;
     }
@@ -614,13 +618,13 @@ void lengthFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_int64(ctx, charCount(s.bytes));
 }
 
-template <bool Left>
-void pad(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+template <bool Left> void pad(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     Text s;
     Text fill;
     std::int64_t width = 0;
-    if (!readText(ctx, argv[0], s) || !readWhole(ctx, argv[1], width) || (argc > 2 && !readText(ctx, argv[2], fill)))
+    if (!readText(ctx, argv[0], s) || !readWhole(ctx, argv[1], width) ||
+        (argc > 2 && !readText(ctx, argv[2], fill)))
         return;
     if (argc == 2)
         fill.bytes = " ";
@@ -745,8 +749,7 @@ void rtrimFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         resultText(ctx, strip(s.bytes, argc > 1 ? set.bytes : " ", false, true));
 }
 
-template <bool Upper>
-void changeCase(sqlite3_context *ctx, sqlite3_value **argv)
+template <bool Upper> void changeCase(sqlite3_context *ctx, sqlite3_value **argv)
 {
     Text s;
     if (!readText(ctx, argv[0], s))
@@ -881,8 +884,7 @@ int compareNumbers(const Number &a, const Number &b)
 }
 
 // GREATEST and LEAST: the first argument decides whether all compare as numbers or as text.
-template <int Sign>
-void extreme(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+template <int Sign> void extreme(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (argc < 1) {
         resultError(ctx, "ORA-00938: not enough arguments for function");
@@ -971,8 +973,7 @@ void modFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
         resultNumber(ctx, {false, 0, std::fmod(a.real(), b.real())});
 }
 
-template <bool Ceil>
-void ceilFloor(sqlite3_context *ctx, sqlite3_value **argv)
+template <bool Ceil> void ceilFloor(sqlite3_context *ctx, sqlite3_value **argv)
 {
     Number x;
     if (!readNumber(ctx, argv[0], x))
@@ -1080,8 +1081,7 @@ void neumaier(SumState &s, double value)
     s.sum = t;
 }
 
-template <int Direction>
-void sumAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
+template <int Direction> void sumAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     auto *s = static_cast<SumState *>(sqlite3_aggregate_context(ctx, sizeof(SumState)));
     if (!s)
@@ -1094,8 +1094,9 @@ void sumAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (type == SQLITE_INTEGER) {
         const std::int64_t v = sqlite3_value_int64(argv[0]);
         const std::int64_t sum = s->integerSum;
-        const bool overflows = Direction > 0 ? (v > 0 && sum > INT64_MAX - v) || (v < 0 && sum < INT64_MIN - v)
-                                             : (v < 0 && sum > INT64_MAX + v) || (v > 0 && sum < INT64_MIN + v);
+        const bool overflows = Direction > 0
+                                   ? (v > 0 && sum > INT64_MAX - v) || (v < 0 && sum < INT64_MIN - v)
+                                   : (v < 0 && sum > INT64_MAX + v) || (v > 0 && sum < INT64_MIN + v);
         if (overflows)
             s->overflow = true;
         else
@@ -1222,10 +1223,10 @@ void registerOracleFunctions(sqlite3 *db, SessionState *state)
 {
     for (const Function &f : functions) {
         const Aggregate *a = f.aggregate;
-        const int rc = a ? sqlite3_create_window_function(db, f.name, f.nArgs, f.flags, state, a->step, a->final,
-                                                          a->value, a->inverse, nullptr)
-                         : sqlite3_create_function_v2(db, f.name, f.nArgs, f.flags, state, f.function, nullptr,
-                                                      nullptr, nullptr);
+        const int rc = a ? sqlite3_create_window_function(db, f.name, f.nArgs, f.flags, state, a->step,
+                                                          a->final, a->value, a->inverse, nullptr)
+                         : sqlite3_create_function_v2(db, f.name, f.nArgs, f.flags, state, f.function,
+                                                      nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             throw sqliteError(db, rc);
     }

@@ -6,9 +6,9 @@
 namespace server {
 namespace {
 
-constexpr std::array<const char *, 12> monthNames = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",
-                                                     "MAY",     "JUNE",     "JULY",      "AUGUST",
-                                                     "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+constexpr std::array<const char *, 12> monthNames = {"JANUARY",   "FEBRUARY", "MARCH",    "APRIL",
+                                                     "MAY",       "JUNE",     "JULY",     "AUGUST",
+                                                     "SEPTEMBER", "OCTOBER",  "NOVEMBER", "DECEMBER"};
 // Oracle numbers the days from Sunday (territory AMERICA, and BRAZIL alike).
 constexpr std::array<const char *, 7> dayNames = {"SUNDAY",   "MONDAY", "TUESDAY", "WEDNESDAY",
                                                   "THURSDAY", "FRIDAY", "SATURDAY"};
@@ -25,8 +25,7 @@ QString number(qint64 value, int width, bool fill)
 }
 
 // Index of the name that `word` spells in full or by its first three letters, or -1.
-template <std::size_t N>
-int findName(const std::array<const char *, N> &names, QStringView word)
+template <std::size_t N> int findName(const std::array<const char *, N> &names, QStringView word)
 {
     for (std::size_t i = 0; i < N; ++i) {
         const QLatin1StringView name(names[i]);
@@ -48,15 +47,15 @@ std::optional<DateFormat> DateFormat::parse(QStringView model)
     };
     // Longest first where one element begins another (MONTH before MON before MM).
     static const Token tokens[] = {
-        {"YYYY", Kind::Year4},      {"YYY", Kind::Year3},        {"YY", Kind::Year2},
-        {"Y", Kind::Year1},         {"RRRR", Kind::RoundYear4},  {"RR", Kind::RoundYear2},
-        {"MONTH", Kind::MonthName}, {"MON", Kind::MonthAbbrev},  {"MM", Kind::Month},
-        {"MI", Kind::Minute},       {"DDD", Kind::DayOfYear},    {"DD", Kind::Day},
-        {"DAY", Kind::DayName},     {"DY", Kind::DayAbbrev},     {"D", Kind::DayOfWeek},
-        {"HH24", Kind::Hour24},     {"HH12", Kind::Hour12},      {"HH", Kind::Hour12},
-        {"SSSSS", Kind::SecondOfDay}, {"SS", Kind::Second},      {"A.M.", Kind::MeridianDots},
-        {"P.M.", Kind::MeridianDots}, {"AM", Kind::Meridian},    {"PM", Kind::Meridian},
-        {"J", Kind::Julian},        {"Q", Kind::Quarter},        {"FM", Kind::FillMode},
+        {"YYYY", Kind::Year4},        {"YYY", Kind::Year3},       {"YY", Kind::Year2},
+        {"Y", Kind::Year1},           {"RRRR", Kind::RoundYear4}, {"RR", Kind::RoundYear2},
+        {"MONTH", Kind::MonthName},   {"MON", Kind::MonthAbbrev}, {"MM", Kind::Month},
+        {"MI", Kind::Minute},         {"DDD", Kind::DayOfYear},   {"DD", Kind::Day},
+        {"DAY", Kind::DayName},       {"DY", Kind::DayAbbrev},    {"D", Kind::DayOfWeek},
+        {"HH24", Kind::Hour24},       {"HH12", Kind::Hour12},     {"HH", Kind::Hour12},
+        {"SSSSS", Kind::SecondOfDay}, {"SS", Kind::Second},       {"A.M.", Kind::MeridianDots},
+        {"P.M.", Kind::MeridianDots}, {"AM", Kind::Meridian},     {"PM", Kind::Meridian},
+        {"J", Kind::Julian},          {"Q", Kind::Quarter},       {"FM", Kind::FillMode},
         {"FX", Kind::Exact},
     };
     DateFormat f;
@@ -126,36 +125,77 @@ QString DateFormat::format(const QDateTime &value) const
         const QString day = QLatin1StringView(dayNames[std::size_t(oracleDayOfWeek(date) - 1)]);
         switch (e.kind) {
         case Kind::Literal:
-        case Kind::Quoted: out += e.text; break;
+        case Kind::Quoted:
+            out += e.text;
+            break;
         case Kind::Year4:
-        case Kind::RoundYear4: out += number(date.year(), 4, e.fill); break;
-        case Kind::Year3: out += number(date.year() % 1000, 3, e.fill); break;
+        case Kind::RoundYear4:
+            out += number(date.year(), 4, e.fill);
+            break;
+        case Kind::Year3:
+            out += number(date.year() % 1000, 3, e.fill);
+            break;
         case Kind::Year2:
-        case Kind::RoundYear2: out += number(date.year() % 100, 2, e.fill); break;
-        case Kind::Year1: out += number(date.year() % 10, 1, e.fill); break;
-        case Kind::Month: out += number(date.month(), 2, e.fill); break;
-        case Kind::MonthAbbrev: out += word(month.left(3), false); break;
-        case Kind::MonthName: out += word(month, true); break;
-        case Kind::Day: out += number(date.day(), 2, e.fill); break;
-        case Kind::DayOfYear: out += number(date.dayOfYear(), 3, e.fill); break;
-        case Kind::DayOfWeek: out += number(oracleDayOfWeek(date), 1, e.fill); break;
-        case Kind::DayAbbrev: out += word(day.left(3), false); break;
-        case Kind::DayName: out += word(day, true); break;
-        case Kind::Hour12: out += number(time.hour() % 12 == 0 ? 12 : time.hour() % 12, 2, e.fill); break;
-        case Kind::Hour24: out += number(time.hour(), 2, e.fill); break;
-        case Kind::Minute: out += number(time.minute(), 2, e.fill); break;
-        case Kind::Second: out += number(time.second(), 2, e.fill); break;
-        case Kind::SecondOfDay: out += number(time.msecsSinceStartOfDay() / 1000, 5, e.fill); break;
+        case Kind::RoundYear2:
+            out += number(date.year() % 100, 2, e.fill);
+            break;
+        case Kind::Year1:
+            out += number(date.year() % 10, 1, e.fill);
+            break;
+        case Kind::Month:
+            out += number(date.month(), 2, e.fill);
+            break;
+        case Kind::MonthAbbrev:
+            out += word(month.left(3), false);
+            break;
+        case Kind::MonthName:
+            out += word(month, true);
+            break;
+        case Kind::Day:
+            out += number(date.day(), 2, e.fill);
+            break;
+        case Kind::DayOfYear:
+            out += number(date.dayOfYear(), 3, e.fill);
+            break;
+        case Kind::DayOfWeek:
+            out += number(oracleDayOfWeek(date), 1, e.fill);
+            break;
+        case Kind::DayAbbrev:
+            out += word(day.left(3), false);
+            break;
+        case Kind::DayName:
+            out += word(day, true);
+            break;
+        case Kind::Hour12:
+            out += number(time.hour() % 12 == 0 ? 12 : time.hour() % 12, 2, e.fill);
+            break;
+        case Kind::Hour24:
+            out += number(time.hour(), 2, e.fill);
+            break;
+        case Kind::Minute:
+            out += number(time.minute(), 2, e.fill);
+            break;
+        case Kind::Second:
+            out += number(time.second(), 2, e.fill);
+            break;
+        case Kind::SecondOfDay:
+            out += number(time.msecsSinceStartOfDay() / 1000, 5, e.fill);
+            break;
         case Kind::Meridian:
             out += word(time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"), false);
             break;
         case Kind::MeridianDots:
             out += word(time.hour() < 12 ? QStringLiteral("A.M.") : QStringLiteral("P.M."), false);
             break;
-        case Kind::Julian: out += number(date.toJulianDay(), 7, e.fill); break;
-        case Kind::Quarter: out += QString::number((date.month() + 2) / 3); break;
+        case Kind::Julian:
+            out += number(date.toJulianDay(), 7, e.fill);
+            break;
+        case Kind::Quarter:
+            out += QString::number((date.month() + 2) / 3);
+            break;
         case Kind::FillMode:
-        case Kind::Exact: break;
+        case Kind::Exact:
+            break;
         }
     }
     return out;
@@ -197,8 +237,9 @@ std::optional<QDateTime> DateFormat::read(QStringView text, QDate today, const c
             return read ? v : -1;
         };
         auto notNumeric = [&]() {
-            return text[p].isLetter() ? "ORA-01858: a non-numeric character was found where a numeric was expected"
-                                      : "ORA-01861: literal does not match format string";
+            return text[p].isLetter()
+                       ? "ORA-01858: a non-numeric character was found where a numeric was expected"
+                       : "ORA-01861: literal does not match format string";
         };
         switch (e.kind) {
         case Kind::Literal:
@@ -212,7 +253,8 @@ std::optional<QDateTime> DateFormat::read(QStringView text, QDate today, const c
             p += e.text.size();
             break;
         case Kind::FillMode:
-        case Kind::Exact: break;
+        case Kind::Exact:
+            break;
         case Kind::Month:
         case Kind::MonthAbbrev:
         case Kind::MonthName: {
@@ -250,18 +292,31 @@ std::optional<QDateTime> DateFormat::read(QStringView text, QDate today, const c
             int width = 2;
             switch (e.kind) {
             case Kind::Year4:
-            case Kind::RoundYear4: width = 4; break;
+            case Kind::RoundYear4:
+                width = 4;
+                break;
             case Kind::Year3:
-            case Kind::DayOfYear: width = 3; break;
+            case Kind::DayOfYear:
+                width = 3;
+                break;
             case Kind::Year1:
             case Kind::DayOfWeek:
-            case Kind::Quarter: width = 1; break;
+            case Kind::Quarter:
+                width = 1;
+                break;
             // A four-digit year is taken for YY and RR when nothing but punctuation follows.
             case Kind::Year2:
-            case Kind::RoundYear2: width = beforeLiteral ? 4 : 2; break;
-            case Kind::SecondOfDay: width = 5; break;
-            case Kind::Julian: width = 7; break;
-            default: break;
+            case Kind::RoundYear2:
+                width = beforeLiteral ? 4 : 2;
+                break;
+            case Kind::SecondOfDay:
+                width = 5;
+                break;
+            case Kind::Julian:
+                width = 7;
+                break;
+            default:
+                break;
             }
             int count = 0;
             const qint64 v = readDigits(width, &count);
@@ -269,10 +324,18 @@ std::optional<QDateTime> DateFormat::read(QStringView text, QDate today, const c
                 return fail(notNumeric());
             const int century = today.year() - today.year() % 100;
             switch (e.kind) {
-            case Kind::Year4: year = int(v); break;
-            case Kind::Year3: year = count > 3 ? int(v) : today.year() - today.year() % 1000 + int(v); break;
-            case Kind::Year1: year = today.year() - today.year() % 10 + int(v); break;
-            case Kind::Year2: year = count > 2 ? int(v) : century + int(v); break;
+            case Kind::Year4:
+                year = int(v);
+                break;
+            case Kind::Year3:
+                year = count > 3 ? int(v) : today.year() - today.year() % 1000 + int(v);
+                break;
+            case Kind::Year1:
+                year = today.year() - today.year() % 10 + int(v);
+                break;
+            case Kind::Year2:
+                year = count > 2 ? int(v) : century + int(v);
+                break;
             case Kind::RoundYear2:
             case Kind::RoundYear4:
                 if (count > 2) {
@@ -293,7 +356,9 @@ std::optional<QDateTime> DateFormat::read(QStringView text, QDate today, const c
                     return fail("ORA-01847: day of month must be between 1 and last day of month");
                 day = int(v);
                 break;
-            case Kind::DayOfYear: dayOfYear = int(v); break;
+            case Kind::DayOfYear:
+                dayOfYear = int(v);
+                break;
             case Kind::DayOfWeek:
                 if (v < 1 || v > 7)
                     return fail("ORA-01846: not a valid day of the week");
@@ -328,7 +393,8 @@ std::optional<QDateTime> DateFormat::read(QStringView text, QDate today, const c
                     return fail("ORA-01854: julian date must be between 1 and 5373484");
                 julian = v;
                 break;
-            default: break;
+            default:
+                break;
             }
         }
         }
@@ -361,8 +427,10 @@ std::optional<QDateTime> DateFormat::read(QStringView text, QDate today, const c
     if (secondOfDay)
         time = QTime(0, 0).addSecs(*secondOfDay);
     else
-        time = QTime(hour24 ? *hour24 : hour12 ? *hour12 % 12 + (pm ? 12 : 0) : 0, minute.value_or(0),
-                     second.value_or(0));
+        time = QTime(hour24   ? *hour24
+                     : hour12 ? *hour12 % 12 + (pm ? 12 : 0)
+                              : 0,
+                     minute.value_or(0), second.value_or(0));
     return QDateTime(date, time);
 }
 
@@ -410,18 +478,29 @@ QDateTime truncate(const QDateTime &value, Unit unit)
     const QTime t = value.time();
     const auto midnight = [](QDate date) { return QDateTime(date, QTime(0, 0)); };
     switch (unit) {
-    case Unit::Century: return midnight(QDate((d.year() - 1) / 100 * 100 + 1, 1, 1));
-    case Unit::Year: return midnight(QDate(d.year(), 1, 1));
-    case Unit::Quarter: return midnight(QDate(d.year(), (d.month() - 1) / 3 * 3 + 1, 1));
-    case Unit::Month: return midnight(QDate(d.year(), d.month(), 1));
+    case Unit::Century:
+        return midnight(QDate((d.year() - 1) / 100 * 100 + 1, 1, 1));
+    case Unit::Year:
+        return midnight(QDate(d.year(), 1, 1));
+    case Unit::Quarter:
+        return midnight(QDate(d.year(), (d.month() - 1) / 3 * 3 + 1, 1));
+    case Unit::Month:
+        return midnight(QDate(d.year(), d.month(), 1));
     // WW and W weeks start on the weekday of the year's and the month's first day.
-    case Unit::YearWeek: return midnight(d.addDays(-((d.dayOfYear() - 1) % 7)));
-    case Unit::MonthWeek: return midnight(d.addDays(-((d.day() - 1) % 7)));
-    case Unit::IsoWeek: return midnight(d.addDays(1 - d.dayOfWeek()));
-    case Unit::Week: return midnight(d.addDays(1 - oracleDayOfWeek(d)));
-    case Unit::Day: return midnight(d);
-    case Unit::Hour: return QDateTime(d, QTime(t.hour(), 0));
-    case Unit::Minute: return QDateTime(d, QTime(t.hour(), t.minute()));
+    case Unit::YearWeek:
+        return midnight(d.addDays(-((d.dayOfYear() - 1) % 7)));
+    case Unit::MonthWeek:
+        return midnight(d.addDays(-((d.day() - 1) % 7)));
+    case Unit::IsoWeek:
+        return midnight(d.addDays(1 - d.dayOfWeek()));
+    case Unit::Week:
+        return midnight(d.addDays(1 - oracleDayOfWeek(d)));
+    case Unit::Day:
+        return midnight(d);
+    case Unit::Hour:
+        return QDateTime(d, QTime(t.hour(), 0));
+    case Unit::Minute:
+        return QDateTime(d, QTime(t.hour(), t.minute()));
     }
     return value;
 }

@@ -48,9 +48,9 @@ OraNumber OraNumber::fromDouble(double value)
         return OraNumber();
     // "d.ddddddddddddddde+XX": 15 significant digits, independent of the C locale.
     char buffer[40];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                   std::chars_format::scientific, 14)
-                         .ptr;
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 14)
+            .ptr;
     const std::string text(buffer, end);
     const std::size_t e = text.find('e');
     std::string digits = text.substr(0, 1) + text.substr(2, e - 2);

@@ -71,7 +71,7 @@ QString NumberFormat::format(const OraNumber &value, QChar decimalChar, QChar gr
     std::string digits = v.integerDigits();
     // A zero without decimals still shows one zero ("    0" for 0 with '9999').
     if (digits.empty() && decimals == 0)
-        digits = "0";
+        digits.push_back('0'); // push_back: `= "0"` trips a false -Wrestrict in GCC 12
     const int digitSlots = int(std::count_if(m_integerSlots.begin(), m_integerSlots.end(), isDigitSlot));
     const int width = int(m_integerSlots.size()) + (m_decimal ? 1 : 0) + decimals + 1;
     if (int(digits.size()) > digitSlots)

@@ -34,8 +34,8 @@ private:
     bool m_fillMode = false;
     bool m_textMinimum = false;
     Sign m_sign = Sign::Implicit;
-    QByteArray m_integerSlots; // '9', '0', 'G', ',' from left to right
-    char m_decimal = 0;        // 'D', '.' or 0 when the model has no decimal point
+    QByteArray m_integerSlots;  // '9', '0', 'G', ',' from left to right
+    char m_decimal = 0;         // 'D', '.' or 0 when the model has no decimal point
     QByteArray m_fractionSlots; // '9', '0'
 };
 

@@ -43,9 +43,10 @@ Decimal toDecimal(double value, bool shortest = false)
     if (value == 0)
         return d;
     char buf[64];
-    const auto res = shortest ? std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific)
-                              : std::to_chars(buf, buf + sizeof buf, std::fabs(value),
-                                              std::chars_format::scientific, kPrecision - 1);
+    const auto res =
+        shortest ? std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific)
+                 : std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
+                                 kPrecision - 1);
     const std::string text(buf, res.ptr);
     const auto e = text.find('e');
     for (std::size_t i = 0; i < e; ++i) {
@@ -104,8 +105,9 @@ std::string fractionDigits(const Decimal &d, int count)
     std::string s;
     for (int i = 0; i < count; ++i) {
         const long long at = static_cast<long long>(d.exponent) + i;
-        s += (at >= 0 && at < static_cast<long long>(d.digits.size())) ? d.digits[static_cast<std::size_t>(at)]
-                                                                         : '0';
+        s += (at >= 0 && at < static_cast<long long>(d.digits.size()))
+                 ? d.digits[static_cast<std::size_t>(at)]
+                 : '0';
     }
     return s;
 }
@@ -134,10 +136,10 @@ struct Section
     bool grouping = false;
     bool scientific = false;
     bool hasDecimalPoint = false;
-    int integerPlaces = 0;   // placeholders before the decimal point
-    int fractionPlaces = 0;  // placeholders after it
-    int firstZero = -1;      // index of the first '0' among all placeholders
-    int lastZero = -1;       // index of the last '0'
+    int integerPlaces = 0;  // placeholders before the decimal point
+    int fractionPlaces = 0; // placeholders after it
+    int firstZero = -1;     // index of the first '0' among all placeholders
+    int lastZero = -1;      // index of the last '0'
 
     bool isEmpty() const { return items.isEmpty(); }
     // Integer digits always written: from the first '0' to the decimal point.
@@ -325,15 +327,17 @@ QString writeFixed(const Section &s, const Decimal &d, const FormatSettings &fs)
 
 // Scientific notation: the digit placeholders hold the significant digits, as many before the
 // decimal point as there are integer placeholders.
-QString writeScientific(const Section &s, const Decimal &d, const Item &exponentItem, const FormatSettings &fs)
+QString writeScientific(const Section &s, const Decimal &d, const Item &exponentItem,
+                        const FormatSettings &fs)
 {
     const int places = s.integerPlaces + s.fractionPlaces;
     std::string intDigits;
     std::string frac;
     int exponent = 0;
     if (d.isZero()) {
-        intDigits = s.integerPlaces > 0 ? std::string(static_cast<std::size_t>(std::max(1, s.minIntegerDigits())), '0')
-                                        : std::string();
+        intDigits = s.integerPlaces > 0
+                        ? std::string(static_cast<std::size_t>(std::max(1, s.minIntegerDigits())), '0')
+                        : std::string();
         frac = std::string(static_cast<std::size_t>(s.fractionPlaces), '0');
     } else {
         std::string all = d.digits;
@@ -350,7 +354,8 @@ QString writeScientific(const Section &s, const Decimal &d, const Item &exponent
         expText += QLatin1Char('-');
     else if (exponentItem.plus)
         expText += QLatin1Char('+');
-    expText += QString::number(std::abs(exponent)).rightJustified(std::max(exponentItem.minDigits, 1), QLatin1Char('0'));
+    expText += QString::number(std::abs(exponent))
+                   .rightJustified(std::max(exponentItem.minDigits, 1), QLatin1Char('0'));
     return Writer(s, fs, intDigits, frac).write(expText);
 }
 
@@ -418,8 +423,8 @@ QString formatFloat(const QString &format, double value, const FormatSettings &f
         minus = false;
     }
     const Item *exponent = exponentOf(section);
-    const QString text = exponent ? writeScientific(section, rounded, *exponent, fs)
-                                  : writeFixed(section, rounded, fs);
+    const QString text =
+        exponent ? writeScientific(section, rounded, *exponent, fs) : writeFixed(section, rounded, fs);
     return minus ? QLatin1Char('-') + text : text;
 }
 

@@ -23,25 +23,22 @@ struct FormatSettings
     QString longTimeFormat = QStringLiteral("hh:nn:ss");
     // Names written by the "mmm", "mmmm", "ddd" and "dddd" date tokens; months from January,
     // days from Sunday.
-    QStringList shortMonthNames = {
-        QStringLiteral("jan"), QStringLiteral("fev"), QStringLiteral("mar"),
-        QStringLiteral("abr"), QStringLiteral("mai"), QStringLiteral("jun"),
-        QStringLiteral("jul"), QStringLiteral("ago"), QStringLiteral("set"),
-        QStringLiteral("out"), QStringLiteral("nov"), QStringLiteral("dez")};
+    QStringList shortMonthNames = {QStringLiteral("jan"), QStringLiteral("fev"), QStringLiteral("mar"),
+                                   QStringLiteral("abr"), QStringLiteral("mai"), QStringLiteral("jun"),
+                                   QStringLiteral("jul"), QStringLiteral("ago"), QStringLiteral("set"),
+                                   QStringLiteral("out"), QStringLiteral("nov"), QStringLiteral("dez")};
     QStringList longMonthNames = {
         QStringLiteral("janeiro"), QStringLiteral("fevereiro"), QStringLiteral("março"),
         QStringLiteral("abril"),   QStringLiteral("maio"),      QStringLiteral("junho"),
         QStringLiteral("julho"),   QStringLiteral("agosto"),    QStringLiteral("setembro"),
         QStringLiteral("outubro"), QStringLiteral("novembro"),  QStringLiteral("dezembro")};
-    QStringList shortDayNames = {
-        QStringLiteral("dom"), QStringLiteral("seg"), QStringLiteral("ter"),
-        QStringLiteral("qua"), QStringLiteral("qui"), QStringLiteral("sex"),
-        QStringLiteral("sáb")};
-    QStringList longDayNames = {
-        QStringLiteral("domingo"),      QStringLiteral("segunda-feira"),
-        QStringLiteral("terça-feira"),  QStringLiteral("quarta-feira"),
-        QStringLiteral("quinta-feira"), QStringLiteral("sexta-feira"),
-        QStringLiteral("sábado")};
+    QStringList shortDayNames = {QStringLiteral("dom"), QStringLiteral("seg"), QStringLiteral("ter"),
+                                 QStringLiteral("qua"), QStringLiteral("qui"), QStringLiteral("sex"),
+                                 QStringLiteral("sáb")};
+    QStringList longDayNames = {QStringLiteral("domingo"),      QStringLiteral("segunda-feira"),
+                                QStringLiteral("terça-feira"),  QStringLiteral("quarta-feira"),
+                                QStringLiteral("quinta-feira"), QStringLiteral("sexta-feira"),
+                                QStringLiteral("sábado")};
 };
 
 // The process's settings; changes apply to every later call. Like the platform's globals they

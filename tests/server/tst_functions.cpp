@@ -66,7 +66,8 @@ namespace {
 QString render(sqlite3_stmt *st, int col)
 {
     switch (sqlite3_column_type(st, col)) {
-    case SQLITE_INTEGER: return QString::number(sqlite3_column_int64(st, col));
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_column_int64(st, col));
     case SQLITE_FLOAT: {
         QString t = QString::number(sqlite3_column_double(st, col), 'g', QLocale::FloatingPointShortest);
         if (!t.contains(QLatin1Char('.')) && !t.contains(QLatin1Char('e')))
@@ -78,8 +79,10 @@ QString render(sqlite3_stmt *st, int col)
                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, col)),
                                  sqlite3_column_bytes(st, col)) +
                QLatin1Char('\'');
-    case SQLITE_NULL: return QStringLiteral("NULL");
-    default: return QStringLiteral("BLOB");
+    case SQLITE_NULL:
+        return QStringLiteral("NULL");
+    default:
+        return QStringLiteral("BLOB");
     }
 }
 
@@ -308,17 +311,18 @@ void tst_Functions::toDate_data()
     row("stored date passes", "TO_DATE('2024-01-05 10:00:00', 'DD/MM/YYYY')", "'2024-01-05 10:00:00'");
     row("empty is Null", "TO_DATE('')", "NULL");
     row("month 13", "TO_DATE('05/13/2024')", "ORA-01843: not a valid month");
-    row("day 32", "TO_DATE('32/01/2024')",
-        "ORA-01847: day of month must be between 1 and last day of month");
+    row("day 32", "TO_DATE('32/01/2024')", "ORA-01847: day of month must be between 1 and last day of month");
     row("30 February", "TO_DATE('30/02/2024')", "ORA-01839: date not valid for month specified");
-    row("29 February of a common year", "TO_DATE('29/02/2023')", "ORA-01839: date not valid for month specified");
+    row("29 February of a common year", "TO_DATE('29/02/2023')",
+        "ORA-01839: date not valid for month specified");
     row("letters for the day", "TO_DATE('ab/01/2024')",
         "ORA-01858: a non-numeric character was found where a numeric was expected");
     row("quoted literal missing", "TO_DATE('05 of 01', 'DD \"de\" MM')",
         "ORA-01861: literal does not match format string");
     row("text left over", "TO_DATE('05/01/2024 x')",
         "ORA-01830: date format picture ends before converting entire input string");
-    row("hour 25", "TO_DATE('05/01/2024 25:00', 'DD/MM/YYYY HH24:MI')", "ORA-01850: hour must be between 0 and 23");
+    row("hour 25", "TO_DATE('05/01/2024 25:00', 'DD/MM/YYYY HH24:MI')",
+        "ORA-01850: hour must be between 0 and 23");
     row("minute 61", "TO_DATE('05/01/2024 10:61', 'DD/MM/YYYY HH24:MI')",
         "ORA-01851: minutes must be between 0 and 59");
     row("unknown model", "TO_DATE('05/01/2024', 'XX')", "ORA-01821: date format not recognized");
@@ -341,12 +345,16 @@ void tst_Functions::toDateDefaultsMissingFieldsToThisMonth()
     // Oracle fills what the model leaves out with the current year and month and day 1.
     const QDate today = QDate::currentDate();
     QCOMPARE(eval(QStringLiteral("TO_DATE('15', 'DD')")),
-             QStringLiteral("'%1'").arg(server::dateToStorage(QDateTime(QDate(today.year(), today.month(), 15), QTime(0, 0)))));
+             QStringLiteral("'%1'").arg(
+                 server::dateToStorage(QDateTime(QDate(today.year(), today.month(), 15), QTime(0, 0)))));
     QCOMPARE(eval(QStringLiteral("TO_DATE('10:30', 'HH24:MI')")),
-             QStringLiteral("'%1'").arg(server::dateToStorage(QDateTime(QDate(today.year(), today.month(), 1), QTime(10, 30)))));
+             QStringLiteral("'%1'").arg(
+                 server::dateToStorage(QDateTime(QDate(today.year(), today.month(), 1), QTime(10, 30)))));
     // RR puts 00-49 and 50-99 in the century nearest to today (this holds from 2000 to 2049).
-    QCOMPARE(eval(QStringLiteral("TO_CHAR(TO_DATE('01/01/49', 'DD/MM/RR'), 'YYYY')")), QStringLiteral("'2049'"));
-    QCOMPARE(eval(QStringLiteral("TO_CHAR(TO_DATE('01/01/50', 'DD/MM/RR'), 'YYYY')")), QStringLiteral("'1950'"));
+    QCOMPARE(eval(QStringLiteral("TO_CHAR(TO_DATE('01/01/49', 'DD/MM/RR'), 'YYYY')")),
+             QStringLiteral("'2049'"));
+    QCOMPARE(eval(QStringLiteral("TO_CHAR(TO_DATE('01/01/50', 'DD/MM/RR'), 'YYYY')")),
+             QStringLiteral("'1950'"));
 }
 
 void tst_Functions::truncRound_data()
@@ -368,7 +376,8 @@ void tst_Functions::truncRound_data()
     row("TRUNC date to quarter", "TRUNC('2024-05-17 13:45:10', 'Q')", "'2024-04-01 00:00:00'");
     row("TRUNC date to hour", "TRUNC('2024-05-17 13:45:10', 'HH24')", "'2024-05-17 13:00:00'");
     row("TRUNC date to Sunday", "TRUNC('2024-05-17 13:45:10', 'D')", "'2024-05-12 00:00:00'");
-    row("TRUNC date to unknown unit", "TRUNC('2024-05-17 13:45:10', 'XX')", "ORA-01821: date format not recognized");
+    row("TRUNC date to unknown unit", "TRUNC('2024-05-17 13:45:10', 'XX')",
+        "ORA-01821: date format not recognized");
     row("ROUND on the decimal value", "ROUND(2.675, 2)", "2.68");
     row("ROUND 1.005", "ROUND(1.005, 2)", "1.01");
     row("ROUND 0.125", "ROUND(0.125, 2)", "0.13");
@@ -441,7 +450,8 @@ void tst_Functions::text_data()
     row("TRIM blanks", "TRIM('  ab  ')", "'ab'");
     row("TRIM to ''", "TRIM('   ')", "NULL");
     row("TRIM a character", "TRIM('xxaxx', 'x')", "'a'");
-    row("TRIM more than one character", "TRIM('ab', 'xy')", "ORA-30001: trim set should have only one character");
+    row("TRIM more than one character", "TRIM('ab', 'xy')",
+        "ORA-30001: trim set should have only one character");
     row("LTRIM blanks", "LTRIM('  ab  ')", "'ab  '");
     row("RTRIM blanks", "RTRIM('  ab  ')", "'  ab'");
     row("LTRIM a set", "LTRIM('xyxab', 'xy')", "'ab'");
@@ -599,24 +609,28 @@ void tst_Functions::sessionFunctionsAllowedInUntrustedSchema()
 {
     // The conversion triggers of the schema call TO_NUMBER and ORA_DATE_IN; with an
     // untrusted schema SQLite allows that only for innocuous functions.
-    const char *sql = "PRAGMA trusted_schema = OFF;"
-                      "CREATE TABLE t (n NUMBER, d DATE);"
-                      "CREATE TRIGGER conv AFTER INSERT ON t BEGIN "
-                      "UPDATE t SET n = TO_NUMBER(NEW.n), d = ORA_DATE_IN(NEW.d) WHERE rowid = NEW.rowid; END;"
-                      "INSERT INTO t VALUES ('1,5', '05/01/2024');";
+    const char *sql =
+        "PRAGMA trusted_schema = OFF;"
+        "CREATE TABLE t (n NUMBER, d DATE);"
+        "CREATE TRIGGER conv AFTER INSERT ON t BEGIN "
+        "UPDATE t SET n = TO_NUMBER(NEW.n), d = ORA_DATE_IN(NEW.d) WHERE rowid = NEW.rowid; END;"
+        "INSERT INTO t VALUES ('1,5', '05/01/2024');";
     char *error = nullptr;
     QCOMPARE(sqlite3_exec(m_db, sql, nullptr, nullptr, &error), SQLITE_OK);
-    QCOMPARE(column(QStringLiteral("SELECT ORA_CONCAT(n, ' ', d) FROM t")), QStringList{QStringLiteral("'1,5 2024-01-05 00:00:00'")});
+    QCOMPARE(column(QStringLiteral("SELECT ORA_CONCAT(n, ' ', d) FROM t")),
+             QStringList{QStringLiteral("'1,5 2024-01-05 00:00:00'")});
     // Pure functions may serve in an index; the clock may not.
     QCOMPARE(sqlite3_exec(m_db, "CREATE INDEX i1 ON t (TRUNC(n))", nullptr, nullptr, nullptr), SQLITE_OK);
-    QCOMPARE(sqlite3_exec(m_db, "CREATE INDEX i2 ON t (ORA_SYSDATE())", nullptr, nullptr, nullptr), SQLITE_ERROR);
+    QCOMPARE(sqlite3_exec(m_db, "CREATE INDEX i2 ON t (ORA_SYSDATE())", nullptr, nullptr, nullptr),
+             SQLITE_ERROR);
 }
 
 void tst_Functions::sumDoesNotDrift()
 {
     // A plain double sum gives 100000.0000013329 here.
-    QCOMPARE(column(QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 1000000) "
-                                   "SELECT printf('%.10f', SUM(0.1)) FROM c")),
+    QCOMPARE(column(QStringLiteral(
+                 "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 1000000) "
+                 "SELECT printf('%.10f', SUM(0.1)) FROM c")),
              QStringList{QStringLiteral("'100000.0000000000'")});
 }
 
@@ -647,7 +661,8 @@ void tst_Functions::sumWindowFrames()
     QCOMPARE(column(QStringLiteral("SELECT SUM(x) OVER (ORDER BY k ROWS BETWEEN 1 PRECEDING AND CURRENT ROW) "
                                    "FROM (SELECT 1 k, 1 x UNION ALL SELECT 2, 2.5 UNION ALL SELECT 3, 3 "
                                    "UNION ALL SELECT 4, 4) ORDER BY k")),
-             (QStringList{QStringLiteral("1"), QStringLiteral("3.5"), QStringLiteral("5.5"), QStringLiteral("7")}));
+             (QStringList{QStringLiteral("1"), QStringLiteral("3.5"), QStringLiteral("5.5"),
+                          QStringLiteral("7")}));
     QCOMPARE(column(QStringLiteral("SELECT SUM(x) OVER (PARTITION BY g) FROM (SELECT 1 g, 1 x UNION ALL "
                                    "SELECT 1, 2 UNION ALL SELECT 2, NULL) ORDER BY g")),
              (QStringList{QStringLiteral("3"), QStringLiteral("3"), QStringLiteral("NULL")}));

@@ -121,7 +121,8 @@ void tst_DateFormat::dateTimeToStr_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("midnight shows the date only") << kMidnight << QStringLiteral("15/12/2026");
-    QTest::newRow("noon") << QDateTime(QDate(2026, 12, 15), QTime(12, 0)) << QStringLiteral("15/12/2026 12:00:00");
+    QTest::newRow("noon") << QDateTime(QDate(2026, 12, 15), QTime(12, 0))
+                          << QStringLiteral("15/12/2026 12:00:00");
     QTest::newRow("one millisecond past midnight")
         << QDateTime(QDate(2026, 12, 15), QTime(0, 0, 0, 1)) << QStringLiteral("15/12/2026 00:00:00");
     QTest::newRow("invalid") << QDateTime() << QString();
@@ -162,14 +163,18 @@ void tst_DateFormat::strToDate_data()
     // Short years land within 50 years of today, whatever today is.
     const int year = QDate::currentDate().year();
     const auto twoDigits = [](int y) { return QString::number(y % 100).rightJustified(2, QLatin1Char('0')); };
-    QTest::newRow("short year, ten ahead") << QStringLiteral("01/06/") + twoDigits(year + 10) << QDate(year + 10, 6, 1);
-    QTest::newRow("short year, forty back") << QStringLiteral("01/06/") + twoDigits(year - 40) << QDate(year - 40, 6, 1);
+    QTest::newRow("short year, ten ahead")
+        << QStringLiteral("01/06/") + twoDigits(year + 10) << QDate(year + 10, 6, 1);
+    QTest::newRow("short year, forty back")
+        << QStringLiteral("01/06/") + twoDigits(year - 40) << QDate(year - 40, 6, 1);
     QTest::newRow("short year, fifty back (first of window)")
         << QStringLiteral("01/06/") + twoDigits(year - 50) << QDate(year - 50, 6, 1);
     QTest::newRow("short year, 49 ahead (last of window)")
         << QStringLiteral("01/06/") + twoDigits(year + 49) << QDate(year + 49, 6, 1);
     // The one year of the window [year - 50, year + 49] that ends in these digits.
-    const auto inWindow = [year](int digits) { return year - 50 + ((digits - (year - 50)) % 100 + 100) % 100; };
+    const auto inWindow = [year](int digits) {
+        return year - 50 + ((digits - (year - 50)) % 100 + 100) % 100;
+    };
     QTest::newRow("one-digit year") << QStringLiteral("01/06/7") << QDate(inWindow(7), 6, 1);
     QTest::newRow("day and month only: this year") << QStringLiteral("1/6") << QDate(year, 6, 1);
 }

@@ -80,8 +80,8 @@ void tst_Variant::varToStr_data()
     QTest::newRow("bytes as UTF-8") << QVariant(QByteArray("Relatório")) << QStringLiteral("Relatório");
     QTest::newRow("boolean") << QVariant(true) << QStringLiteral("True");
     QTest::newRow("date") << QVariant(QDate(2026, 12, 15)) << QStringLiteral("15/12/2026");
-    QTest::newRow("date-time at midnight") << QVariant(QDateTime(QDate(2026, 12, 15), QTime(0, 0)))
-                                           << QStringLiteral("15/12/2026");
+    QTest::newRow("date-time at midnight")
+        << QVariant(QDateTime(QDate(2026, 12, 15), QTime(0, 0))) << QStringLiteral("15/12/2026");
     QTest::newRow("date-time with time") << QVariant(kNoon) << QStringLiteral("15/12/2026 12:00:00");
     QTest::newRow("time") << QVariant(QTime(10, 30)) << QStringLiteral("10:30:00");
 }
@@ -126,7 +126,8 @@ void tst_Variant::varToFloatRaises_data()
     QTest::addColumn<QString>("messagePart");
 
     QTest::newRow("letters") << QVariant(QStringLiteral("abc")) << QStringLiteral("'abc'");
-    QTest::newRow("point where comma is expected") << QVariant(QStringLiteral("1.5")) << QStringLiteral("'1.5'");
+    QTest::newRow("point where comma is expected")
+        << QVariant(QStringLiteral("1.5")) << QStringLiteral("'1.5'");
     QTest::newRow("empty text") << QVariant(QString()) << QStringLiteral("''");
     QTest::newRow("list") << QVariant(QVariantList{1, 2}) << QStringLiteral("QVariantList");
 }
@@ -236,7 +237,7 @@ void tst_Variant::dateTimeValueAcrossDaylightSavingGap()
     const QDateTime skipped(QDate(2018, 11, 4), QTime(0, 0));
     const bool skippedIsValid = skipped.isValid();
     const double value = core::toDateTimeValue(skipped);
-    const QDateTime back = core::fromDateTimeValue(43408.25);
+    const QDateTime back = core::fromDateTimeValue(43408.0);
     const QString text = core::varToStr(QVariant(skipped), m_br);
     if (hadTz)
         qputenv("TZ", savedTz);
@@ -249,7 +250,7 @@ void tst_Variant::dateTimeValueAcrossDaylightSavingGap()
     QCOMPARE(text, QStringLiteral("04/11/2018"));
     QVERIFY(back.isValid());
     QCOMPARE(back.date(), QDate(2018, 11, 4));
-    QCOMPARE(back.time(), QTime(6, 0));
+    QCOMPARE(back.time(), QTime(0, 0));
 }
 
 QTEST_APPLESS_MAIN(tst_Variant)
