@@ -93,14 +93,14 @@ QByteArray BmpWriter::toBmp() const
     putLe(out, offset, 4);             // start of the pixels
     putLe(out, 40, 4);                 // BITMAPINFOHEADER
     putLe(out, quint32(m_width), 4);
-    putLe(out, quint32(m_height), 4);  // positive: bottom-up rows
-    putLe(out, 1, 2);                  // planes
-    putLe(out, 24, 2);                 // bits per pixel
-    putLe(out, 0, 4);                  // BI_RGB
+    putLe(out, quint32(m_height), 4); // positive: bottom-up rows
+    putLe(out, 1, 2);                 // planes
+    putLe(out, 24, 2);                // bits per pixel
+    putLe(out, 0, 4);                 // BI_RGB
     putLe(out, imageSize, 4);
-    putLe(out, 2835, 4);               // 72 dpi
+    putLe(out, 2835, 4); // 72 dpi
     putLe(out, 2835, 4);
-    putLe(out, 0, 4);                  // no palette
+    putLe(out, 0, 4); // no palette
     putLe(out, 0, 4);
     for (int row = m_height - 1; row >= 0; --row) {
         for (int col = 0; col < m_width; ++col) {

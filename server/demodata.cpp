@@ -57,15 +57,15 @@ public:
             names += (names.isEmpty() ? "" : ", ") + QByteArray(column);
             marks += marks.isEmpty() ? "?" : ", ?";
         }
-        const QByteArray sql = "INSERT INTO \"" + QByteArray(table) + "\" (" + names + ") VALUES (" + marks + ')';
+        const QByteArray sql =
+            "INSERT INTO \"" + QByteArray(table) + "\" (" + names + ") VALUES (" + marks + ')';
         check(sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &m_stmt, nullptr));
     }
     ~Inserter() { sqlite3_finalize(m_stmt); }
     Inserter(const Inserter &) = delete;
     Inserter &operator=(const Inserter &) = delete;
 
-    template <typename... Values>
-    void row(const Values &...values)
+    template <typename... Values> void row(const Values &...values)
     {
         int index = 0;
         (bind(++index, values), ...);
@@ -98,8 +98,7 @@ private:
                                   : sqlite3_bind_blob(m_stmt, i, blob.bytes.constData(),
                                                       int(blob.bytes.size()), SQLITE_TRANSIENT));
     }
-    template <typename T>
-    void bind(int i, const std::optional<T> &value)
+    template <typename T> void bind(int i, const std::optional<T> &value)
     {
         if (value)
             bind(i, *value);
@@ -132,20 +131,20 @@ struct Company
 };
 
 const Company companies[] = {
-    {1, "Comércio de Alimentos Serra Azul Ltda", "SP", "Ribeirão Preto", "SA", "SERRA", "ALIMENTOS",
-     0x1F4E8C, 0xF2A900, 120, Logo::WithHeader},
+    {1, "Comércio de Alimentos Serra Azul Ltda", "SP", "Ribeirão Preto", "SA", "SERRA", "ALIMENTOS", 0x1F4E8C,
+     0xF2A900, 120, Logo::WithHeader},
     {2, "Irmãos Baptista Indústria e Comércio S.A.", "MG", "Uberlândia", "IB", "IRMAOS", "BAPTISTA S.A.",
      0x9C2A2A, 0x4A4A4A, 122, Logo::Plain},
     {3, "Cooperativa Agroindustrial Vale do Iguaçu", "PR", "Cascavel", "VI", "", "", 0, 0, 0, Logo::None},
-    {4, "Atlântica Exportação e Importação Ltda", "SC", "Itajaí", "AE", "EXPORT", "ATLANTICA",
-     0x00707A, 0x7AB800, 120, Logo::WithHeader},
+    {4, "Atlântica Exportação e Importação Ltda", "SC", "Itajaí", "AE", "EXPORT", "ATLANTICA", 0x00707A,
+     0x7AB800, 120, Logo::WithHeader},
 };
 
 struct User
 {
     const char *username, *name;
-    int entity;            // 0: not an employee
-    int companies[3];      // zero-terminated
+    int entity;       // his employee record's entity
+    int companies[3]; // zero-terminated
 };
 
 // VENDEDOR and ASILVA are agents as well (entities 7005 and 7010).
@@ -166,11 +165,14 @@ struct Agent
     int tables[3];        // price-table numbers, zero-terminated
 };
 
-constexpr int entityOf(int agentCode) { return 7000 + agentCode - 100; }
+constexpr int entityOf(int agentCode)
+{
+    return 7000 + agentCode - 100;
+}
 
 // Agents 108, 109 and 111 have one rate and one table: a single line per team in the report.
 const Agent agents[] = {
-    {101, "Rodrigues & Filhos Representações Ltda", "Rodrigues Representações", nullptr, {20, 30, 0}, {1, 2, 3}},
+    {101, "Rodrigues & Filhos Representações Ltda", "Rodrigues Repres.", nullptr, {20, 30, 0}, {1, 2, 3}},
     {102, "Marcos Antônio Ferreira ME", "Marcão Representações", nullptr, {15, 25, 0}, {1, 2, 0}},
     {103, "Oliveira Representação Comercial Ltda", "Oliveira Rep.", nullptr, {10, 15, 20}, {1, 3, 0}},
     {104, "Souza & Lima Agenciamento Ltda", "Souza & Lima", nullptr, {30, 50, 0}, {2, 0, 0}},
@@ -183,8 +185,16 @@ const Agent agents[] = {
     {111, "Nogueira Agência de Vendas Ltda", "Nogueira Vendas", nullptr, {50, 0, 0}, {4, 0, 0}},
 };
 
-const Agent &agentByCode(int code) { return agents[code - 101]; }
-bool singleLine(const Agent &a) { return a.rates[1] == 0 && a.tables[1] == 0; }
+const Agent &agentByCode(int code)
+{
+    return agents[code - 101];
+}
+
+bool singleLine(const Agent &a)
+{
+    return a.rates[1] == 0 && a.tables[1] == 0;
+}
+
 int countOf(const int *values, int max)
 {
     int n = 0;
@@ -225,17 +235,24 @@ struct Membership
 };
 
 const Membership memberships[] = {
-    {"DEMO", 501, 1}, {"DEMO", 502, 1}, {"DEMO", 503, 1}, {"DEMO", 504, 1}, {"DEMO", 505, 1},
-    {"DEMO", 506, 1}, {"VENDEDOR", 502, 0}, {"ASILVA", 505, 0}, {"GERENTE", 503, 1},
-    {"GERENTE", 507, 1}, {"ERRO_DEMO", 509, 1}, {"ERRO_DEMO", 510, 1},
+    {"DEMO", 501, 1},    {"DEMO", 502, 1},    {"DEMO", 503, 1},      {"DEMO", 504, 1},
+    {"DEMO", 505, 1},    {"DEMO", 506, 1},    {"VENDEDOR", 502, 0},  {"ASILVA", 505, 0},
+    {"GERENTE", 503, 1}, {"GERENTE", 507, 1}, {"ERRO_DEMO", 509, 1}, {"ERRO_DEMO", 510, 1},
 };
 
 // Who types the orders of a company when the agent is not an employee.
 const char *const typists[] = {nullptr, "DEMO", "DEMO", "GERENTE", "ERRO_DEMO"};
 
-const char *const tableNames[] = {nullptr, "Tabela Padrão", "Tabela Atacado", "Tabela Promocional",
-                                  "Tabela Food Service", "Tabela Grandes Redes"};
-constexpr int priceTableKey(int company, int number) { return company * 10 + number; }
+const char *const tableNames[] = {nullptr,
+                                  "Tabela Padrão",
+                                  "Tabela Atacado",
+                                  "Tabela Promocional",
+                                  "Tabela Food Service",
+                                  "Tabela Grandes Redes"};
+constexpr int priceTableKey(int company, int number)
+{
+    return company * 10 + number;
+}
 
 struct Product
 {
@@ -246,34 +263,52 @@ struct Product
 };
 
 const Product products[] = {
-    {"Arroz Agulhinha Tipo 1 5 kg", false, 2490, 5000}, {"Feijão Carioca Tipo 1 1 kg", false, 789, 1000},
-    {"Óleo de Soja 900 ml", false, 699, 850}, {"Açúcar Refinado 1 kg", false, 459, 1000},
-    {"Café Torrado e Moído 500 g", false, 1590, 500}, {"Macarrão Espaguete 500 g", false, 429, 500},
-    {"Farinha de Trigo 1 kg", false, 519, 1000}, {"Leite UHT Integral 1 l", false, 489, 1030},
-    {"Molho de Tomate 340 g", false, 249, 340}, {"Biscoito Cream Cracker 400 g", false, 559, 400},
-    {"Sabão em Pó 1 kg", false, 1290, 1000}, {"Detergente Líquido 500 ml", false, 239, 520},
-    {"Papel Higiênico 12 rolos", false, 1890, 1200}, {"Achocolatado em Pó 400 g", false, 799, 400},
-    {"Sal Refinado 1 kg", false, 219, 1000}, {"Extrato de Tomate 190 g", false, 189, 190},
-    {"Margarina 500 g", false, 899, 500}, {"Água Mineral 1,5 l fardo com 6", false, 1290, 9300},
-    {"Refrigerante de Cola 2 l", false, 899, 2100}, {"Fubá Mimoso 1 kg", false, 389, 1000},
-    {"Queijo Muçarela peça", true, 3490, 4000}, {"Presunto Cozido peça", true, 2990, 3500},
-    {"Café em Grão a granel saca", true, 2790, 30000}, {"Açúcar Cristal saco 50 kg", true, 379, 50000},
-    {"Arroz a granel saco 30 kg", true, 469, 30000}, {"Feijão Preto saco 30 kg", true, 699, 30000},
-    {"Carne Bovina Acém caixa", true, 3290, 15000}, {"Frango Congelado caixa", true, 1190, 18000},
-    {"Linguiça Toscana caixa", true, 1890, 10000}, {"Batata Inglesa saco", true, 349, 25000},
+    {"Arroz Agulhinha Tipo 1 5 kg", false, 2490, 5000},
+    {"Feijão Carioca Tipo 1 1 kg", false, 789, 1000},
+    {"Óleo de Soja 900 ml", false, 699, 850},
+    {"Açúcar Refinado 1 kg", false, 459, 1000},
+    {"Café Torrado e Moído 500 g", false, 1590, 500},
+    {"Macarrão Espaguete 500 g", false, 429, 500},
+    {"Farinha de Trigo 1 kg", false, 519, 1000},
+    {"Leite UHT Integral 1 l", false, 489, 1030},
+    {"Molho de Tomate 340 g", false, 249, 340},
+    {"Biscoito Cream Cracker 400 g", false, 559, 400},
+    {"Sabão em Pó 1 kg", false, 1290, 1000},
+    {"Detergente Líquido 500 ml", false, 239, 520},
+    {"Papel Higiênico 12 rolos", false, 1890, 1200},
+    {"Achocolatado em Pó 400 g", false, 799, 400},
+    {"Sal Refinado 1 kg", false, 219, 1000},
+    {"Extrato de Tomate 190 g", false, 189, 190},
+    {"Margarina 500 g", false, 899, 500},
+    {"Água Mineral 1,5 l fardo com 6", false, 1290, 9300},
+    {"Refrigerante de Cola 2 l", false, 899, 2100},
+    {"Fubá Mimoso 1 kg", false, 389, 1000},
+    {"Queijo Muçarela peça", true, 3490, 4000},
+    {"Presunto Cozido peça", true, 2990, 3500},
+    {"Café em Grão a granel saca", true, 2790, 30000},
+    {"Açúcar Cristal saco 50 kg", true, 379, 50000},
+    {"Arroz a granel saco 30 kg", true, 469, 30000},
+    {"Feijão Preto saco 30 kg", true, 699, 30000},
+    {"Carne Bovina Acém caixa", true, 3290, 15000},
+    {"Frango Congelado caixa", true, 1190, 18000},
+    {"Linguiça Toscana caixa", true, 1890, 10000},
+    {"Batata Inglesa saco", true, 349, 25000},
 };
 constexpr int productCount = int(std::size(products));
-constexpr int productKey(int index) { return 1001 + index; }
+constexpr int productKey(int index)
+{
+    return 1001 + index;
+}
 
-const char *const customerKinds[] = {"Supermercado", "Mercearia", "Padaria", "Restaurante",
-                                     "Atacadão", "Empório", "Distribuidora", "Hortifrúti"};
-const char *const customerNames[] = {"Bom Preço", "São Jorge", "Boa Vista", "Nossa Senhora Aparecida",
-                                     "Três Irmãos", "Estrela", "Pão de Mel", "Central", "Real",
-                                     "Primavera"};
+const char *const customerKinds[] = {"Supermercado", "Mercearia", "Padaria",       "Restaurante",
+                                     "Atacadão",     "Empório",   "Distribuidora", "Hortifrúti"};
+const char *const customerNames[] = {"Bom Preço",   "São Jorge", "Boa Vista",  "Nossa Senhora Aparecida",
+                                     "Três Irmãos", "Estrela",   "Pão de Mel", "Central",
+                                     "Real",        "Primavera"};
 constexpr int customerCount = int(std::size(customerKinds) * std::size(customerNames));
 
 const char *const regions[] = {"Região Metropolitana", "Interior Norte", "Interior Sul", "Litoral",
-                               "Triângulo Mineiro", "Oeste"};
+                               "Triângulo Mineiro",    "Oeste"};
 
 const int commissionRates[] = {10, 15, 20, 25, 30, 50}; // tenths of a percent
 
@@ -319,22 +354,22 @@ std::vector<PlannedOrder> planOrders(quint64 seed, int targetItems)
     while (total < targetItems) {
         PlannedOrder order{quint8(random.between(1, 7)), Invoicing::Normal};
         const int p = random.below(1000);
-        order.invoicing = p < 30 ? Invoicing::None
-                        : p < 50 ? Invoicing::Returned
-                        : p < 100 ? Invoicing::Cancelled
-                        : p < 140 ? Invoicing::Reissued
-                                  : Invoicing::Normal;
+        order.invoicing = p < 30    ? Invoicing::None
+                          : p < 50  ? Invoicing::Returned
+                          : p < 100 ? Invoicing::Cancelled
+                          : p < 140 ? Invoicing::Reissued
+                                    : Invoicing::Normal;
         const int copies = order.invoicing == Invoicing::Reissued ? 2
-                         : order.invoicing == Invoicing::None    ? 0
-                                                                 : 1;
+                           : order.invoicing == Invoicing::None   ? 0
+                                                                  : 1;
         const int left = targetItems - total;
         if (copies == 2 && 2 * order.items > left)
             order.invoicing = Invoicing::Normal;
         if (copies > 0)
             order.items = quint8(std::min<int>(order.items, left));
         total += order.invoicing == Invoicing::Reissued ? 2 * order.items
-               : order.invoicing == Invoicing::None    ? 0
-                                                       : order.items;
+                 : order.invoicing == Invoicing::None   ? 0
+                                                        : order.items;
         plan.push_back(order);
     }
     return plan;
@@ -357,8 +392,7 @@ public:
     Loader(sqlite3 *db, const DemoOptions &options)
         : m_db(db), m_random(options.seed),
           m_today(options.today.isValid() ? options.today : QDate::currentDate()),
-          m_first(m_today.addMonths(-3).addDays(1)), m_scale(std::max(options.scale, 1)),
-          m_seed(options.seed)
+          m_first(m_today.addMonths(-3).addDays(1)), m_scale(std::max(options.scale, 1)), m_seed(options.seed)
     {
     }
 
@@ -399,7 +433,8 @@ private:
 
     void writeMasterData()
     {
-        Inserter company(m_db, "KAVRA_FIS.EMPRESA", {"CODIGO_EMPRESA", "RAZAO_SOCIAL", "UF", "CIDADE", "LOGOTIPO"});
+        Inserter company(m_db, "KAVRA_FIS.EMPRESA",
+                         {"CODIGO_EMPRESA", "RAZAO_SOCIAL", "UF", "CIDADE", "LOGOTIPO"});
         Inserter parameters(m_db, "KAVRA_VEN.PARAMETROS", {"CODIGO_EMPRESA", "FILTRO_DIGITACAO_PEDIDO"});
         for (const Company &c : companies) {
             company.row(c.code, c.name, c.uf, c.city, Blob{logoOf(c)});
@@ -409,7 +444,8 @@ private:
         Inserter user(m_db, "KAVRA.USUARIO", {"USERNAME", "NOME"});
         Inserter userCompany(m_db, "KAVRA.USUARIO_EMPRESA", {"USERNAME", "CODIGO_EMPRESA"});
         Inserter entity(m_db, "KAVRA_VEN.V_ENTIDADE", {"ID_ENTIDADE", "NOME"});
-        Inserter employee(m_db, "KAVRA_RH.FUNCIONARIO", {"CODIGO_FUNCIONARIO", "NOME", "USERNAME", "ID_ENTIDADE"});
+        Inserter employee(m_db, "KAVRA_RH.FUNCIONARIO",
+                          {"CODIGO_FUNCIONARIO", "NOME", "USERNAME", "ID_ENTIDADE"});
         int employeeCode = 1;
         for (const User &u : users) {
             user.row(u.username, u.name);
@@ -420,36 +456,42 @@ private:
             employee.row(employeeCode++, u.name, u.username, u.entity);
         }
 
-        Inserter agent(m_db, "KAVRA_FIN.REPRESENTANTE", {"CODIGO_REPRESENTANTE", "RAZAO_SOCIAL", "NOME_FANTASIA", "ID_ENTIDADE"});
+        Inserter agent(m_db, "KAVRA_FIN.REPRESENTANTE",
+                       {"CODIGO_REPRESENTANTE", "RAZAO_SOCIAL", "NOME_FANTASIA", "ID_ENTIDADE"});
         for (const Agent &a : agents) {
             entity.row(entityOf(a.code), a.name);
             agent.row(a.code, a.name, a.tradeName, entityOf(a.code));
         }
 
-        Inserter team(m_db, "KAVRA_VEN.EQUIPE_VENDA", {"ID_EQUIPE_VENDA", "CODIGO_EQUIPE_VENDA", "DESCRICAO", "CODIGO_EMPRESA"});
+        Inserter team(m_db, "KAVRA_VEN.EQUIPE_VENDA",
+                      {"ID_EQUIPE_VENDA", "CODIGO_EQUIPE_VENDA", "DESCRICAO", "CODIGO_EMPRESA"});
         Inserter member(m_db, "KAVRA_VEN.EQUIPE_VENDA_MEMBRO", {"ID_EQUIPE_VENDA", "CODIGO_REPRESENTANTE"});
         for (const Team &t : teams) {
             team.row(t.id, t.code, t.description, t.company);
             for (int i = 0; i < 4 && t.members[i] != 0; ++i)
                 member.row(t.id, t.members[i]);
         }
-        Inserter teamUser(m_db, "KAVRA_VEN.EQUIPE_VENDA_USUARIO", {"ID_EQUIPE_VENDA", "USERNAME", "VISUALIZA_PEDIDO_EQUIPE"});
+        Inserter teamUser(m_db, "KAVRA_VEN.EQUIPE_VENDA_USUARIO",
+                          {"ID_EQUIPE_VENDA", "USERNAME", "VISUALIZA_PEDIDO_EQUIPE"});
         for (const Membership &m : memberships)
             teamUser.row(m.team, m.username, m.seesTeamOrders);
 
         Inserter customer(m_db, "KAVRA_FIN.CLIENTE", {"CODIGO_CLIENTE", "RAZAO_SOCIAL"});
+        const int kinds = int(std::size(customerKinds));
         for (int i = 0; i < customerCount; ++i) {
-            const QByteArray name = QByteArray(customerKinds[i % 8]) + ' ' + customerNames[i / 8]
-                                  + (i % 3 == 0 ? " ME" : " Ltda");
+            const QByteArray name = QByteArray(customerKinds[i % kinds]) + ' ' + customerNames[i / kinds] +
+                                    (i % 3 == 0 ? " ME" : " Ltda");
             customer.row(i + 1, name);
         }
         Inserter region(m_db, "KAVRA_FIN.REGIAO_VENDA", {"SEQUENCIAL_REGIAO_VENDA", "DESCRICAO"});
         for (int i = 0; i < int(std::size(regions)); ++i)
             region.row(i + 1, regions[i]);
-        Inserter product(m_db, "KAVRA_VEN.PRODUTO", {"SEQUENCIAL_PRODUTO", "DESCRICAO", "TIPO_UNIDADE_MEDIDA"});
+        Inserter product(m_db, "KAVRA_VEN.PRODUTO",
+                         {"SEQUENCIAL_PRODUTO", "DESCRICAO", "TIPO_UNIDADE_MEDIDA"});
         for (int i = 0; i < productCount; ++i)
             product.row(productKey(i), products[i].description, products[i].byWeight ? "KG" : "U");
-        Inserter priceTable(m_db, "KAVRA_VEN.TABELA_PRECO", {"SEQUENCIAL_TABELA_PRECO", "NUMERO_TABELA", "DESCRICAO", "CODIGO_EMPRESA"});
+        Inserter priceTable(m_db, "KAVRA_VEN.TABELA_PRECO",
+                            {"SEQUENCIAL_TABELA_PRECO", "NUMERO_TABELA", "DESCRICAO", "CODIGO_EMPRESA"});
         for (const Company &c : companies)
             for (int n = 1; n <= 5; ++n)
                 priceTable.row(priceTableKey(c.code, n), n, tableNames[n], c.code);
@@ -534,8 +576,8 @@ private:
             if (p.byWeight) // weighed goods: each package a little off its nominal weight
                 it.grams = it.grams * m_random.between(970, 1030) / 1000;
             it.priceCents = (p.priceCents * m_random.between(90, 110) + 50) / 100;
-            it.valueCents = p.byWeight ? (it.grams * it.priceCents + 500) / 1000
-                                       : qint64(it.quantity) * it.priceCents;
+            it.valueCents =
+                p.byWeight ? (it.grams * it.priceCents + 500) / 1000 : qint64(it.quantity) * it.priceCents;
             m_orderItems.row(key, it.product, it.rate / 10.0, it.priceTable, it.quantity,
                              it.priceCents / 100.0);
             items.push_back(it);
@@ -573,8 +615,8 @@ private:
                        stamp(day, m_random.between(7 * 3600, 20 * 3600)));
         for (const Item &it : items) {
             const Product &p = products[it.product - productKey(0)];
-            m_invoiceItems.row(key, it.product, it.quantity, double(it.grams) / 1000.0,
-                               it.priceCents / 100.0, p.byWeight ? "KG" : "U");
+            m_invoiceItems.row(key, it.product, it.quantity, double(it.grams) / 1000.0, it.priceCents / 100.0,
+                               p.byWeight ? "KG" : "U");
         }
     }
 
@@ -613,19 +655,18 @@ private:
         const int share = m_random.between(30, 70);
         const qint64 h1 = hundredths * share / 100, g1 = grams * share / 100, c1 = cents * share / 100;
         receipt(order, company, agent, it.product, paid, h1, g1, c1, rate);
-        receipt(order, company, agent, it.product,
-                std::min(paid.addDays(m_random.between(10, 30)), m_today), hundredths - h1,
-                grams - g1, cents - c1, rate);
+        receipt(order, company, agent, it.product, std::min(paid.addDays(m_random.between(10, 30)), m_today),
+                hundredths - h1, grams - g1, cents - c1, rate);
     }
 
-    void receipt(int order, int company, int agent, int product, const QDate &paid,
-                 qint64 hundredths, qint64 grams, qint64 cents, int rate)
+    void receipt(int order, int company, int agent, int product, const QDate &paid, qint64 hundredths,
+                 qint64 grams, qint64 cents, int rate)
     {
         // round(value * rate / 100, 2), half away from zero, with the rate in tenths.
         const qint64 commission = (cents * rate + 500) / 1000;
         m_receipts.row(m_receipts.rows() + 1, company, agent, order, product, stamp(paid),
-                       double(hundredths) / 100.0, double(grams) / 1000.0, double(cents) / 100.0,
-                       rate / 10.0, double(commission) / 100.0);
+                       double(hundredths) / 100.0, double(grams) / 1000.0, double(cents) / 100.0, rate / 10.0,
+                       double(commission) / 100.0);
     }
 
     struct Load
@@ -646,32 +687,50 @@ private:
     std::array<int, 5> m_nextInvoiceNumber{0, 120001, 50001, 30001, 8001};
     int m_lastInvoice = 0;
 
-    Inserter m_orders{m_db, "KAVRA_VEN.PEDIDO",
+    Inserter m_orders{m_db,
+                      "KAVRA_VEN.PEDIDO",
                       {"SEQUENCIAL_PEDIDO", "CODIGO_EMPRESA", "CODIGO_REPRESENTANTE", "CODIGO_CLIENTE",
                        "SEQUENCIAL_REGIAO_VENDA", "SEQUENCIAL_TABELA_PRECO", "ID_EQUIPE_VENDA",
                        "USUARIO_DIGITACAO", "DATA_PEDIDO", "DATA_FATURAMENTO", "SEQUENCIAL_ROMANEIO"}};
-    Inserter m_orderItems{m_db, "KAVRA_VEN.ITEM_PEDIDO",
-                          {"SEQUENCIAL_PEDIDO", "SEQUENCIAL_PRODUTO", "COMISSAO",
-                           "SEQUENCIAL_TABELA_PRECO", "QUANTIDADE", "VALOR_UNITARIO"}};
-    Inserter m_invoices{m_db, "KAVRA_MAT.NOTA_SAIDA",
+    Inserter m_orderItems{m_db,
+                          "KAVRA_VEN.ITEM_PEDIDO",
+                          {"SEQUENCIAL_PEDIDO", "SEQUENCIAL_PRODUTO", "COMISSAO", "SEQUENCIAL_TABELA_PRECO",
+                           "QUANTIDADE", "VALOR_UNITARIO"}};
+    Inserter m_invoices{m_db,
+                        "KAVRA_MAT.NOTA_SAIDA",
                         {"SEQUENCIAL_NOTA_SAIDA", "CODIGO_EMPRESA", "SEQUENCIAL_PEDIDO", "CODIGO_CLIENTE",
                          "SITUACAO", "NUMERO_NOTA", "DATA_EMISSAO"}};
-    Inserter m_invoiceItems{m_db, "KAVRA_VEN.ITEM_SAIDA_PRODUTO",
+    Inserter m_invoiceItems{m_db,
+                            "KAVRA_VEN.ITEM_SAIDA_PRODUTO",
                             {"SEQUENCIAL_NOTA_SAIDA", "SEQUENCIAL_PRODUTO", "QUANTIDADE", "PESO",
                              "VALOR_UNITARIO", "TIPO_UNIDADE_MEDIDA"}};
-    Inserter m_receipts{m_db, "KAVRA_FIN.CONTA_CORRENTE_AGENTE",
+    Inserter m_receipts{m_db,
+                        "KAVRA_FIN.CONTA_CORRENTE_AGENTE",
                         {"ID", "CODIGO_EMPRESA", "CODIGO_REPRESENTANTE", "SEQUENCIAL_PEDIDO",
-                         "SEQUENCIAL_PRODUTO", "DATA_LIQUIDACAO", "QUANTIDADE_RECEBIDO",
-                         "PESO_RECEBIDO", "VALOR_RECEBIDO", "ALIQUOTA_COMISSAO", "VALOR_COMISSAO"}};
+                         "SEQUENCIAL_PRODUTO", "DATA_LIQUIDACAO", "QUANTIDADE_RECEBIDO", "PESO_RECEBIDO",
+                         "VALOR_RECEBIDO", "ALIQUOTA_COMISSAO", "VALOR_COMISSAO"}};
 };
 
 const char *const filledTables[] = {
-    "KAVRA_FIS.EMPRESA", "KAVRA_VEN.PARAMETROS", "KAVRA.USUARIO", "KAVRA.USUARIO_EMPRESA",
-    "KAVRA_VEN.V_ENTIDADE", "KAVRA_RH.FUNCIONARIO", "KAVRA_FIN.REPRESENTANTE",
-    "KAVRA_VEN.EQUIPE_VENDA", "KAVRA_VEN.EQUIPE_VENDA_USUARIO", "KAVRA_VEN.EQUIPE_VENDA_MEMBRO",
-    "KAVRA_FIN.CLIENTE", "KAVRA_FIN.REGIAO_VENDA", "KAVRA_VEN.PRODUTO", "KAVRA_VEN.TABELA_PRECO",
-    "KAVRA_VEN.PEDIDO", "KAVRA_VEN.ITEM_PEDIDO", "KAVRA_MAT.NOTA_SAIDA",
-    "KAVRA_VEN.ITEM_SAIDA_PRODUTO", "KAVRA_FIN.CONTA_CORRENTE_AGENTE",
+    "KAVRA_FIS.EMPRESA",
+    "KAVRA_VEN.PARAMETROS",
+    "KAVRA.USUARIO",
+    "KAVRA.USUARIO_EMPRESA",
+    "KAVRA_VEN.V_ENTIDADE",
+    "KAVRA_RH.FUNCIONARIO",
+    "KAVRA_FIN.REPRESENTANTE",
+    "KAVRA_VEN.EQUIPE_VENDA",
+    "KAVRA_VEN.EQUIPE_VENDA_USUARIO",
+    "KAVRA_VEN.EQUIPE_VENDA_MEMBRO",
+    "KAVRA_FIN.CLIENTE",
+    "KAVRA_FIN.REGIAO_VENDA",
+    "KAVRA_VEN.PRODUTO",
+    "KAVRA_VEN.TABELA_PRECO",
+    "KAVRA_VEN.PEDIDO",
+    "KAVRA_VEN.ITEM_PEDIDO",
+    "KAVRA_MAT.NOTA_SAIDA",
+    "KAVRA_VEN.ITEM_SAIDA_PRODUTO",
+    "KAVRA_FIN.CONTA_CORRENTE_AGENTE",
 };
 
 } // namespace

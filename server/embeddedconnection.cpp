@@ -167,20 +167,33 @@ std::unique_ptr<EmbeddedConnection> EmbeddedConnection::open(const QString &file
     if (userName.trimmed().isEmpty())
         throw oracleError(1017, "invalid username/password; logon denied");
     if (file.isEmpty() || !QFileInfo(file).isFile())
-        throw oracleError(12154, QString(QString::fromUtf8("TNS:could not resolve the connect identifier specified (no database file \"") + file + QString::fromUtf8("\"; create one with: erpdb init FILE --demo)")));
+        throw oracleError(12154, QStringLiteral("TNS:could not resolve the connect identifier specified (no database file \"%1\"; create one with: erpdb init FILE --demo)").arg(file));
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
                                    nullptr);
     if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close(db);
-        throw oracleError(12154, QString(QString::fromUtf8("TNS:could not resolve the connect identifier specified (") + message + QString::fromUtf8(")")));
+        throw oracleError(12154, QStringLiteral("TNS:could not resolve the connect identifier specified (%1)").arg(message));
     }
-    std::unique_ptr<EmbeddedConnection> connection(new EmbeddedConnection(db, userName.trimmed().toUpper()));
-    const QStringList version = sqliteutil::queryStrings(db, QStringLiteral("PRAGMA user_version"));
-    if (version.value(0).toInt() != schemaVersion)
-        throw oracleError(12154, QString(QString::fromUtf8("TNS:could not resolve the connect identifier specified (\"") + file + QString::fromUtf8("\" is not an ERP database of this version; create one with: erpdb init FILE)")));
-    return connection;
+    int version = -1;
+    try {
+        version = sqliteutil::queryStrings(db, QStringLiteral("PRAGMA user_version")).value(0).toInt();
+    } catch (const db::DatabaseError &) {
+        // not a database at all: reported below like a wrong version
+    }
+    if (version != schemaVersion) {
+        sqlite3_close(db);
+        throw oracleError(12154, QStringLiteral("TNS:could not resolve the connect identifier specified (\"%1\" is "
+                                                "not an ERP database of this version; create one with: erpdb init FILE)")
+                                     .arg(file));
+    }
+    try {
+        return std::unique_ptr<EmbeddedConnection>(new EmbeddedConnection(db, userName.trimmed().toUpper()));
+    } catch (...) {
+        sqlite3_close(db); // the constructor did not finish, so no destructor will close it
+        throw;
+    }
 }
 
 EmbeddedConnection::EmbeddedConnection(sqlite3 *db, QString userName) : m_db(db)
@@ -195,6 +208,9 @@ EmbeddedConnection::EmbeddedConnection(sqlite3 *db, QString userName) : m_db(db)
     registerOracleFunctions(m_db, &m_state);
     registerPackageFunctions(m_db, &m_state);
     createSessionTables(m_db);
+    const QStringList offset = sqliteutil::queryStrings(
+        m_db, QStringLiteral(R"(SELECT VALOR FROM main."KAVRA.PARAMETRO_SERVIDOR" WHERE NOME = 'AJUSTE_RELOGIO_SEGUNDOS')"));
+    m_state.clockOffsetSeconds = offset.value(0).toLongLong();
 }
 
 EmbeddedConnection::~EmbeddedConnection()
@@ -340,7 +356,7 @@ db::ResultSet EmbeddedConnection::run(const QString &sql, const QStringList &par
 void EmbeddedConnection::setRole(const QString &role, const QString &password)
 {
     if (role != QLatin1String("KAVRA_USER"))
-        throw oracleError(1919, QString(QString::fromUtf8("role '") + role + QString::fromUtf8("' does not exist")));
+        throw oracleError(1919, QStringLiteral("role '%1' does not exist").arg(role));
     const QStringList stored = sqliteutil::queryStrings(
         m_db, QStringLiteral(R"(SELECT VALOR FROM main."KAVRA.PARAMETRO_SERVIDOR" WHERE NOME = '%1')")
                   .arg(QLatin1String(rolePasswordKey)));

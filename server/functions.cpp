@@ -864,7 +864,8 @@ void concatFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 // SQL function: ORA_SYSDATE(). The local date and time now, to the second (SYSDATE).
 void sysdateFunc(sqlite3_context *ctx, int, sqlite3_value **)
 {
-    resultDate(ctx, QDateTime::currentDateTime());
+    const auto *state = static_cast<SessionState *>(sqlite3_user_data(ctx));
+    resultDate(ctx, QDateTime::currentDateTime().addSecs(state->clockOffsetSeconds));
 }
 
 // SQL function: ORA_USER(). The session's user name in upper case (USER).

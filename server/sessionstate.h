@@ -17,6 +17,10 @@ struct SessionState
     QChar groupChar = QLatin1Char('.');
     // NLS_DATE_FORMAT of the session, used by TO_CHAR(date) and TO_DATE(text) without format.
     QString dateFormat = QStringLiteral("DD/MM/YYYY");
+    // How far SYSDATE runs ahead of this machine's clock, as the server's clock would on
+    // another machine. Read from the server parameter AJUSTE_RELOGIO_SEGUNDOS when the
+    // session opens; tests use it to try clients whose clock differs from the server's.
+    qint64 clockOffsetSeconds = 0;
 };
 
 } // namespace server

@@ -149,7 +149,7 @@ const CatalogEntry *checkedEntry(const QStringList &parts, size_t argCount)
     if (!entry)
         return nullptr;
     if (int(argCount) < entry->minArgs || int(argCount) > entry->maxArgs)
-        throw oracleError(6553, QString(QString::fromUtf8("PLS-306: wrong number or types of arguments in call to '") + parts.last() + QString::fromUtf8("'")));
+        throw oracleError(6553, QStringLiteral("PLS-306: wrong number or types of arguments in call to '%1'").arg(parts.last()));
     return entry;
 }
 
@@ -174,7 +174,7 @@ void expandTemplates(Nodes &nodes)
             const auto args = splitAt(inner[end].kids, ",");
             const CatalogEntry *entry = checkedEntry(parts, args.size());
             if (!entry || entry->kind != CatalogEntry::TableFunction)
-                throw oracleError(904, QString(QString::fromUtf8("\"") + parts.join(QLatin1Char('.')) + QString::fromUtf8("\": invalid identifier")));
+                throw oracleError(904, QStringLiteral("\"%1\": invalid identifier").arg(parts.join(QLatin1Char('.'))));
             Nodes body = buildTree(tokenize(QString::fromUtf8(entry->target)));
             Node replacement = groupOf(substitute(body, args), n.tok.space);
             nodes.erase(nodes.begin() + qsizetype(i), nodes.begin() + qsizetype(i) + 2);
@@ -231,7 +231,7 @@ void resolveNames(Nodes &nodes)
                 if (!call)
                     replacement.push_back(groupOf({}, QString()));
             } else if (entry) {
-                throw oracleError(904, QString(QString::fromUtf8("\"") + parts.join(QLatin1Char('.')) + QString::fromUtf8("\": invalid identifier")));
+                throw oracleError(904, QStringLiteral("\"%1\": invalid identifier").arg(parts.join(QLatin1Char('.'))));
             } else if (parts.size() == 2 || parts.size() == 3) {
                 // schema.table, or schema.table.column
                 Node table{Token{Token::QuotedIdentifier, parts[0] + QLatin1Char('.') + parts[1],
@@ -243,7 +243,7 @@ void resolveNames(Nodes &nodes)
                     replacement.push_back(word(parts[2], QString()));
                 }
             } else {
-                throw oracleError(904, QString(QString::fromUtf8("\"") + parts.join(QLatin1Char('.')) + QString::fromUtf8("\": invalid identifier")));
+                throw oracleError(904, QStringLiteral("\"%1\": invalid identifier").arg(parts.join(QLatin1Char('.'))));
             }
             nodes.erase(nodes.begin() + qsizetype(i), nodes.begin() + qsizetype(end));
             nodes.insert(nodes.begin() + qsizetype(i), replacement.begin(), replacement.end());
@@ -388,7 +388,7 @@ void rewriteOuterJoinsOfBlock(Nodes &nodes, size_t select, size_t end)
     Nodes rebuilt = joinWith(inner, op(QStringLiteral(","), QString()));
     for (const QString &alias : outerAliases) {
         if (!outer.contains(alias))
-            throw oracleError(904, QString(QString::fromUtf8("\"") + alias + QString::fromUtf8("\": invalid identifier")));
+            throw oracleError(904, QStringLiteral("\"%1\": invalid identifier").arg(alias));
         rebuilt.push_back(word(QStringLiteral("LEFT")));
         rebuilt.push_back(word(QStringLiteral("JOIN")));
         Nodes item = outer.value(alias);
@@ -609,7 +609,7 @@ Translation::Step blockStep(Nodes statement)
     auto args = call ? splitAt(statement[end].kids, ",") : std::vector<Nodes>{};
     const CatalogEntry *entry = checkedEntry(parts, args.size());
     if (!entry || entry->kind != CatalogEntry::Procedure)
-        throw oracleError(6550, QString(QString::fromUtf8("PLS-00201: identifier '") + parts.join(QLatin1Char('.')) + QString::fromUtf8("' must be declared")));
+        throw oracleError(6550, QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(parts.join(QLatin1Char('.'))));
     step.procedure = entry;
     step.argCount = int(args.size());
     if (!args.empty()) {

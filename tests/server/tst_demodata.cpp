@@ -42,17 +42,15 @@ public:
         return loadDemoData(m_db, DemoOptions{scale, seed, today});
     }
 
-    QStringList rows(const char *sql) const
-    {
-        return sqliteutil::queryStrings(m_db, QString::fromUtf8(sql));
-    }
+    QStringList rows(const char *sql) const { return sqliteutil::queryStrings(m_db, QString::fromUtf8(sql)); }
     int count(const char *sql) const { return rows(sql).value(0).toInt(); }
 
     // Every row of every table, with the type of each value, in storage order.
     QByteArray digest() const
     {
         QCryptographicHash hash(QCryptographicHash::Sha256);
-        for (const QString &table : rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+        for (const QString &table :
+             rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
             hash.addData(table.toUtf8());
             const QByteArray sql = "SELECT * FROM \"" + table.toUtf8() + "\" ORDER BY rowid";
             sqlite3_stmt *stmt = nullptr;
@@ -78,8 +76,8 @@ private:
 
 quint32 le32(const QByteArray &b, int at)
 {
-    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16
-         | quint32(quint8(b[at + 3])) << 24;
+    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16 |
+           quint32(quint8(b[at + 3])) << 24;
 }
 
 } // namespace
@@ -162,7 +160,8 @@ void tst_DemoData::invoicingDatesAreDaysOfTheLastThreeMonths()
     // Orders that are not invoiced yet have neither date nor invoice.
     QCOMPARE(m_demo->count(R"(SELECT COUNT(*) FROM "KAVRA_VEN.PEDIDO" p JOIN "KAVRA_MAT.NOTA_SAIDA" n
                                  ON n.SEQUENCIAL_PEDIDO = p.SEQUENCIAL_PEDIDO
-                               WHERE p.DATA_FATURAMENTO IS NULL)"), 0);
+                               WHERE p.DATA_FATURAMENTO IS NULL)"),
+             0);
 }
 
 void tst_DemoData::ordersFollowTheirTeams()
@@ -175,7 +174,8 @@ void tst_DemoData::ordersFollowTheirTeams()
                            WHERE e.ID_EQUIPE_VENDA = p.ID_EQUIPE_VENDA AND e.CODIGO_EMPRESA = p.CODIGO_EMPRESA)
            OR NOT EXISTS (SELECT 1 FROM "KAVRA_VEN.TABELA_PRECO" t
                            WHERE t.SEQUENCIAL_TABELA_PRECO = p.SEQUENCIAL_TABELA_PRECO
-                             AND t.CODIGO_EMPRESA = p.CODIGO_EMPRESA))"), 0);
+                             AND t.CODIGO_EMPRESA = p.CODIGO_EMPRESA))"),
+             0);
     // Invoice items repeat the order's items: product, unit type and price.
     QCOMPARE(m_demo->count(R"(SELECT COUNT(*) FROM "KAVRA_VEN.ITEM_SAIDA_PRODUTO" isp
         JOIN "KAVRA_MAT.NOTA_SAIDA" ns ON ns.SEQUENCIAL_NOTA_SAIDA = isp.SEQUENCIAL_NOTA_SAIDA
@@ -183,10 +183,15 @@ void tst_DemoData::ordersFollowTheirTeams()
         LEFT JOIN "KAVRA_VEN.ITEM_PEDIDO" ip ON ip.SEQUENCIAL_PEDIDO = ns.SEQUENCIAL_PEDIDO
                                           AND ip.SEQUENCIAL_PRODUTO = isp.SEQUENCIAL_PRODUTO
         WHERE ip.SEQUENCIAL_PEDIDO IS NULL OR pr.TIPO_UNIDADE_MEDIDA <> isp.TIPO_UNIDADE_MEDIDA
-           OR ip.VALOR_UNITARIO <> isp.VALOR_UNITARIO OR round(isp.VALOR_UNITARIO, 2) <> isp.VALOR_UNITARIO)"), 0);
-    QVERIFY(m_demo->count(R"(SELECT COUNT(*) FROM "KAVRA_VEN.ITEM_PEDIDO" WHERE SEQUENCIAL_TABELA_PRECO IS NULL)") > 0);
-    QVERIFY(m_demo->count(R"(SELECT COUNT(*) FROM "KAVRA_VEN.ITEM_PEDIDO" WHERE SEQUENCIAL_TABELA_PRECO IS NOT NULL)") > 0);
-    const QStringList situations = m_demo->rows(R"(SELECT DISTINCT SITUACAO FROM "KAVRA_MAT.NOTA_SAIDA" ORDER BY 1)");
+           OR ip.VALOR_UNITARIO <> isp.VALOR_UNITARIO OR round(isp.VALOR_UNITARIO, 2) <> isp.VALOR_UNITARIO)"),
+             0);
+    QVERIFY(m_demo->count(
+                R"(SELECT COUNT(*) FROM "KAVRA_VEN.ITEM_PEDIDO" WHERE SEQUENCIAL_TABELA_PRECO IS NULL)") > 0);
+    QVERIFY(m_demo->count(
+                R"(SELECT COUNT(*) FROM "KAVRA_VEN.ITEM_PEDIDO" WHERE SEQUENCIAL_TABELA_PRECO IS NOT NULL)") >
+            0);
+    const QStringList situations =
+        m_demo->rows(R"(SELECT DISTINCT SITUACAO FROM "KAVRA_MAT.NOTA_SAIDA" ORDER BY 1)");
     QCOMPARE(situations, (QStringList{QStringLiteral("C"), QStringLiteral("N"), QStringLiteral("R")}));
 }
 
@@ -195,7 +200,8 @@ void tst_DemoData::receiptsCoverTheCases()
     // The commission is the rounded share of the received value, to the cent.
     QCOMPARE(m_demo->count(R"(SELECT COUNT(*) FROM "KAVRA_FIN.CONTA_CORRENTE_AGENTE"
         WHERE abs(VALOR_COMISSAO - round(VALOR_RECEBIDO * ALIQUOTA_COMISSAO / 100.0 + 1e-9, 2)) > 1e-9
-           OR round(VALOR_RECEBIDO, 2) <> VALOR_RECEBIDO)"), 0);
+           OR round(VALOR_RECEBIDO, 2) <> VALOR_RECEBIDO)"),
+             0);
     const QStringList cases = m_demo->rows(R"(
         SELECT SUM(c.ALIQUOTA_COMISSAO <> ip.COMISSAO),
                SUM(NOT EXISTS (SELECT 1 FROM "KAVRA_MAT.NOTA_SAIDA" ns
@@ -249,7 +255,8 @@ void tst_DemoData::nonNumericTeamOnlyForErroDemo()
     // Every user with teams is an employee, found by his login.
     QCOMPARE(m_demo->count(R"(SELECT COUNT(DISTINCT evu.USERNAME) FROM "KAVRA_VEN.EQUIPE_VENDA_USUARIO" evu
         WHERE NOT EXISTS (SELECT 1 FROM "KAVRA_RH.FUNCIONARIO" f JOIN "KAVRA_VEN.V_ENTIDADE" v
-                            ON v.ID_ENTIDADE = f.ID_ENTIDADE WHERE f.USERNAME = evu.USERNAME))"), 0);
+                            ON v.ID_ENTIDADE = f.ID_ENTIDADE WHERE f.USERNAME = evu.USERNAME))"),
+             0);
 }
 
 void tst_DemoData::logosAreBitmaps()
@@ -265,9 +272,10 @@ void tst_DemoData::logosAreBitmaps()
             ++nulls;
             continue;
         }
-        QByteArray bytes(static_cast<const char *>(sqlite3_column_blob(stmt, 0)), sqlite3_column_bytes(stmt, 0));
-        if (bytes.size() > 7 && bytes.startsWith(QByteArray("\x01\x00\x00\x01", 4))
-            && le32(bytes, 4) == quint32(bytes.size() - 8)) {
+        QByteArray bytes(static_cast<const char *>(sqlite3_column_blob(stmt, 0)),
+                         sqlite3_column_bytes(stmt, 0));
+        if (bytes.size() > 7 && bytes.startsWith(QByteArray("\x01\x00\x00\x01", 4)) &&
+            le32(bytes, 4) == quint32(bytes.size() - 8)) {
             ++withHeader;
             bytes.remove(0, 8);
         } else {
@@ -337,7 +345,8 @@ void tst_DemoData::agentUserSeesOnlyHisOrders()
                CASE evu.VISUALIZA_PEDIDO_EQUIPE WHEN 1 THEN coalesce(f.USERNAME, pd.USUARIO_DIGITACAO) ELSE 'VENDEDOR' END)");
     QVERIFY2(seen.value(0).toInt() > 0, "VENDEDOR sees none of his own orders");
     QVERIFY2(seen.value(1).toInt() > 0, "VENDEDOR typed no order of another agent");
-    QVERIFY(seen.value(2).toInt() < m_demo->count(R"(SELECT COUNT(*) FROM "KAVRA_VEN.PEDIDO" WHERE ID_EQUIPE_VENDA = 502)"));
+    QVERIFY(seen.value(2).toInt() <
+            m_demo->count(R"(SELECT COUNT(*) FROM "KAVRA_VEN.PEDIDO" WHERE ID_EQUIPE_VENDA = 502)"));
 }
 
 void tst_DemoData::refusesAFilledDatabase()
