@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev sqlite3
   libxlsxwriter-dev
   fonts-liberation
-  poppler-utils xvfb python3-openpyxl
+  poppler-utils xvfb python3-openpyxl bsdextrautils
 )
 
 missing=()

@@ -23,10 +23,11 @@ const char usage[] =
     "  erpdb init FILE [--demo] [--scale N] [--seed S] [--today YYYY-MM-DD]\n"
     "      Creates FILE with the ERP schema (no business rows); --demo loads the demo data,\n"
     "      about 1000 x N invoice items over the three months ending today.\n"
-    "  erpdb sql FILE [--user NAME]\n"
+    "  erpdb sql FILE [--user NAME] [--bind NAME=VALUE]...\n"
     "      Runs the statements on standard input through the Oracle front as NAME (default\n"
     "      ERPDB). Statements end with ';' at the end of a line; PL/SQL blocks with a line '/'.\n"
-    "      Rows are printed as tab-separated text with a header line.\n"
+    "      Rows are printed as tab-separated text with a header line. --bind gives a value to\n"
+    "      the parameter :NAME of every statement: a number, a date as YYYY-MM-DD, or text.\n"
     "  erpdb user FILE NAME [--name FULL_NAME] [--company CODE]... [--team ID[:VISIBILITY]]...\n"
     "      Creates or updates a user with the companies and sales teams given.\n"
     "  erpdb role-password FILE\n"
@@ -134,9 +135,33 @@ int commandInit(const QString &file, const QStringList &args)
     return 0;
 }
 
+// "--bind NAME=VALUE": numbers bind as numbers, YYYY-MM-DD as a date, the rest as text.
+db::ParamValues bindValues(const QStringList &args)
+{
+    db::ParamValues params;
+    for (const QString &bind : optionValues(args, QStringLiteral("--bind"))) {
+        const qsizetype eq = bind.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            fail(QStringLiteral("--bind takes NAME=VALUE, got \"%1\"").arg(bind));
+        const QString name = bind.left(eq).trimmed().toUpper();
+        const QString text = bind.mid(eq + 1);
+        bool isNumber = false;
+        const double number = text.toDouble(&isNumber);
+        const QDate date = QDate::fromString(text, Qt::ISODate);
+        if (isNumber)
+            params.insert(name, number);
+        else if (date.isValid())
+            params.insert(name, date.startOfDay());
+        else
+            params.insert(name, text);
+    }
+    return params;
+}
+
 int commandSql(const QString &file, const QStringList &args)
 {
     const QStringList users = optionValues(args, QStringLiteral("--user"));
+    const db::ParamValues params = bindValues(args);
     auto connection = server::EmbeddedConnection::open(file, users.isEmpty() ? QStringLiteral("ERPDB") : users.last());
     QFile input;
     if (!input.open(stdin, QIODevice::ReadOnly))
@@ -146,7 +171,7 @@ int commandSql(const QString &file, const QStringList &args)
     for (const QString &statement : statements) {
         ++number;
         try {
-            printResult(run(*connection, statement));
+            printResult(run(*connection, statement, params));
         } catch (const db::DatabaseError &e) {
             err() << "erpdb: statement " << number << ": " << e.message() << Qt::endl;
             return 1;

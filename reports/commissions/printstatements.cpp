@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+// ven111-statements: prints the report's statements, ended with ";", for SQL tools such as
+// "erpdb sql" (support, the demo, and comparing plans).
+#include "ven111statements.h"
+
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char *argv[])
+{
+    const char *which = argc > 1 ? argv[1] : "";
+    const QStringList *lines = nullptr;
+    if (std::strcmp(which, "empresa") == 0)
+        lines = &ven111::qEmpresaSql();
+    else if (std::strcmp(which, "detail") == 0)
+        lines = &ven111::qRelatorioSql();
+    else if (std::strcmp(which, "summary") == 0)
+        lines = &ven111::qResumoSql();
+    if (!lines) {
+        std::fputs("Usage: ven111-statements empresa|detail|summary\n"
+                   "Prints the statement; its parameters are :codigo_empresa, :codigo_representante,\n"
+                   ":data_inicial, :data_final and :filtrar_equipe.\n",
+                   stderr);
+        return 2;
+    }
+    const QByteArray text = (lines->join(QLatin1Char('\n')).trimmed() + QLatin1Char(';')).toUtf8();
+    std::printf("%s\n", text.constData());
+    return 0;
+}
