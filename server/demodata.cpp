@@ -547,7 +547,7 @@ private:
         const int customer = m_random.between(1, customerCount);
         const int tableCount = countOf(agent.tables, 3);
         const int orderTable = priceTableKey(team.company, agent.tables[m_random.below(tableCount)]);
-        // One draw per statement: the order of evaluation of arguments is unspecified, and
+        // One draw per statement: a compiler may evaluate arguments in any order, and
         // the sequence of draws must not depend on the compiler.
         const int region = m_random.between(1, int(std::size(regions)));
         const char *typist = typistFor(team, agent);
