@@ -191,6 +191,17 @@ void tst_OracleFront::boundValues_data()
     QTest::newRow("date parameter compares with date column")
         << "select count(*) from dual where to_date('15/12/2026', 'DD/MM/YYYY') between :v and :v"
         << QVariant(QDateTime(QDate(2026, 12, 15), QTime(0, 0))) << "1";
+    // A typed search value always travels as text; Oracle compares it with a number column
+    // as a number (so '10' is greater than 2).
+    QTest::newRow("text value against a number column, equal")
+        << "select count(*) from (select codigo_empresa \"Código\" from kavra_fis.empresa) where \"Código\" = :v"
+        << QVariant(QStringLiteral("1")) << "1";
+    QTest::newRow("text value against a number column, ordered numerically")
+        << "select count(*) from (select codigo_empresa \"Código\" from kavra_fis.empresa) where \"Código\" < :v"
+        << QVariant(QStringLiteral("10")) << "2";
+    QTest::newRow("upper of a number column compares as text")
+        << "select count(*) from (select codigo_empresa \"Código\" from kavra_fis.empresa) where upper(\"Código\") like :v"
+        << QVariant(QStringLiteral("%2%")) << "1";
     QTest::newRow("search value with quotes stays data")
         << "select count(*) from kavra_fis.empresa where razao_social like :v"
         << QVariant(QStringLiteral("%' or '1'='1")) << "0";
