@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: MIT
+// The commission report's statements through the module's data layer (Oracle SQL, embedded
+// server, cached query) against the same work written in SQLite's dialect and run with the
+// sqlite3 C API on the same file. Prints times, rows and the ratio per database given.
+#include "server/datetext.h"
+#include "server/embeddeddriver.h"
+#include "ven111statements.h"
+
+#include "db/database.h"
+#include "db/query.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// The detail statement as one would write it for SQLite by hand: the same joins, filters,
+// union with the received amounts, grouping and analytic count. Parameters: ?1 company,
+// ?2 agent (0 for all), ?3 first date, ?4 last date, ?5 user.
+const char baselineDetail[] = R"(
+WITH fu AS (
+  SELECT evu.ID_EQUIPE_VENDA, evu.VISUALIZA_PEDIDO_EQUIPE, e.CODIGO_EQUIPE_VENDA, e.DESCRICAO AS DESCRICAO_EQUIPE_VENDA
+    FROM "KAVRA_RH.FUNCIONARIO" f
+    JOIN "KAVRA_VEN.EQUIPE_VENDA_USUARIO" evu ON evu.USERNAME = f.USERNAME
+    JOIN "KAVRA_VEN.EQUIPE_VENDA" e ON e.ID_EQUIPE_VENDA = evu.ID_EQUIPE_VENDA
+   WHERE f.USERNAME = ?5),
+x AS (
+  SELECT fu.CODIGO_EQUIPE_VENDA, fu.DESCRICAO_EQUIPE_VENDA, pd.CODIGO_REPRESENTANTE, rp.RAZAO_SOCIAL AS NOME_REPRESENTANTE,
+         ip.COMISSAO, coalesce(ip.SEQUENCIAL_TABELA_PRECO, pd.SEQUENCIAL_TABELA_PRECO) AS SEQUENCIAL_TABELA_PRECO,
+         tp.NUMERO_TABELA, isp.QUANTIDADE AS QF, isp.PESO AS PF,
+         coalesce(CASE isp.TIPO_UNIDADE_MEDIDA WHEN 'U' THEN isp.QUANTIDADE ELSE isp.PESO END * isp.VALOR_UNITARIO, 0) AS VF,
+         0 AS QR, 0 AS PR, 0 AS VR, 0 AS VC
+    FROM "KAVRA_VEN.PEDIDO" pd
+    JOIN fu ON fu.ID_EQUIPE_VENDA = pd.ID_EQUIPE_VENDA
+    JOIN "KAVRA_MAT.NOTA_SAIDA" ns ON ns.SEQUENCIAL_PEDIDO = pd.SEQUENCIAL_PEDIDO
+    JOIN "KAVRA_FIS.EMPRESA" emp ON emp.CODIGO_EMPRESA = ns.CODIGO_EMPRESA
+    JOIN "KAVRA_FIN.CLIENTE" c ON c.CODIGO_CLIENTE = ns.CODIGO_CLIENTE
+    JOIN "KAVRA_VEN.ITEM_SAIDA_PRODUTO" isp ON isp.SEQUENCIAL_NOTA_SAIDA = ns.SEQUENCIAL_NOTA_SAIDA
+    JOIN "KAVRA_VEN.PRODUTO" pr ON pr.SEQUENCIAL_PRODUTO = isp.SEQUENCIAL_PRODUTO
+    JOIN "KAVRA_FIN.REGIAO_VENDA" rv ON rv.SEQUENCIAL_REGIAO_VENDA = pd.SEQUENCIAL_REGIAO_VENDA
+    JOIN "KAVRA_FIN.REPRESENTANTE" rp ON rp.CODIGO_REPRESENTANTE = pd.CODIGO_REPRESENTANTE
+    JOIN "KAVRA_VEN.ITEM_PEDIDO" ip ON ip.SEQUENCIAL_PEDIDO = pd.SEQUENCIAL_PEDIDO AND ip.SEQUENCIAL_PRODUTO = isp.SEQUENCIAL_PRODUTO
+    JOIN "KAVRA_VEN.TABELA_PRECO" tp ON tp.SEQUENCIAL_TABELA_PRECO = coalesce(ip.SEQUENCIAL_TABELA_PRECO, pd.SEQUENCIAL_TABELA_PRECO)
+    LEFT JOIN "KAVRA_RH.FUNCIONARIO" f ON f.ID_ENTIDADE = rp.ID_ENTIDADE
+   WHERE ns.SITUACAO NOT IN ('C', 'R')
+     AND (fu.VISUALIZA_PEDIDO_EQUIPE = 1 OR coalesce(f.USERNAME, pd.USUARIO_DIGITACAO) = ?5)
+     AND pd.CODIGO_EMPRESA = ?1
+     AND (?2 = 0 OR pd.CODIGO_REPRESENTANTE = ?2)
+     AND pd.DATA_FATURAMENTO BETWEEN ?3 AND ?4
+  UNION ALL
+  SELECT fu.CODIGO_EQUIPE_VENDA, fu.DESCRICAO_EQUIPE_VENDA, pd.CODIGO_REPRESENTANTE, rp.RAZAO_SOCIAL,
+         cca.ALIQUOTA_COMISSAO, coalesce(ip.SEQUENCIAL_TABELA_PRECO, pd.SEQUENCIAL_TABELA_PRECO), tp.NUMERO_TABELA,
+         0, 0, 0, cca.QUANTIDADE_RECEBIDO, cca.PESO_RECEBIDO, cca.VALOR_RECEBIDO, cca.VALOR_COMISSAO
+    FROM "KAVRA_VEN.PEDIDO" pd
+    JOIN fu ON fu.ID_EQUIPE_VENDA = pd.ID_EQUIPE_VENDA
+    JOIN "KAVRA_FIN.CONTA_CORRENTE_AGENTE" cca ON cca.SEQUENCIAL_PEDIDO = pd.SEQUENCIAL_PEDIDO
+    JOIN "KAVRA_FIN.REPRESENTANTE" rp ON rp.CODIGO_REPRESENTANTE = pd.CODIGO_REPRESENTANTE
+    LEFT JOIN "KAVRA_VEN.ITEM_PEDIDO" ip ON ip.SEQUENCIAL_PEDIDO = cca.SEQUENCIAL_PEDIDO AND ip.SEQUENCIAL_PRODUTO = cca.SEQUENCIAL_PRODUTO
+    JOIN "KAVRA_VEN.TABELA_PRECO" tp ON tp.SEQUENCIAL_TABELA_PRECO = coalesce(ip.SEQUENCIAL_TABELA_PRECO, pd.SEQUENCIAL_TABELA_PRECO)
+    LEFT JOIN "KAVRA_RH.FUNCIONARIO" f ON f.ID_ENTIDADE = rp.ID_ENTIDADE
+   WHERE (fu.VISUALIZA_PEDIDO_EQUIPE = 1 OR coalesce(f.USERNAME, pd.USUARIO_DIGITACAO) = ?5)
+     AND pd.CODIGO_EMPRESA = ?1
+     AND (?2 = 0 OR pd.CODIGO_REPRESENTANTE = ?2)
+     AND pd.DATA_FATURAMENTO BETWEEN ?3 AND ?4),
+z AS (
+  SELECT CODIGO_EQUIPE_VENDA, DESCRICAO_EQUIPE_VENDA, CODIGO_REPRESENTANTE, NOME_REPRESENTANTE, COMISSAO,
+         SEQUENCIAL_TABELA_PRECO, NUMERO_TABELA, sum(VF) VF, sum(QF) QF, sum(PF) PF, sum(QR) QR, sum(PR) PR,
+         sum(VR) VR, sum(VC) VC
+    FROM x GROUP BY 1, 2, 3, 4, 5, 6, 7)
+SELECT CODIGO_EQUIPE_VENDA, CODIGO_EQUIPE_VENDA, DESCRICAO_EQUIPE_VENDA, CODIGO_REPRESENTANTE,
+       CODIGO_REPRESENTANTE || ' ' || NOME_REPRESENTANTE, COMISSAO, SEQUENCIAL_TABELA_PRECO, NUMERO_TABELA,
+       QF, PF, VF, QR, PR, VR, VC,
+       count(*) OVER (PARTITION BY CODIGO_EQUIPE_VENDA, CODIGO_REPRESENTANTE)
+  FROM z ORDER BY CAST(CODIGO_EQUIPE_VENDA AS REAL), CODIGO_REPRESENTANTE, NUMERO_TABELA
+)";
+
+struct Measure
+{
+    double ms;
+    int rows;
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+Measure baseline(const QString &file, const QDate &first, const QDate &last, const QByteArray &user)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, baselineDetail, -1, &stmt, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "baseline: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+    const QByteArray from = server::dateToStorage(first.startOfDay()).toUtf8();
+    const QByteArray to = server::dateToStorage(last.startOfDay()).toUtf8();
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_bind_double(stmt, 1, 1);
+    sqlite3_bind_double(stmt, 2, 0);
+    sqlite3_bind_text(stmt, 3, from.constData(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 4, to.constData(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 5, user.constData(), -1, SQLITE_STATIC);
+    int rows = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        ++rows;
+    const double ms = timer.nsecsElapsed() / 1e6;
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return {ms, rows};
+}
+
+Measure viaDataLayer(db::Query &query, const QStringList &sql, const QDate &first, const QDate &last)
+{
+    query.close();
+    query.setSql(sql);
+    query.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(1);
+    query.paramByName(QStringLiteral("CODIGO_REPRESENTANTE")).setAsFloat(0);
+    query.paramByName(QStringLiteral("DATA_INICIAL")).setAsDate(first);
+    query.paramByName(QStringLiteral("DATA_FINAL")).setAsDate(last);
+    query.paramByName(QStringLiteral("filtrar_equipe")).setAsInteger(0);
+    QElapsedTimer timer;
+    timer.start();
+    query.open();
+    return {timer.nsecsElapsed() / 1e6, query.recordCount()};
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList files = app.arguments().mid(1);
+    if (files.isEmpty()) {
+        std::fputs("Usage: bench_ven111query DATABASE...\n"
+                   "Runs the VEN111 statements for user DEMO, company 1, the last month of data.\n",
+                   stderr);
+        return 2;
+    }
+    server::EmbeddedDriver::install();
+    constexpr int runs = 5;
+    std::printf("%-28s %10s %10s %10s %7s %10s %10s\n", "database", "items", "front ms", "sqlite ms", "ratio",
+                "rows out", "summary ms");
+    for (const QString &file : files) {
+        if (!QFileInfo::exists(file)) {
+            std::fprintf(stderr, "%s: no such database (make it with erpdb init FILE --demo --scale N)\n",
+                         qPrintable(file));
+            return 1;
+        }
+        db::Database database;
+        database.setDatabaseName(QStringLiteral("Data_Base"));
+        database.setParams({QStringLiteral("SERVER NAME=") + file, QStringLiteral("USER NAME=DEMO")});
+        db::Query query;
+        query.setDatabaseName(QStringLiteral("Data_Base"));
+
+        query.setSql(QStringLiteral("select count(*), max(data_faturamento) from kavra_ven.item_saida_produto isp, "
+                                    "kavra_mat.nota_saida ns, kavra_ven.pedido pd where ns.sequencial_nota_saida = "
+                                    "isp.sequencial_nota_saida and pd.sequencial_pedido = ns.sequencial_pedido"));
+        query.open();
+        const qint64 items = qint64(query.field(0).asFloat());
+        const QDate last = query.field(1).asDateTime().date();
+        const QDate first = last.addMonths(-1);
+
+        std::vector<double> front, base, summary;
+        int rowsOut = 0, baseRows = 0;
+        for (int i = 0; i < runs; ++i) {
+            const Measure f = viaDataLayer(query, ven111::qRelatorioSql(), first, last);
+            const Measure b = baseline(file, first, last, QByteArrayLiteral("DEMO"));
+            front.push_back(f.ms);
+            base.push_back(b.ms);
+            rowsOut = f.rows;
+            baseRows = b.rows;
+            summary.push_back(viaDataLayer(query, ven111::qResumoSql(), first, last).ms);
+        }
+        if (rowsOut != baseRows) {
+            std::fprintf(stderr, "%s: the baseline returned %d rows, the report statement %d\n", qPrintable(file),
+                         baseRows, rowsOut);
+            return 1;
+        }
+        std::printf("%-28s %10lld %10.1f %10.1f %6.2fx %10d %10.1f\n", qPrintable(QFileInfo(file).fileName()),
+                    items, median(front), median(base), median(front) / median(base), rowsOut, median(summary));
+    }
+    return 0;
+}
