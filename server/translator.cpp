@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace server {
 namespace {
 
@@ -566,6 +568,35 @@ void rewriteDivision(Nodes &nodes)
     }
 }
 
+// Oracle sorts nulls as the largest values (last when ascending, first when descending);
+// SQLite does the opposite, so every ORDER BY item without NULLS FIRST/LAST gets Oracle's.
+void rewriteOrderBy(Nodes &nodes)
+{
+    for (Node &n : nodes)
+        if (n.group)
+            rewriteOrderBy(n.kids);
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        if (!nodes[i].isWord("ORDER") || !nodes[i + 1].isWord("BY"))
+            continue;
+        size_t end = i + 2;
+        while (end < nodes.size() && !nodes[end].isWord("FOR") && !nodes[end].isOp(";"))
+            ++end;
+        Nodes items(nodes.begin() + qsizetype(i) + 2, nodes.begin() + qsizetype(end));
+        std::vector<Nodes> parts = splitAt(items, ",");
+        for (Nodes &item : parts) {
+            if (item.empty() || std::any_of(item.begin(), item.end(), [](const Node &n) { return n.isWord("NULLS"); }))
+                continue;
+            const bool descending = item.back().isWord("DESC");
+            item.push_back(word(QStringLiteral("NULLS")));
+            item.push_back(word(descending ? QStringLiteral("FIRST") : QStringLiteral("LAST")));
+        }
+        const Nodes rewritten = joinWith(parts, op(QStringLiteral(","), QString()));
+        nodes.erase(nodes.begin() + qsizetype(i) + 2, nodes.begin() + qsizetype(end));
+        nodes.insert(nodes.begin() + qsizetype(i) + 2, rewritten.begin(), rewritten.end());
+        i += 1 + rewritten.size();
+    }
+}
+
 void translateNodes(Nodes &nodes)
 {
     expandTemplates(nodes);
@@ -573,6 +604,7 @@ void translateNodes(Nodes &nodes)
     rewriteOuterJoins(nodes);
     rewriteConcatenation(nodes);
     rewriteDivision(nodes);
+    rewriteOrderBy(nodes);
 }
 
 QString render(const Nodes &nodes, QStringList &params)

@@ -121,6 +121,12 @@ void tst_OracleFront::statements_data()
     QTest::newRow("analytic count over a partition, all peers")
         << "select x, count(*)over(partition by x order by x) n from "
            "(select 1 x from dual union all select 1 from dual union all select 2 from dual) order by x" << "1|2;1|2;2|1";
+    QTest::newRow("nulls sort last when ascending")
+        << "select cidade from kavra_fis.empresa order by cidade" << "São Paulo;NULL";
+    QTest::newRow("nulls sort first when descending, in every item")
+        << "select uf, cidade from kavra_fis.empresa order by uf desc, cidade desc" << "SP|São Paulo;RJ|NULL";
+    QTest::newRow("explicit nulls first kept")
+        << "select cidade from kavra_fis.empresa order by cidade nulls first" << "NULL;São Paulo";
     QTest::newRow("minus") << "select codigo_empresa from kavra_fis.empresa minus select 1 from dual" << "2";
     QTest::newRow("delete without from") << "delete kavra.clausula_in where chave = 99" << "";
 }
