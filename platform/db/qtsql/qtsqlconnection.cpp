@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: MIT
+#include "qtsqlconnection.h"
+
+#include "qtsqlerror.h"
+
+#include "db/sqlparams.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace db {
+namespace {
+
+FieldType fieldTypeOf(QMetaType type)
+{
+    switch (type.id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FieldType::Float;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return FieldType::Integer;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return FieldType::Float; // numbers beyond 32 bits reach the client as floats
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return FieldType::DateTime;
+    case QMetaType::QByteArray:
+        return FieldType::Blob;
+    default:
+        return FieldType::String;
+    }
+}
+
+QVariant clientValue(const QVariant &value, FieldType type)
+{
+    if (value.isNull())
+        return {};
+    switch (type) {
+    case FieldType::Float:
+        return value.toDouble();
+    case FieldType::Integer:
+        return value.toInt();
+    case FieldType::DateTime:
+        return value.typeId() == QMetaType::QDate ? value.toDate().startOfDay() : value.toDateTime();
+    case FieldType::Blob:
+        return value.toByteArray();
+    default: {
+        const QString text = value.toString();
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
+    }
+}
+
+// What the server receives for a value: the empty string is sent as Null, as the data
+// layer promises whatever the server.
+QVariant serverValue(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString && value.toString().isEmpty())
+        return QVariant(QMetaType(QMetaType::QString));
+    return value;
+}
+
+} // namespace
+
+QtSqlConnection::QtSqlConnection(const QString &connectionName, const QString &userName)
+    : m_connectionName(connectionName), m_userName(userName)
+{
+}
+
+QtSqlConnection::~QtSqlConnection()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+ResultSet QtSqlConnection::execute(const QString &sql, const ParamValues &params)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.setForwardOnly(true);
+    // Numbers arrive as floating point, as the ERP's client settings ask (no BCD).
+    query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!query.prepare(sql))
+        throw fromQtSqlError(query.lastError());
+    QStringList bound;
+    for (const ParamMarker &marker : findParamMarkers(sql)) {
+        if (bound.contains(marker.name))
+            continue;
+        bound << marker.name;
+        const auto it = params.constFind(marker.name.toUpper());
+        query.bindValue(QLatin1Char(':') + marker.name, it == params.cend() ? QVariant() : serverValue(*it));
+    }
+    if (!query.exec())
+        throw fromQtSqlError(query.lastError());
+
+    ResultSet result;
+    if (!query.isSelect()) {
+        result.rowsAffected = query.numRowsAffected();
+        return result;
+    }
+    const QSqlRecord record = query.record();
+    for (int c = 0; c < record.count(); ++c) {
+        const QSqlField field = record.field(c);
+        result.columns << ColumnInfo{field.name(), fieldTypeOf(field.metaType()),
+                                    field.metaType().id() == QMetaType::QString ? qMax(0, field.length()) : 0};
+    }
+    while (query.next()) {
+        QList<QVariant> row;
+        row.reserve(record.count());
+        for (int c = 0; c < record.count(); ++c)
+            row << clientValue(query.value(c), result.columns[c].type);
+        result.rows << row;
+    }
+    if (query.lastError().isValid())
+        throw fromQtSqlError(query.lastError());
+    return result;
+}
+
+} // namespace db
