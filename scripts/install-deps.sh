@@ -10,6 +10,7 @@ packages=(
   libxlsxwriter-dev
   fonts-liberation
   poppler-utils xvfb python3-openpyxl bsdextrautils
+  locales # pt_BR locale source: the workbook test writes numbers under a comma-decimal locale
 )
 
 missing=()
