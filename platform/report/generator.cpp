@@ -1,0 +1,292 @@
+// SPDX-License-Identifier: MIT
+#include "generator.h"
+
+#include "report/band.h"
+#include "report/group.h"
+#include "report/layoutcontext.h"
+#include "report/pagelist.h"
+#include "report/pipeline.h"
+#include "report/report.h"
+#include "report/subreport.h"
+#include "report/sumcalc.h"
+#include "report/systemfield.h"
+
+#include "core/error.h"
+
+#include <limits>
+#include <utility>
+
+namespace report {
+
+namespace {
+
+constexpr double Unbounded = std::numeric_limits<double>::max();
+
+// begin() and end() around a pipeline's walk, end() also when the walk fails.
+class PipelineRun
+{
+public:
+    explicit PipelineRun(Pipeline *pipeline) : m_pipeline(pipeline)
+    {
+        if (m_pipeline)
+            m_pipeline->begin();
+    }
+    ~PipelineRun()
+    {
+        if (!m_pipeline)
+            return;
+        try {
+            m_pipeline->end();
+        } catch (...) {
+            // The failure that ends the run matters more than restoring a row.
+        }
+    }
+    PipelineRun(const PipelineRun &) = delete;
+    PipelineRun &operator=(const PipelineRun &) = delete;
+
+private:
+    Pipeline *m_pipeline;
+};
+
+std::vector<SumCalc *> sumsOf(const Report &report)
+{
+    std::vector<SumCalc *> sums;
+    for (Band *band : report.allBands()) {
+        for (const auto &c : band->components()) {
+            if (auto *sum = dynamic_cast<SumCalc *>(c.get()))
+                sums.push_back(sum);
+        }
+    }
+    return sums;
+}
+
+} // namespace
+
+Generator::Generator(Report &report)
+    : m_report(report), m_pages(std::make_shared<PageList>()), m_flow(*m_pages)
+{
+}
+
+Generator::~Generator() = default;
+
+std::shared_ptr<const PageList> Generator::run()
+{
+    m_pages->setup = m_report.pageSetup();
+    m_pages->documentName = m_report.documentName();
+    m_pages->allowPrintToFile = m_report.allowPrintToFile();
+    m_moment = m_report.dateTime().isValid() ? m_report.dateTime() : QDateTime::currentDateTime();
+
+    const PageSetup &setup = m_report.pageSetup();
+    const Band *footer = m_report.band(BandType::Footer);
+    m_bodyBottom = setup.pageHeight() - setup.margins().bottom() - (footer ? footer->height() : 0);
+
+    m_report.runBeforePrint();
+    const PipelineRun run(m_report.pipeline());
+    prepare(m_report);
+    startPage();
+    body(m_report);
+    finishPage();
+    fillPageFields();
+    return m_pages;
+}
+
+void Generator::prepare(Report &report)
+{
+    LayoutContext context{*m_pages, report.pipeline(), m_moment};
+    for (Band *band : report.allBands()) {
+        for (const auto &c : band->components())
+            c->prepare(context);
+    }
+}
+
+void Generator::body(Report &report)
+{
+    const std::vector<SumCalc *> outerSums = std::exchange(m_sums, sumsOf(report));
+    if (Band *title = report.band(BandType::Title))
+        printBand(*title, Kind::Title);
+    if (report.pipeline()) {
+        walkRows(report);
+    } else if (Band *detail = report.band(BandType::Detail)) {
+        printBand(*detail, Kind::Detail);
+    }
+    if (Band *summary = report.band(BandType::Summary))
+        printBand(*summary, Kind::Summary);
+    m_sums = outerSums;
+}
+
+void Generator::walkRows(Report &report)
+{
+    Pipeline &pipeline = *report.pipeline();
+    const auto &groups = report.groups();
+    const int groupCount = int(groups.size());
+    std::vector<int> keys;
+    for (const auto &g : groups)
+        keys.push_back(pipeline.fieldIndex(g->breakField()));
+    Band *detail = report.band(BandType::Detail);
+    const size_t outerOpen = m_open.size();
+
+    int startLevel = 0; // the outermost group that starts with the current row
+    for (pipeline.first(); !pipeline.eof(); pipeline.next()) {
+        for (int level = startLevel; level < groupCount; ++level) {
+            Group *group = groups[size_t(level)].get();
+            for (SumCalc *sum : m_sums) {
+                if (sum->resetGroup() == group)
+                    sum->reset();
+            }
+            m_open.push_back({group, m_flow.mark(), 0});
+            printBand(group->header(), Kind::GroupHeader);
+        }
+        for (SumCalc *sum : m_sums)
+            sum->accumulate(pipeline);
+        if (detail)
+            printBand(*detail, Kind::Detail);
+        for (size_t i = outerOpen; i < m_open.size(); ++i)
+            ++m_open[i].details;
+
+        // The outermost group whose value changes with the next row ends here, and every
+        // group inside it; after the last row they all do.
+        int endLevel = groupCount;
+        if (!pipeline.hasNext()) {
+            endLevel = 0;
+        } else {
+            for (int level = 0; level < groupCount; ++level) {
+                const int key = keys[size_t(level)];
+                if (key >= 0 && pipeline.nextValue(key) != pipeline.value(key)) {
+                    endLevel = level;
+                    break;
+                }
+            }
+        }
+        for (int level = groupCount - 1; level >= endLevel; --level) {
+            printBand(groups[size_t(level)]->footer(), Kind::GroupFooter);
+            m_open.pop_back();
+        }
+        startLevel = endLevel;
+    }
+}
+
+void Generator::child(Report &report)
+{
+    report.runBeforePrint();
+    const PipelineRun run(report.pipeline());
+    prepare(report);
+    body(report);
+}
+
+void Generator::printBand(Band &band, Kind kind)
+{
+    band.runBeforePrint();
+    if (!band.isVisible())
+        return;
+    LayoutContext context{*m_pages, band.report().pipeline(), m_moment, band.stretches()};
+    Group *group = band.group();
+    double from = 0;
+    for (Subreport *subreport : band.visibleSubreports()) {
+        place(BandLayout::build(band, context, from, subreport->top(), subreport->top() - from), kind, group);
+        child(subreport->report());
+        from = subreport->top() + subreport->height();
+    }
+    place(BandLayout::build(band, context, from, Unbounded, std::max(0.0, band.height() - from)), kind,
+          group);
+}
+
+void Generator::place(BandLayout &&layout, Kind kind, Group *group)
+{
+    if (!m_flow.fits(layout.height)) {
+        if (const PageFlow::Mark *mark = markToMove(kind, group))
+            moveTail(*mark);
+        if (!m_flow.fits(layout.height) && !m_flow.atBodyTop())
+            newPage();
+    }
+    // Taller than a whole page: it goes on over as many pages as it needs.
+    while (!m_flow.fits(layout.height)) {
+        BandLayout rest = layout.splitAt(m_flow.remaining());
+        m_flow.place(std::move(layout));
+        newPage();
+        layout = std::move(rest);
+    }
+    const PageFlow::Mark before = m_flow.mark();
+    m_flow.place(std::move(layout));
+    if (kind == Kind::Detail)
+        m_lastDetail = before;
+}
+
+PageFlow::Mark *Generator::markToMove(Kind kind, Group *group)
+{
+    // The outermost group that wants to stay on one page and can still move.
+    for (OpenGroup &open : m_open) {
+        if (open.group->keepTogether() && m_flow.canMove(open.mark))
+            return &open.mark;
+    }
+    // A header with no row after it goes along with its first row.
+    if (kind == Kind::Detail) {
+        for (OpenGroup &open : m_open) {
+            if (open.group->preventOrphans() && open.details == 0 && m_flow.canMove(open.mark))
+                return &open.mark;
+        }
+    }
+    // A footer takes the last row (and the footers after it) along.
+    if (kind == Kind::GroupFooter && group && group->preventOrphans() && m_flow.canMove(m_lastDetail))
+        return &m_lastDetail;
+    return nullptr;
+}
+
+void Generator::moveTail(const PageFlow::Mark &mark)
+{
+    PageFlow::Tail tail = m_flow.takeTail(mark);
+    newPage();
+    const PageFlow::Move move = m_flow.pasteTail(std::move(tail));
+    for (OpenGroup &open : m_open)
+        PageFlow::relocate(open.mark, move);
+    PageFlow::relocate(m_lastDetail, move);
+}
+
+void Generator::startPage()
+{
+    const PageSetup &setup = m_report.pageSetup();
+    m_flow.startPage(setup.margins().top(), m_bodyBottom, setup.margins().left());
+    if (Band *header = m_report.band(BandType::Header)) {
+        header->runBeforePrint();
+        if (header->isVisible()) {
+            LayoutContext context{*m_pages, m_report.pipeline(), m_moment, header->stretches()};
+            m_flow.place(BandLayout::build(*header, context, 0, Unbounded, header->height()));
+        }
+    }
+    m_flow.startBody();
+    // Otherwise no band would ever fit and every page would start another.
+    if (m_flow.remaining() <= 0.1)
+        throw core::Error(
+            QStringLiteral("The page header and footer of report '%1' leave no room for the other bands")
+                .arg(m_report.documentName()));
+}
+
+void Generator::finishPage()
+{
+    Band *footer = m_report.band(BandType::Footer);
+    if (!footer)
+        return;
+    footer->runBeforePrint();
+    if (!footer->isVisible())
+        return;
+    LayoutContext context{*m_pages, m_report.pipeline(), m_moment, false};
+    m_flow.placeAt(BandLayout::build(*footer, context, 0, Unbounded, footer->height()), m_bodyBottom);
+}
+
+void Generator::newPage()
+{
+    finishPage();
+    startPage();
+}
+
+void Generator::fillPageFields()
+{
+    const int count = m_pages->pageCount();
+    for (int i = 0; i < count; ++i) {
+        for (PageItem &item : m_pages->page(i).items) {
+            if (item.pageField)
+                item.text = SystemField::pageText(SystemField::Kind(item.pageField - 1), i + 1, count);
+        }
+    }
+}
+
+} // namespace report

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "report/pageflow.h"
+
+#include <QDateTime>
+
+#include <memory>
+#include <vector>
+
+namespace report {
+
+class Band;
+class Group;
+class PageList;
+class Report;
+class SumCalc;
+
+// Lays a report out into a page list in one walk over its pipeline (and its subreports'),
+// keeping nothing but the pages. Group breaks are seen by looking one row ahead, so group
+// footers print with the group's last row current. Keep-together and orphan control move
+// bands already laid out to the next page instead of laying them out again, so that every
+// handler runs once per band printed and the cost stays linear in the rows.
+class Generator
+{
+public:
+    explicit Generator(Report &report);
+    ~Generator();
+
+    std::shared_ptr<const PageList> run();
+
+private:
+    enum class Kind { Title, Detail, GroupHeader, GroupFooter, Summary };
+    struct OpenGroup
+    {
+        Group *group;
+        PageFlow::Mark mark; // where its header went
+        int details = 0;
+    };
+
+    void prepare(Report &report);
+    void body(Report &report);
+    void walkRows(Report &report);
+    void child(Report &report);
+    void printBand(Band &band, Kind kind);
+    void place(BandLayout &&layout, Kind kind, Group *group);
+    PageFlow::Mark *markToMove(Kind kind, Group *group);
+    void moveTail(const PageFlow::Mark &mark);
+    void startPage();
+    void finishPage();
+    void newPage();
+    void fillPageFields();
+
+    Report &m_report;
+    std::shared_ptr<PageList> m_pages;
+    PageFlow m_flow;
+    QDateTime m_moment;
+    double m_bodyBottom = 0;
+    std::vector<OpenGroup> m_open; // outermost first, subreports' groups after their parent's
+    PageFlow::Mark m_lastDetail;
+    std::vector<SumCalc *> m_sums; // of the report being walked
+};
+
+} // namespace report

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+#include "pdfdevice.h"
+
+#include "report/pagelist.h"
+#include "report/pagepainter.h"
+
+#include "core/error.h"
+
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+namespace report {
+
+namespace {
+
+constexpr int Resolution = 1200;
+
+core::Error writeError(const QString &fileName, const QString &reason)
+{
+    return core::Error(QStringLiteral("Could not write the PDF file '%1': %2").arg(fileName, reason));
+}
+
+} // namespace
+
+PdfDevice::PdfDevice(QString fileName) : m_fileName(std::move(fileName)) {}
+
+void PdfDevice::output(const std::shared_ptr<const PageList> &pages)
+{
+    write(*pages, m_fileName);
+}
+
+void PdfDevice::write(const PageList &pages, const QString &fileName)
+{
+    if (fileName.isEmpty())
+        throw core::Error(QStringLiteral("No file name was given for the PDF file"));
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw writeError(fileName, file.errorString());
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(Resolution);
+        writer.setTitle(pages.documentName);
+        writer.setCreator(QStringLiteral("VEN111"));
+        writer.setPageLayout(pages.setup.pageLayout());
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw writeError(fileName, QStringLiteral("the PDF writer did not start"));
+        for (int i = 0; i < pages.pageCount(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            PagePainter::paint(painter, pages, i, Resolution / 25.4);
+        }
+        painter.end();
+    }
+    // Only now does the file take the name; a failed write anywhere above fails here.
+    if (!file.commit())
+        throw writeError(fileName, file.errorString());
+}
+
+} // namespace report

@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: MIT
+#include "screendevice.h"
+
+namespace report {
+
+ScreenDevice::ScreenDevice(Receiver receiver) : m_receiver(std::move(receiver)) {}
+
+void ScreenDevice::output(const std::shared_ptr<const PageList> &pages)
+{
+    m_pages = pages;
+    if (m_receiver)
+        m_receiver(pages);
+}
+
+} // namespace report

@@ -1,0 +1,318 @@
+// SPDX-License-Identifier: MIT
+#include "viewer.h"
+
+#include "report/pagelist.h"
+#include "report/pagepainter.h"
+#include "report/printerdevice.h"
+#include "report/report.h"
+#include "report/screendevice.h"
+#include "report/wording.h"
+
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
+#include <cmath>
+
+namespace report {
+
+namespace {
+
+// An arrow key moves a twentieth of the visible height (or width).
+constexpr int StepsPerView = 20;
+
+} // namespace
+
+Viewer::Viewer(QWidget *parent)
+    : QAbstractScrollArea(parent),
+      m_screen(std::make_unique<ScreenDevice>(
+          [this](const std::shared_ptr<const PageList> &pages) { setPages(pages); }))
+{
+    PrinterDevice::install();
+    setFrameShape(QFrame::NoFrame);
+    // Nothing to look at, nothing to focus: the window's first field takes the focus.
+    setFocusPolicy(Qt::NoFocus);
+    relayout();
+}
+
+Viewer::~Viewer()
+{
+    if (m_report)
+        m_report->detachDevice(m_screen.get());
+}
+
+Report *Viewer::report() const
+{
+    return m_report;
+}
+
+void Viewer::setReport(Report *report)
+{
+    if (m_report == report)
+        return;
+    if (m_report)
+        m_report->detachDevice(m_screen.get());
+    m_report = report;
+    if (m_report)
+        m_report->attachDevice(m_screen.get());
+    setPages(nullptr);
+}
+
+void Viewer::printToDevices()
+{
+    if (m_report)
+        m_report->printToDevices();
+}
+
+void Viewer::setPages(std::shared_ptr<const PageList> pages)
+{
+    m_pages = std::move(pages);
+    m_page = -1;
+    m_cachePage = -1;
+    setFocusPolicy(pageCount() > 0 ? Qt::ClickFocus : Qt::NoFocus);
+    relayout();
+    if (pageCount() > 0) {
+        showPage(0);
+    } else {
+        viewport()->update();
+        emit pageChanged(0);
+        emit statusChanged(status());
+    }
+}
+
+int Viewer::pageCount() const
+{
+    return m_pages ? m_pages->pageCount() : 0;
+}
+
+void Viewer::firstPage()
+{
+    gotoPage(1);
+}
+
+void Viewer::priorPage()
+{
+    gotoPage(absolutePageNo() - 1);
+}
+
+void Viewer::nextPage()
+{
+    gotoPage(absolutePageNo() + 1);
+}
+
+void Viewer::lastPage()
+{
+    gotoPage(pageCount());
+}
+
+void Viewer::gotoPage(int page)
+{
+    if (pageCount() == 0)
+        return;
+    showPage(std::clamp(page, 1, pageCount()) - 1);
+}
+
+void Viewer::showPage(int index)
+{
+    if (index == m_page)
+        return;
+    m_page = index;
+    verticalScrollBar()->setValue(0);
+    viewport()->update();
+    emit pageChanged(absolutePageNo());
+    emit statusChanged(status());
+}
+
+void Viewer::setZoomSetting(ZoomSetting setting)
+{
+    m_zoomSetting = setting;
+    relayout();
+}
+
+void Viewer::setZoomPercentage(int percentage)
+{
+    m_zoomPercentage = std::max(1, percentage);
+    m_zoomSetting = ZoomSetting::Percentage;
+    relayout();
+}
+
+double Viewer::effectiveZoom() const
+{
+    return m_scale / (logicalDpiX() / 25.4) * 100;
+}
+
+void Viewer::setDeadSpace(int pixels)
+{
+    m_deadSpace = std::max(0, pixels);
+    relayout();
+}
+
+int Viewer::verticalPosition() const
+{
+    return verticalScrollBar()->value();
+}
+
+void Viewer::setVerticalPosition(int position)
+{
+    verticalScrollBar()->setValue(std::clamp(position, 0, verticalBottom()));
+}
+
+int Viewer::verticalBottom() const
+{
+    return verticalScrollBar()->maximum();
+}
+
+int Viewer::verticalIncrement() const
+{
+    return verticalScrollBar()->singleStep();
+}
+
+int Viewer::horizontalPosition() const
+{
+    return horizontalScrollBar()->value();
+}
+
+void Viewer::setHorizontalPosition(int position)
+{
+    horizontalScrollBar()->setValue(std::clamp(position, 0, horizontalEnd()));
+}
+
+int Viewer::horizontalEnd() const
+{
+    return horizontalScrollBar()->maximum();
+}
+
+int Viewer::horizontalIncrement() const
+{
+    return horizontalScrollBar()->singleStep();
+}
+
+QString Viewer::status() const
+{
+    return pageCount() > 0 ? Wording::pageOfCount(absolutePageNo(), pageCount()) : QString();
+}
+
+bool Viewer::print()
+{
+    if (!m_pages && m_report)
+        printToDevices();
+    if (!m_pages)
+        return false;
+    PrinterDevice device;
+    device.setShowDialog(m_report ? m_report->showPrintDialog() : true);
+    device.setCurrentPage(absolutePageNo());
+    return device.print(m_pages);
+}
+
+double Viewer::computeScale() const
+{
+    if (!m_pages)
+        return 1;
+    const double width = m_pages->setup.pageWidth();
+    const double height = m_pages->setup.pageHeight();
+    const QSize room = maximumViewportSize(); // without scroll bars
+    const double dead = 2.0 * m_deadSpace;
+    double scale = 1;
+    switch (m_zoomSetting) {
+    case ZoomSetting::Percentage:
+        scale = m_zoomPercentage / 100.0 * logicalDpiX() / 25.4;
+        break;
+    case ZoomSetting::WholePage:
+        scale = std::min((room.width() - dead) / width, (room.height() - dead) / height);
+        break;
+    case ZoomSetting::PageWidth:
+        scale = (room.width() - dead) / width;
+        if (height * scale + dead > room.height()) {
+            // Taller than the window: the vertical scroll bar takes its share of the width,
+            // unless the page then fits, which would make the bar needless; then the page
+            // fills the height instead.
+            const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+            const double narrower = (room.width() - bar - dead) / width;
+            scale = height * narrower + dead > room.height() ? narrower : (room.height() - dead) / height;
+        }
+        break;
+    }
+    return std::max(scale, 0.01);
+}
+
+void Viewer::relayout()
+{
+    const double oldScale = m_scale;
+    m_scale = computeScale();
+    const QSize view = viewport()->size();
+    int contentWidth = 0;
+    int contentHeight = 0;
+    if (pageCount() > 0) {
+        contentWidth = int(std::ceil(m_pages->setup.pageWidth() * m_scale)) + 2 * m_deadSpace;
+        contentHeight = int(std::ceil(m_pages->setup.pageHeight() * m_scale)) + 2 * m_deadSpace;
+    }
+    // Keep the same part of the page in view when the scale changes.
+    const double fraction = verticalBottom() > 0 ? double(verticalPosition()) / verticalBottom() : 0;
+    QScrollBar *h = horizontalScrollBar();
+    h->setRange(0, std::max(0, contentWidth - view.width()));
+    h->setPageStep(view.width());
+    h->setSingleStep(std::max(1, view.width() / StepsPerView));
+    QScrollBar *v = verticalScrollBar();
+    v->setRange(0, std::max(0, contentHeight - view.height()));
+    v->setPageStep(view.height());
+    v->setSingleStep(std::max(1, view.height() / StepsPerView));
+    if (oldScale != m_scale)
+        v->setValue(int(std::lround(fraction * v->maximum())));
+    viewport()->update();
+}
+
+QRect Viewer::pageRect() const
+{
+    if (pageCount() == 0)
+        return QRect();
+    const int width = int(std::lround(m_pages->setup.pageWidth() * m_scale));
+    const int height = int(std::lround(m_pages->setup.pageHeight() * m_scale));
+    const QSize view = viewport()->size();
+    // Centred while it fits, scrolled with its dead space around it when it does not.
+    const int x = width + 2 * m_deadSpace <= view.width() ? (view.width() - width) / 2
+                                                          : m_deadSpace - horizontalPosition();
+    const int y = height + 2 * m_deadSpace <= view.height() ? (view.height() - height) / 2
+                                                            : m_deadSpace - verticalPosition();
+    return QRect(x, y, width, height);
+}
+
+const QPixmap &Viewer::renderedPage()
+{
+    const qreal ratio = devicePixelRatioF();
+    if (m_cachePage == m_page && m_cacheScale == m_scale && m_cache.devicePixelRatio() == ratio)
+        return m_cache;
+    const QSize size = pageRect().size();
+    m_cache = QPixmap(size * ratio);
+    m_cache.setDevicePixelRatio(ratio);
+    m_cache.fill(palette().color(QPalette::Base));
+    QPainter painter(&m_cache);
+    PagePainter::paint(painter, *m_pages, m_page, m_scale);
+    m_cachePage = m_page;
+    m_cacheScale = m_scale;
+    return m_cache;
+}
+
+void Viewer::paintEvent(QPaintEvent *)
+{
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), palette().color(QPalette::Dark));
+    if (pageCount() == 0 || m_page < 0)
+        return;
+    const QRect page = pageRect();
+    painter.fillRect(page.translated(3, 3), palette().color(QPalette::Shadow));
+    painter.drawPixmap(page.topLeft(), renderedPage());
+}
+
+void Viewer::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    relayout();
+}
+
+void Viewer::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+} // namespace report

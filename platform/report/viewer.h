@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QPixmap>
+#include <QPointer>
+
+#include <memory>
+
+namespace report {
+
+class PageList;
+class Report;
+class ScreenDevice;
+
+// Shows one page of a report at a time on a dead-space background, at a zoom that follows
+// the window (page width, whole page) or a fixed percentage. It feeds on the pages its
+// report generates to its screen device (printToDevices()), moves from page to page, exposes
+// its scroll positions and increments for keyboard handling elsewhere, and prints the
+// pages it shows. It never generates by itself: whoever shows it decides when.
+class Viewer : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    enum class ZoomSetting { PageWidth, WholePage, Percentage };
+    Q_ENUM(ZoomSetting)
+
+    explicit Viewer(QWidget *parent = nullptr);
+    ~Viewer() override;
+
+    // Not owned. Setting one attaches the viewer's screen device to it and clears the pages.
+    Report *report() const;
+    void setReport(Report *report);
+    // Generates the report to its devices, this viewer's included. Failures pass on and
+    // leave the pages shown before.
+    void printToDevices();
+    // What the screen device received; also for pages generated elsewhere.
+    void setPages(std::shared_ptr<const PageList> pages);
+    std::shared_ptr<const PageList> pages() const { return m_pages; }
+
+    int pageCount() const;
+    // 1-based; 0 while there are no pages.
+    int absolutePageNo() const { return m_page + 1; }
+    void firstPage();
+    void priorPage();
+    void nextPage();
+    void lastPage();
+    // A number beyond the report goes to its first or last page.
+    void gotoPage(int page);
+
+    ZoomSetting zoomSetting() const { return m_zoomSetting; }
+    void setZoomSetting(ZoomSetting setting);
+    // The percentage used with ZoomSetting::Percentage (100 until set); setting it selects
+    // that setting.
+    int zoomPercentage() const { return m_zoomPercentage; }
+    void setZoomPercentage(int percentage);
+    // The scale the page is drawn at now, whatever the setting, as a percentage of its
+    // real size on this screen.
+    double effectiveZoom() const;
+    double pixelsPerMm() const { return m_scale; }
+
+    // Pixels around the page.
+    int deadSpace() const { return m_deadSpace; }
+    void setDeadSpace(int pixels);
+
+    // Scroll positions in pixels, from 0 to the bottom (right) end; setting one outside
+    // that range clamps it. An increment is the step of one arrow key.
+    int verticalPosition() const;
+    void setVerticalPosition(int position);
+    int verticalBottom() const;
+    int verticalIncrement() const;
+    int horizontalPosition() const;
+    void setHorizontalPosition(int position);
+    int horizontalEnd() const;
+    int horizontalIncrement() const;
+
+    // "Página 2 de 7"; empty while there are no pages.
+    QString status() const;
+
+    // Prints the pages shown (generating them first if there are none) on the printer,
+    // with the print dialog unless the report turned it off; the dialog offers the page on
+    // the screen. False when cancelled. Failures raise core::Error.
+    bool print();
+
+    // Where the current page is drawn in the viewport, in pixels.
+    QRect pageRect() const;
+
+signals:
+    void pageChanged(int page);
+    void statusChanged(const QString &status);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void relayout();
+    double computeScale() const;
+    void showPage(int index);
+    const QPixmap &renderedPage();
+
+    QPointer<Report> m_report;
+    std::unique_ptr<ScreenDevice> m_screen;
+    std::shared_ptr<const PageList> m_pages;
+    int m_page = -1;
+    ZoomSetting m_zoomSetting = ZoomSetting::PageWidth;
+    int m_zoomPercentage = 100;
+    int m_deadSpace = 30;
+    double m_scale = 1;
+    QPixmap m_cache;
+    int m_cachePage = -1;
+    double m_cacheScale = 0;
+};
+
+} // namespace report

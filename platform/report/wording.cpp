@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#include "wording.h"
+
+namespace report {
+
+namespace {
+
+Wording::Language g_language = Wording::Language::Portuguese;
+
+} // namespace
+
+Wording::Language Wording::language()
+{
+    return g_language;
+}
+
+void Wording::setLanguage(Language language)
+{
+    g_language = language;
+}
+
+QString Wording::page(int page)
+{
+    const QString word = g_language == Language::English ? QStringLiteral("Page") : QStringLiteral("Página");
+    return word + QLatin1Char(' ') + QString::number(page);
+}
+
+QString Wording::pageOfCount(int page, int count)
+{
+    const QString of = g_language == Language::English ? QStringLiteral(" of ") : QStringLiteral(" de ");
+    return Wording::page(page) + of + QString::number(count);
+}
+
+} // namespace report

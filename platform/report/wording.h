@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+namespace report {
+
+// The engine's own words (page numbers, the viewer's status) in the active language. The
+// desktop layer's language switch sets it for the whole process.
+class Wording
+{
+public:
+    enum class Language { Portuguese, Spanish, English };
+
+    static Language language();
+    static void setLanguage(Language language);
+
+    static QString page(int page);                   // "Página 3"
+    static QString pageOfCount(int page, int count); // "Página 3 de 12"
+};
+
+} // namespace report

@@ -1,0 +1,495 @@
+// SPDX-License-Identifier: MIT
+#include "reference.h"
+#include "reportfixture.h"
+
+#include "core/error.h"
+#include "core/formatsettings.h"
+#include "report/pagedump.h"
+#include "report/textmetrics.h"
+#include "report/wording.h"
+
+#include <QFontInfo>
+#include <QTest>
+
+using fixture::Fixture;
+using fixture::itemsOf;
+using fixture::row;
+using fixture::Rows;
+using fixture::textsOf;
+
+namespace {
+
+constexpr double BodyTop = 5 + 22;         // top margin and page header
+constexpr double BodyBottom = 148 - 5 - 6; // sheet, bottom margin, page footer
+
+// `count` rows of one agent, each of value 1 and commission 0.01.
+Rows agentRows(int team, const QString &agent, int count)
+{
+    Rows rows;
+    for (int i = 0; i < count; ++i)
+        rows.append(row(team, agent, count, 1, 0.01));
+    return rows;
+}
+
+// The page index of every detail row of `agent`, in order.
+QList<int> pagesOfAgent(const report::PageList &pages, const QString &agent)
+{
+    QList<int> result;
+    const auto agents = itemsOf(pages, QStringLiteral("detail/fldAgente"));
+    const auto values = itemsOf(pages, QStringLiteral("detail/fldValor"));
+    QString current;
+    for (const auto &value : values) {
+        for (const auto &a : agents) {
+            if (a.page == value.page && qFuzzyCompare(a.item.y, value.item.y))
+                current = a.item.text;
+        }
+        if (current == agent)
+            result.append(value.page);
+    }
+    return result;
+}
+
+// For each detail row, the text `source` printed on the row's line ("" when nothing).
+QStringList perDetailRow(const report::PageList &pages, const QString &source)
+{
+    QStringList result;
+    const auto printed = itemsOf(pages, source);
+    for (const auto &value : itemsOf(pages, QStringLiteral("detail/fldValor"))) {
+        QString text;
+        for (const auto &p : printed) {
+            if (p.page == value.page && qFuzzyCompare(p.item.y, value.item.y))
+                text = p.item.text;
+        }
+        result.append(text);
+    }
+    return result;
+}
+
+} // namespace
+
+class tst_Generator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void arialMeasuresAsLiberationSans();
+    void groupFootersCarryTheirSums();
+    void footerHiddenByDetailHandler_data();
+    void footerHiddenByDetailHandler();
+    void repeatedValuesSuppressed();
+    void memoStretchesItsBand();
+    void memoWrapping_data();
+    void memoWrapping();
+    void pageBreaksRepeatTheHeader();
+    void keepTogetherMovesAGroup_data();
+    void keepTogetherMovesAGroup();
+    void preventOrphansTakesTheLastRowAlong_data();
+    void preventOrphansTakesTheLastRowAlong();
+    void subreportFollowsTheLastDetail();
+    void floatFormatsFollowTheSeparators_data();
+    void floatFormatsFollowTheSeparators();
+    void sumsDoNotDrift();
+    void pageNumbersInTheActiveLanguage_data();
+    void pageNumbersInTheActiveLanguage();
+    void reportHandlerRunsBeforeTheFirstBand();
+    void logoReadForEveryPageIsStoredOnce();
+    void pipelineNeverOpensTheQuery();
+    void queryKeepsItsRow();
+    void handlerFailurePassesOn();
+    void pageListMatchesReference();
+};
+
+void tst_Generator::cleanup()
+{
+    core::formatSettings() = core::FormatSettings();
+    report::Wording::setLanguage(report::Wording::Language::Portuguese);
+}
+
+void tst_Generator::arialMeasuresAsLiberationSans()
+{
+    const QFont font = report::TextMetrics::font(QStringLiteral("Arial"), 8, false, false);
+    QCOMPARE(QFontInfo(font).family(), QStringLiteral("Liberation Sans"));
+    // Arial's advance of "0" is 0.556 em, 8 points are 2.822 mm: 15.69 mm for ten digits
+    // (a sans font of other widths, such as DejaVu Sans, would take 17.9 mm).
+    QVERIFY(qAbs(report::TextMetrics::width(font, QStringLiteral("0000000000")) -
+                 10 * 0.556 * 8 * 25.4 / 72) < 0.1);
+}
+
+void tst_Generator::groupFootersCarryTheirSums()
+{
+    Fixture f;
+    const auto pages = f.report.generate();
+    QCOMPARE(textsOf(*pages, QStringLiteral("groupFooter[AGENTE]/somaValorAgente")),
+             QStringList({"1.334,75", "60,30", "0,00"}));
+    QCOMPARE(textsOf(*pages, QStringLiteral("groupFooter[AGENTE]/somaComissaoAgente")),
+             QStringList({"13,35", "0,60", "0,00"}));
+    QCOMPARE(textsOf(*pages, QStringLiteral("groupFooter[ID_EQUIPE]/somaValorEquipe")),
+             QStringList({"1.384,75", "1.000.060,29", "0,00"}));
+    QCOMPARE(textsOf(*pages, QStringLiteral("groupFooter[ID_EQUIPE]/somaComissaoEquipe")),
+             QStringList({"13,85", "10.000,59", "0,00"}));
+
+    // Each footer follows the last row of its group: Ana's after her second row, the team's
+    // after Bruno's row (whose memo made it taller).
+    const auto values = itemsOf(*pages, QStringLiteral("detail/fldValor"));
+    const auto agentFooters = itemsOf(*pages, QStringLiteral("groupFooter[AGENTE]/somaValorAgente"));
+    const auto teamFooters = itemsOf(*pages, QStringLiteral("groupFooter[ID_EQUIPE]/somaValorEquipe"));
+    QCOMPARE(values.at(1).page, agentFooters.at(0).page);
+    QCOMPARE(agentFooters.at(0).item.y - 0.8f, values.at(1).item.y - 0.3f + 4);
+    QVERIFY(teamFooters.at(0).item.y > values.at(2).item.y + 4);
+    QVERIFY(teamFooters.at(0).item.y < values.at(3).item.y);
+}
+
+void tst_Generator::footerHiddenByDetailHandler_data()
+{
+    QTest::addColumn<int>("brunoLines"); // what the handler reads for Bruno's single row
+    QTest::addColumn<QStringList>("footers");
+    QTest::newRow("one-line agents get none") << 1 << QStringList({"1.334,75", "60,30", "0,00"});
+    QTest::newRow("the handler shows it") << 2 << QStringList({"1.334,75", "50,00", "60,30", "0,00"});
+}
+
+void tst_Generator::footerHiddenByDetailHandler()
+{
+    QFETCH(int, brunoLines);
+    QFETCH(QStringList, footers);
+    Rows rows = fixture::defaultRows();
+    rows[2][3] = brunoLines;
+    Fixture f(rows);
+    const auto pages = f.report.generate();
+    QCOMPARE(textsOf(*pages, QStringLiteral("groupFooter[AGENTE]/somaValorAgente")), footers);
+}
+
+void tst_Generator::repeatedValuesSuppressed()
+{
+    Fixture f;
+    const auto pages = f.report.generate();
+    QCOMPARE(perDetailRow(*pages, QStringLiteral("detail/fldEquipe")),
+             QStringList({"Equipe Norte", "", "", "Equipe Sul", "", "", "", "Equipe Leste", ""}));
+    QCOMPARE(perDetailRow(*pages, QStringLiteral("detail/fldAgente")),
+             QStringList({"10 Ana", "", "11 Bruno", "20 Carla", "", "", "21 Davi", "30 Eva", ""}));
+}
+
+void tst_Generator::memoStretchesItsBand()
+{
+    Fixture f;
+    const auto pages = f.report.generate();
+    const auto values = itemsOf(*pages, QStringLiteral("detail/fldValor"));
+    const double bandTop = values.at(2).item.y - 0.3; // Bruno's row
+    const auto memo = itemsOf(*pages, QStringLiteral("detail/memObs"));
+    QList<float> lines;
+    for (const auto &m : memo) {
+        if (m.item.y >= bandTop && m.item.y < values.at(3).item.y - 0.3)
+            lines.append(m.item.y);
+    }
+    QVERIFY2(lines.size() >= 3, "the long remark wraps into several lines");
+    const double spacing = lines.at(1) - lines.at(0);
+    QVERIFY(spacing > 2);
+    QCOMPARE(lines.at(0), float(bandTop + 0.3));
+
+    // The column rules of that row reach down to the band after it, which the memo pushed.
+    double ruleHeight = 0;
+    for (const auto &r : itemsOf(*pages, QStringLiteral("detail/reg0"))) {
+        if (qAbs(r.item.y - bandTop) < 1e-3)
+            ruleHeight = r.item.height;
+    }
+    const double next = itemsOf(*pages, QStringLiteral("groupFooter[ID_EQUIPE]/linEquipeTopo")).at(0).item.y;
+    QVERIFY(ruleHeight > 4);
+    QVERIFY(qAbs(bandTop + ruleHeight - next) < 1e-3);
+    QVERIFY(lines.last() + spacing <= next + 1e-3);
+
+    // Eva's remark keeps its empty line: two printed lines two spacings apart.
+    QList<float> eva;
+    for (const auto &m : memo) {
+        if (m.item.text == QStringLiteral("Devolução") || m.item.text == QStringLiteral("parcial"))
+            eva.append(m.item.y);
+    }
+    QCOMPARE(eva.size(), 2);
+    QVERIFY(qAbs(eva.at(1) - eva.at(0) - 2 * spacing) < 1e-3);
+}
+
+void tst_Generator::memoWrapping_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<bool>("keepEmptyLines");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("fits") << "curto" << 30.0 << true << QStringList({"curto"});
+    QTest::newRow("empty line kept") << "a\n\nb" << 30.0 << true << QStringList({"a", "", "b"});
+    QTest::newRow("empty line dropped") << "a\r\n\r\nb" << 30.0 << false << QStringList({"a", "b"});
+    QTest::newRow("closing line break") << "linha\n" << 30.0 << true << QStringList({"linha"});
+    // 7-point Arial: "um dois" is about 8.4 mm, "um dois três" about 13.8 mm.
+    QTest::newRow("wraps at words") << "um dois três" << 10.0 << true << QStringList({"um dois", "três"});
+    // A digit is 1.37 mm: four fit in 6 mm, five do not.
+    QTest::newRow("breaks a long word") << "0000000000" << 6.0 << true << QStringList({"0000", "0000", "00"});
+}
+
+void tst_Generator::memoWrapping()
+{
+    QFETCH(QString, text);
+    QFETCH(double, width);
+    QFETCH(bool, keepEmptyLines);
+    QFETCH(QStringList, lines);
+    report::Memo memo;
+    memo.setFont(QStringLiteral("Arial"), 7);
+    memo.setKeepEmptyLines(keepEmptyLines);
+    QCOMPARE(memo.wrap(text, width), lines);
+}
+
+void tst_Generator::pageBreaksRepeatTheHeader()
+{
+    Rows rows;
+    for (int team = 1; team <= 3; ++team) {
+        for (int agent = 0; agent < 3; ++agent)
+            rows += agentRows(team, QStringLiteral("%1%2 Agente").arg(team).arg(agent), 5);
+    }
+    Fixture f(rows);
+    const auto pages = f.report.generate();
+    QVERIFY(pages->pageCount() >= 3);
+    QCOMPARE(itemsOf(*pages, QStringLiteral("detail/fldValor")).size(), 45);
+
+    const auto titles = itemsOf(*pages, QStringLiteral("header/lblTitulo"));
+    QCOMPARE(titles.size(), pages->pageCount());
+    QStringList numbers;
+    for (int p = 0; p < pages->pageCount(); ++p) {
+        QCOMPARE(titles.at(p).page, p);
+        QCOMPARE(titles.at(p).item.y, titles.at(0).item.y);
+        numbers.append(report::Wording::pageOfCount(p + 1, pages->pageCount()));
+        // Bands start right under the header and end above the footer.
+        double top = BodyBottom;
+        for (const report::PageItem &item : pages->page(p).items) {
+            const QString source = pages->source(item.source);
+            if (source.startsWith(QLatin1String("header/")) || source.startsWith(QLatin1String("footer/")))
+                continue;
+            top = std::min(top, double(item.y));
+            QVERIFY2(item.y + item.height <= BodyBottom + 1e-3, qPrintable(source));
+        }
+        QVERIFY(qAbs(top - BodyTop) < 1e-3);
+    }
+    QCOMPARE(textsOf(*pages, QStringLiteral("footer/sysPagina")), numbers);
+}
+
+void tst_Generator::keepTogetherMovesAGroup_data()
+{
+    QTest::addColumn<bool>("keepTogether");
+    QTest::addColumn<QList<int>>("pagesOfB");
+    // A's 25 rows and footer fill 104.5 of the body's 110 mm: one more row fits.
+    QTest::newRow("kept together") << true << QList<int>({1, 1, 1});
+    QTest::newRow("split") << false << QList<int>({0, 1, 1});
+}
+
+void tst_Generator::keepTogetherMovesAGroup()
+{
+    QFETCH(bool, keepTogether);
+    QFETCH(QList<int>, pagesOfB);
+    Fixture f(agentRows(1, QStringLiteral("A"), 25) + agentRows(1, QStringLiteral("B"), 3),
+              fixture::Options{keepTogether, false});
+    const auto pages = f.report.generate();
+    QCOMPARE(pagesOfAgent(*pages, QStringLiteral("A")), QList<int>(25, 0));
+    QCOMPARE(pagesOfAgent(*pages, QStringLiteral("B")), pagesOfB);
+    // The agent's name goes along with its first row, and its footer follows its rows.
+    const auto footers = itemsOf(*pages, QStringLiteral("groupFooter[AGENTE]/somaValorAgente"));
+    QCOMPARE(footers.last().page, 1);
+    QCOMPARE(footers.last().item.text, QStringLiteral("3,00"));
+    if (keepTogether)
+        QCOMPARE(itemsOf(*pages, QStringLiteral("detail/fldAgente")).last().item.y, float(BodyTop + 0.3));
+}
+
+void tst_Generator::preventOrphansTakesTheLastRowAlong_data()
+{
+    QTest::addColumn<bool>("preventOrphans");
+    QTest::addColumn<int>("rowsOfAOnFirstPage");
+    // A's 26 rows and footer fill 108.5 mm; the team footer's 5 mm no longer fit.
+    QTest::newRow("orphans prevented") << true << 25;
+    QTest::newRow("orphans allowed") << false << 26;
+}
+
+void tst_Generator::preventOrphansTakesTheLastRowAlong()
+{
+    QFETCH(bool, preventOrphans);
+    QFETCH(int, rowsOfAOnFirstPage);
+    Fixture f(agentRows(1, QStringLiteral("A"), 26) + agentRows(2, QStringLiteral("C"), 2),
+              fixture::Options{false, preventOrphans});
+    const auto pages = f.report.generate();
+    QCOMPARE(pagesOfAgent(*pages, QStringLiteral("A")).count(0), rowsOfAOnFirstPage);
+    const auto teamFooter = itemsOf(*pages, QStringLiteral("groupFooter[ID_EQUIPE]/linEquipeTopo")).first();
+    QCOMPARE(teamFooter.page, 1);
+    // Without the rule the team footer opens the page on its own.
+    QCOMPARE(qAbs(teamFooter.item.y - BodyTop) < 1e-3, !preventOrphans);
+}
+
+void tst_Generator::subreportFollowsTheLastDetail()
+{
+    Fixture f;
+    const auto pages = f.report.generate();
+    const auto lastTeamFooter =
+        itemsOf(*pages, QStringLiteral("groupFooter[ID_EQUIPE]/linEquipeBase")).last();
+    const auto caption = itemsOf(*pages, QStringLiteral("title/lblResumo"));
+    QCOMPARE(caption.size(), 1);
+    // The summary band starts under the last footer; the subreport 1 mm into it.
+    if (caption.first().page == lastTeamFooter.page)
+        QVERIFY(qAbs(caption.first().item.y - (lastTeamFooter.item.y + 1 + 2.5)) < 1e-3);
+    else
+        QCOMPARE(caption.first().page, lastTeamFooter.page + 1);
+
+    QCOMPARE(textsOf(*pages, QStringLiteral("detail/fldTabela")), QStringList({"7", "3", "5"}));
+    QCOMPARE(textsOf(*pages, QStringLiteral("detail/fldValorTabela")),
+             QStringList({"1.000,00", "150,00", "50,00"}));
+    QCOMPARE(textsOf(*pages, QStringLiteral("summary/somaValorGeral")), QStringList({"1.200,00"}));
+    QCOMPARE(textsOf(*pages, QStringLiteral("summary/somaComissaoGeral")), QStringList({"30,00"}));
+    // 30 on 1200 is 2.5%, set by the child's summary handler from the two sums.
+    QCOMPARE(textsOf(*pages, QStringLiteral("summary/varAliquotaGeral")), QStringList({"2,50"}));
+    QCOMPARE(f.totalValue->value(), 1200.0);
+    // The child's rows come after the parent's: nothing of the listing below them.
+    const auto lastRow = itemsOf(*pages, QStringLiteral("detail/fldTabela")).last();
+    QCOMPARE(lastRow.page, pages->pageCount() - 1);
+    QVERIFY(itemsOf(*pages, QStringLiteral("detail/fldValor")).last().item.y < lastRow.item.y ||
+            itemsOf(*pages, QStringLiteral("detail/fldValor")).last().page < lastRow.page);
+}
+
+void tst_Generator::floatFormatsFollowTheSeparators_data()
+{
+    QTest::addColumn<QChar>("decimal");
+    QTest::addColumn<QChar>("thousands");
+    QTest::addColumn<QStringList>("teamSums");
+    QTest::addColumn<QString>("firstValue");
+    QTest::addColumn<QString>("rate");
+    QTest::newRow("comma decimal") << QChar(u',') << QChar(u'.')
+                                   << QStringList({"1.384,75", "1.000.060,29", "0,00"}) << "1.234,50"
+                                   << "2,50";
+    QTest::newRow("point decimal") << QChar(u'.') << QChar(u',')
+                                   << QStringList({"1,384.75", "1,000,060.29", "0.00"}) << "1,234.50"
+                                   << "2.50";
+}
+
+void tst_Generator::floatFormatsFollowTheSeparators()
+{
+    QFETCH(QChar, decimal);
+    QFETCH(QChar, thousands);
+    QFETCH(QStringList, teamSums);
+    QFETCH(QString, firstValue);
+    QFETCH(QString, rate);
+    core::formatSettings().decimalSeparator = decimal;
+    core::formatSettings().thousandSeparator = thousands;
+    Fixture f;
+    const auto pages = f.report.generate();
+    QCOMPARE(textsOf(*pages, QStringLiteral("groupFooter[ID_EQUIPE]/somaValorEquipe")), teamSums);
+    QCOMPARE(textsOf(*pages, QStringLiteral("detail/fldValor")).first(), firstValue);
+    QCOMPARE(textsOf(*pages, QStringLiteral("summary/varAliquotaGeral")), QStringList({rate}));
+}
+
+void tst_Generator::sumsDoNotDrift()
+{
+    Rows rows;
+    for (int i = 0; i < 1000; ++i)
+        rows.append(row(1, QStringLiteral("10 Ana"), 1000, 0.1, 0.001));
+    Fixture f(rows);
+    f.report.generate();
+    const auto *sum =
+        static_cast<report::SumCalc *>(f.report.findComponent(QStringLiteral("somaValorEquipe")));
+    // A plain double sum of a thousand 0.1 ends at 99.9999999999986.
+    QVERIFY2(sum->value() == 100.0, qPrintable(QString::number(sum->value(), 'g', 17)));
+}
+
+void tst_Generator::pageNumbersInTheActiveLanguage_data()
+{
+    QTest::addColumn<report::Wording::Language>("language");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("Portuguese") << report::Wording::Language::Portuguese
+                                << QStringList({"Página 1 de 2", "Página 2 de 2"});
+    QTest::newRow("Spanish") << report::Wording::Language::Spanish
+                             << QStringList({"Página 1 de 2", "Página 2 de 2"});
+    QTest::newRow("English") << report::Wording::Language::English
+                             << QStringList({"Page 1 of 2", "Page 2 of 2"});
+}
+
+void tst_Generator::pageNumbersInTheActiveLanguage()
+{
+    QFETCH(report::Wording::Language, language);
+    QFETCH(QStringList, texts);
+    report::Wording::setLanguage(language);
+    Fixture f(agentRows(1, QStringLiteral("A"), 30));
+    const auto pages = f.report.generate();
+    QCOMPARE(textsOf(*pages, QStringLiteral("footer/sysPagina")), texts);
+    QCOMPARE(textsOf(*pages, QStringLiteral("footer/sysData")), QStringList({"14/03/2026", "14/03/2026"}));
+}
+
+void tst_Generator::reportHandlerRunsBeforeTheFirstBand()
+{
+    Fixture f(agentRows(1, QStringLiteral("A"), 30));
+    const auto pages = f.report.generate();
+    QCOMPARE(textsOf(*pages, QStringLiteral("header/varEmpresa")),
+             QStringList({"(1) EMPRESA TESTE", "(1) EMPRESA TESTE"}));
+    // A field the pipeline does not have prints nothing.
+    QVERIFY(itemsOf(*pages, QStringLiteral("footer/fldUsuario")).isEmpty());
+    QCOMPARE(textsOf(*pages, QStringLiteral("footer/lblUsuario")), QStringList({"Usuário:", "Usuário:"}));
+}
+
+void tst_Generator::logoReadForEveryPageIsStoredOnce()
+{
+    Fixture f(agentRows(1, QStringLiteral("A"), 60));
+    const auto pages = f.report.generate();
+    QCOMPARE(pages->pageCount(), 3);
+    QCOMPARE(f.logoReads, 3);
+    const auto logos = itemsOf(*pages, QStringLiteral("header/imgLogo"));
+    QCOMPARE(logos.size(), 3);
+    QCOMPARE(pages->imageCount(), 1);
+    QCOMPARE(logos.last().item.rect(), QRectF(5, 5.5, 24, 6));
+    // Without a picture the box prints blank and the report goes on.
+    f.report.band(report::BandType::Header)->setBeforePrint([&](report::Band &) { f.logo->clearPicture(); });
+    const auto blank = f.report.generate();
+    QVERIFY(itemsOf(*blank, QStringLiteral("header/imgLogo")).isEmpty());
+    QCOMPARE(blank->pageCount(), 3);
+}
+
+void tst_Generator::pipelineNeverOpensTheQuery()
+{
+    Fixture f;
+    f.listingQuery.close();
+    const qsizetype calls = f.server.log->calls.size();
+    QString error;
+    try {
+        f.report.generate();
+    } catch (const core::Error &e) {
+        error = e.message();
+    }
+    QCOMPARE(error, QStringLiteral("The query of pipeline 'Lista' is not open"));
+    QVERIFY(!f.listingQuery.isActive());
+    QCOMPARE(f.server.log->calls.size(), calls);
+}
+
+void tst_Generator::queryKeepsItsRow()
+{
+    Fixture f;
+    f.listingQuery.setRecNo(4);
+    f.report.generate();
+    QCOMPARE(f.listingQuery.recNo(), 4);
+    QCOMPARE(f.summaryQuery.recNo(), 1);
+}
+
+void tst_Generator::handlerFailurePassesOn()
+{
+    Fixture f;
+    f.listingQuery.setRecNo(2);
+    f.report.band(report::BandType::Detail)->setBeforePrint([&](report::Band &) {
+        if (f.listingQuery.recNo() == 5)
+            throw core::Error(QStringLiteral("ORA-01722: invalid number"));
+    });
+    QString error;
+    try {
+        f.report.generate();
+    } catch (const core::Error &e) {
+        error = e.message();
+    }
+    QCOMPARE(error, QStringLiteral("ORA-01722: invalid number"));
+    QCOMPARE(f.listingQuery.recNo(), 2);
+}
+
+void tst_Generator::pageListMatchesReference()
+{
+    Fixture f;
+    const auto pages = f.report.generate();
+    COMPARE_WITH_REFERENCE(report::PageDump::dump(*pages), QStringLiteral("listing.txt"));
+}
+
+QTEST_MAIN(tst_Generator)
+#include "tst_generator.moc"

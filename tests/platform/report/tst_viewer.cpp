@@ -1,0 +1,323 @@
+// SPDX-License-Identifier: MIT
+#include "reportfixture.h"
+
+#include "report/printerdevice.h"
+#include "report/viewer.h"
+
+#include <QPrinter>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using fixture::Fixture;
+using fixture::row;
+using fixture::Rows;
+
+namespace {
+
+// Four pages of the listing.
+Rows longListing()
+{
+    Rows rows;
+    for (int team = 1; team <= 3; ++team) {
+        for (int i = 0; i < 20; ++i)
+            rows.append(row(team, QStringLiteral("%1 Agente").arg(team), 20, 1000 + i, 10));
+    }
+    return rows;
+}
+
+QStringList pdfPages(const QString &file)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    QProcess process;
+    process.start(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
+    process.waitForFinished(60000);
+    QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\f'));
+    pages.removeLast();
+    return pages;
+}
+
+} // namespace
+
+class tst_Viewer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void startsEmptyAndTakesNoFocus();
+    void printToDevicesShowsTheFirstPage();
+    void navigation_data();
+    void navigation();
+    void zoom_data();
+    void zoom();
+    void scrollPositions();
+    void drawsThePageOnDeadSpace();
+    void printsTheViewedPages_data();
+    void printsTheViewedPages();
+    void reportPrintsOnThePrinterByName();
+    void viewerDetachesFromItsReport();
+
+private:
+    std::unique_ptr<Fixture> m_fixture;
+    std::unique_ptr<report::Viewer> m_viewer;
+    int m_pageCount = 0;
+};
+
+void tst_Viewer::init()
+{
+    m_fixture = std::make_unique<Fixture>(longListing());
+    m_viewer = std::make_unique<report::Viewer>();
+    m_viewer->resize(800, 400); // an A5 landscape page at page width is taller
+    m_viewer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_viewer.get()));
+    m_viewer->setReport(&m_fixture->report);
+}
+
+void tst_Viewer::cleanup()
+{
+    report::PrinterDevice::setDialogHook({});
+    m_viewer.reset();
+    m_fixture.reset();
+}
+
+void tst_Viewer::startsEmptyAndTakesNoFocus()
+{
+    QCOMPARE(m_viewer->pageCount(), 0);
+    QCOMPARE(m_viewer->absolutePageNo(), 0);
+    QCOMPARE(m_viewer->status(), QString());
+    QCOMPARE(m_viewer->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(m_viewer->zoomSetting(), report::Viewer::ZoomSetting::PageWidth);
+    QCOMPARE(m_viewer->zoomPercentage(), 100);
+}
+
+void tst_Viewer::printToDevicesShowsTheFirstPage()
+{
+    QSignalSpy pages(m_viewer.get(), &report::Viewer::pageChanged);
+    QSignalSpy status(m_viewer.get(), &report::Viewer::statusChanged);
+    m_viewer->printToDevices();
+    QCOMPARE(m_viewer->pageCount(), 4);
+    QCOMPARE(m_viewer->absolutePageNo(), 1);
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(pages.last().at(0).toInt(), 1);
+    QCOMPARE(status.last().at(0).toString(), QStringLiteral("Página 1 de 4"));
+    QVERIFY(m_viewer->focusPolicy() != Qt::NoFocus);
+}
+
+void tst_Viewer::navigation_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("page");     // from page 2
+    QTest::addColumn<bool>("changed"); // whether pageChanged fired
+    QTest::newRow("next") << "next" << 3 << true;
+    QTest::newRow("prior") << "prior" << 1 << true;
+    QTest::newRow("first") << "first" << 1 << true;
+    QTest::newRow("last") << "last" << 4 << true;
+    QTest::newRow("absolute") << "goto 3" << 3 << true;
+    QTest::newRow("same page") << "goto 2" << 2 << false;
+    QTest::newRow("beyond the last") << "goto 99" << 4 << true;
+    QTest::newRow("before the first") << "goto -5" << 1 << true;
+}
+
+void tst_Viewer::navigation()
+{
+    QFETCH(QString, action);
+    QFETCH(int, page);
+    QFETCH(bool, changed);
+    m_viewer->printToDevices();
+    m_viewer->gotoPage(2);
+    QSignalSpy spy(m_viewer.get(), &report::Viewer::pageChanged);
+    QSignalSpy status(m_viewer.get(), &report::Viewer::statusChanged);
+    if (action == QLatin1String("next"))
+        m_viewer->nextPage();
+    else if (action == QLatin1String("prior"))
+        m_viewer->priorPage();
+    else if (action == QLatin1String("first"))
+        m_viewer->firstPage();
+    else if (action == QLatin1String("last"))
+        m_viewer->lastPage();
+    else
+        m_viewer->gotoPage(action.mid(5).toInt());
+    QCOMPARE(m_viewer->absolutePageNo(), page);
+    QCOMPARE(spy.size(), changed ? 1 : 0);
+    QCOMPARE(status.size(), changed ? 1 : 0);
+    QCOMPARE(m_viewer->status(), QStringLiteral("Página %1 de 4").arg(page));
+}
+
+void tst_Viewer::zoom_data()
+{
+    QTest::addColumn<report::Viewer::ZoomSetting>("setting");
+    QTest::addColumn<int>("percentage");
+    QTest::newRow("page width") << report::Viewer::ZoomSetting::PageWidth << 0;
+    QTest::newRow("whole page") << report::Viewer::ZoomSetting::WholePage << 0;
+    QTest::newRow("100%") << report::Viewer::ZoomSetting::Percentage << 100;
+    QTest::newRow("50%") << report::Viewer::ZoomSetting::Percentage << 50;
+}
+
+void tst_Viewer::zoom()
+{
+    QFETCH(report::Viewer::ZoomSetting, setting);
+    QFETCH(int, percentage);
+    m_viewer->printToDevices();
+    if (percentage > 0)
+        m_viewer->setZoomPercentage(percentage);
+    else
+        m_viewer->setZoomSetting(setting);
+    QCOMPARE(m_viewer->zoomSetting(), setting);
+    // Scroll bars come and go when the window lays itself out again.
+    QCoreApplication::processEvents();
+
+    const QRect page = m_viewer->pageRect();
+    const QSize view = m_viewer->viewport()->size();
+    const int dead = m_viewer->deadSpace();
+    switch (setting) {
+    case report::Viewer::ZoomSetting::PageWidth:
+        // The page and its dead space fill the width beside the vertical scroll bar.
+        QVERIFY(qAbs(page.width() + 2 * dead - view.width()) <= 1);
+        QVERIFY(m_viewer->verticalBottom() > 0);
+        QCOMPARE(m_viewer->horizontalEnd(), 0);
+        break;
+    case report::Viewer::ZoomSetting::WholePage:
+        QVERIFY(page.width() + 2 * dead <= view.width() + 1);
+        QVERIFY(page.height() + 2 * dead <= view.height() + 1);
+        QVERIFY(qAbs(page.width() + 2 * dead - view.width()) <= 1 ||
+                qAbs(page.height() + 2 * dead - view.height()) <= 1);
+        QCOMPARE(m_viewer->verticalBottom(), 0);
+        break;
+    case report::Viewer::ZoomSetting::Percentage:
+        QVERIFY(qAbs(m_viewer->effectiveZoom() - percentage) < 1e-6);
+        QVERIFY(qAbs(page.width() - 210 * m_viewer->logicalDpiX() / 25.4 * percentage / 100) <= 1);
+        break;
+    }
+}
+
+void tst_Viewer::scrollPositions()
+{
+    m_viewer->printToDevices();
+    const int bottom = m_viewer->verticalBottom();
+    QVERIFY(bottom > 0);
+    QCOMPARE(m_viewer->verticalIncrement(), m_viewer->viewport()->height() / 20);
+    m_viewer->setVerticalPosition(-10);
+    QCOMPARE(m_viewer->verticalPosition(), 0);
+    m_viewer->setVerticalPosition(bottom + 100);
+    QCOMPARE(m_viewer->verticalPosition(), bottom);
+    // The page scrolls with the position.
+    QCOMPARE(m_viewer->pageRect().top(), m_viewer->deadSpace() - bottom);
+    // Another page starts at its top.
+    m_viewer->nextPage();
+    QCOMPARE(m_viewer->verticalPosition(), 0);
+    // A fixed zoom keeps the same part of the page in view.
+    m_viewer->setVerticalPosition(m_viewer->verticalBottom());
+    m_viewer->setZoomPercentage(150);
+    QCOMPARE(m_viewer->verticalPosition(), m_viewer->verticalBottom());
+}
+
+void tst_Viewer::drawsThePageOnDeadSpace()
+{
+    m_viewer->printToDevices();
+    m_viewer->setZoomSetting(report::Viewer::ZoomSetting::WholePage);
+    const QImage image = m_viewer->viewport()->grab().toImage();
+    const QRect page = m_viewer->pageRect();
+    const qreal ratio = image.devicePixelRatio();
+    QCOMPARE(image.pixelColor(QPoint(2, 2) * ratio).rgb(), m_viewer->palette().color(QPalette::Dark).rgb());
+    QCOMPARE(image.pixelColor((page.topLeft() + QPoint(2, 2)) * ratio).rgb(),
+             m_viewer->palette().color(QPalette::Base).rgb());
+    int inked = 0;
+    for (int y = page.top(); y < page.bottom(); y += 2) {
+        for (int x = page.left(); x < page.right(); x += 2) {
+            if (image.pixelColor(QPoint(x, y) * ratio).lightness() < 128)
+                ++inked;
+        }
+    }
+    QVERIFY2(inked > 100, "the page shows its lines and text");
+}
+
+void tst_Viewer::printsTheViewedPages_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<int>("printedPages");
+    QTest::newRow("all pages") << "all" << 4;
+    QTest::newRow("page on the screen") << "current" << 1;
+    QTest::newRow("range") << "2-3" << 2;
+    QTest::newRow("cancelled") << "cancel" << 0;
+}
+
+void tst_Viewer::printsTheViewedPages()
+{
+    QFETCH(QString, choice);
+    QFETCH(int, printedPages);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed; it reads the printed file back");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("impresso.pdf"));
+    QList<report::PrinterDevice::DialogRequest> asked;
+    report::PrinterDevice::setDialogHook(
+        [&](QPrinter &printer, const report::PrinterDevice::DialogRequest &request) {
+            asked.append(request);
+            if (choice == QLatin1String("cancel"))
+                return false;
+            printer.setOutputFileName(file);
+            if (choice == QLatin1String("current")) {
+                printer.setPrintRange(QPrinter::CurrentPage);
+            } else if (choice == QLatin1String("2-3")) {
+                printer.setPrintRange(QPrinter::PageRange);
+                printer.setFromTo(2, 3);
+            }
+            return true;
+        });
+    m_fixture->report.setAllowPrintToFile(true);
+    m_viewer->printToDevices();
+    m_viewer->gotoPage(3);
+
+    QCOMPARE(m_viewer->print(), printedPages > 0);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().currentPage, 3);
+    QCOMPARE(asked.first().pageCount, 4);
+    QCOMPARE(asked.first().documentName, QStringLiteral("Listagem"));
+    QVERIFY(asked.first().allowPrintToFile);
+    QCOMPARE(m_viewer->absolutePageNo(), 3);
+    if (printedPages == 0) {
+        QVERIFY(!QFile::exists(file));
+        return;
+    }
+    const QStringList pages = pdfPages(file);
+    QCOMPARE(pages.size(), printedPages);
+    const int first = choice == QLatin1String("current") ? 3 : choice == QLatin1String("2-3") ? 2 : 1;
+    for (int i = 0; i < printedPages; ++i)
+        QVERIFY(pages.at(i).contains(QStringLiteral("Página %1 de 4").arg(first + i)));
+}
+
+void tst_Viewer::reportPrintsOnThePrinterByName()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("impressora.pdf"));
+    int asked = 0;
+    report::PrinterDevice::setDialogHook(
+        [&](QPrinter &printer, const report::PrinterDevice::DialogRequest &request) {
+            ++asked;
+            // Asked before generation, so the page count is not known yet.
+            if (request.pageCount != 0)
+                return false;
+            printer.setOutputFileName(file);
+            return true;
+        });
+    m_fixture->report.setDeviceType(QStringLiteral("printer"));
+    QVERIFY(m_fixture->report.print());
+    QCOMPARE(asked, 1);
+    QVERIFY(QFileInfo(file).size() > 0);
+}
+
+void tst_Viewer::viewerDetachesFromItsReport()
+{
+    m_viewer->printToDevices();
+    m_viewer.reset();
+    // Nothing is left attached: the screen has no viewer now.
+    m_fixture->report.setDeviceType(QStringLiteral("Screen"));
+    QVERIFY_THROWS_EXCEPTION(core::Error, m_fixture->report.print());
+}
+
+QTEST_MAIN(tst_Viewer)
+#include "tst_viewer.moc"
