@@ -3,6 +3,9 @@
 add_library(ven111_warnings INTERFACE)
 target_compile_options(ven111_warnings INTERFACE
   $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic -Wno-missing-field-initializers>)
+# GNU-unique symbols (inline statics, some template members) would make the module's shared
+# library impossible to unload; the host unloads it and may load it again.
+target_compile_options(ven111_warnings INTERFACE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
 target_compile_definitions(ven111_warnings INTERFACE
   QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_USE_QSTRINGBUILDER)

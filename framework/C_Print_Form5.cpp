@@ -1,0 +1,204 @@
+// SPDX-License-Identifier: MIT
+#include "C_Print_Form5.h"
+
+#include "FocusExit.h"
+#include "U_Preview.h"
+#include "U_Datamodule_Library.h"
+
+#include "ui/abort.h"
+#include "ui/application.h"
+#include "ui/widgets/enterastab.h"
+#include "ui/widgets/keypreview.h"
+
+#include <QKeyEvent>
+#include <QPrintDialog>
+#include <QResizeEvent>
+#include <QScopeGuard>
+#include <QShowEvent>
+
+TF_Print_Form5::TF_Print_Form5(QWidget *parent)
+    : QDialog(parent), m_strip(this),
+      m_creation(this, [this] { ui::dispatch(this, [this] { FormCreate(this); }); })
+{
+    setObjectName(QStringLiteral("F_Print_Form5"));
+    setWindowTitle(QStringLiteral("Relatorio"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(TToolBarStrip::formFont());
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    setPalette(palette);
+    setFixedSize(481, 199);
+
+    Panel_ToolBar = m_strip.Panel_ToolBar;
+    Panel_TopToolBar = m_strip.Panel_TopToolBar;
+    ToolBar1 = m_strip.ToolBar1;
+    Bevel_Panel = m_strip.Bevel_Panel;
+    B_Visualiza = m_strip.addButton(QStringLiteral("B_Visualiza"), QStringLiteral("&Visualiza"),
+                                    QStringLiteral("Exibir o relatório em vídeo"));
+    B_Imprime = m_strip.addButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
+                                  QStringLiteral("Imprimir o relatório"));
+    B_Exportar = m_strip.addButton(QStringLiteral("B_Exportar"), QStringLiteral("E&xportar"),
+                                   QStringLiteral("Exportar"));
+    B_Envia = m_strip.addButton(QStringLiteral("B_Envia"), QStringLiteral("&Envia"),
+                                QStringLiteral("Enviar E-mail"));
+    B_Sair = m_strip.addButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
+                               QStringLiteral("Fechar a janela"));
+    ToolButton1 = m_strip.addDivider(QStringLiteral("ToolButton1"));
+    B_Exportar->setVisible(false);
+    B_Envia->setVisible(false);
+
+    // Bound by name, so that a derived form's override takes the binding over.
+    B_Visualiza->setOnClick([this](QObject *sender) { B_VisualizaClick(sender); });
+    B_Imprime->setOnClick([this](QObject *sender) { B_ImprimeClick(sender); });
+    B_Sair->setOnClick([this](QObject *sender) { B_SairClick(sender); });
+
+    new ui::KeyPreview(this, [this](QWidget *, QChar &key) {
+        ui::dispatch(this, [this, &key] { FormKeyPress(this, key); });
+    });
+
+    siLang_F_Print_Form5 = new ui::Translator(this);
+    siLang_F_Print_Form5->setObjectName(QStringLiteral("siLang_F_Print_Form5"));
+    addTranslations();
+    if (DataModule_Library)
+        siLang_F_Print_Form5->setDispatcher(DataModule_Library->siLangDispatcher_Main);
+}
+
+// Portuguese, Spanish, English. The message boxes' titles and buttons follow the same
+// dispatcher through ui::MessageDialog. B_Exportar has no entry: it stays Portuguese.
+void TF_Print_Form5::addTranslations()
+{
+    ui::Translator *t = siLang_F_Print_Form5;
+    const QByteArray text = "text";
+    const QByteArray hint = "toolTip";
+    t->addText(QString(), "windowTitle",
+               {QStringLiteral("Relatorio"), QStringLiteral("Reporte"), QStringLiteral("Report")});
+    t->addText(QStringLiteral("B_Visualiza"), text,
+               {QStringLiteral("&Visualiza"), QStringLiteral("&Ver"), QStringLiteral("&View")});
+    t->addText(QStringLiteral("B_Imprime"), text,
+               {QStringLiteral("&Imprime"), QStringLiteral("&Imprime"), QStringLiteral("&Print")});
+    t->addText(QStringLiteral("B_Envia"), text,
+               {QStringLiteral("&Envia"), QStringLiteral("&Envia"), QStringLiteral("&Send")});
+    t->addText(QStringLiteral("B_Sair"), text,
+               {QStringLiteral("&Sair"), QStringLiteral("&Salir"), QStringLiteral("E&xit")});
+    t->addText(QStringLiteral("B_Visualiza"), hint,
+               {QStringLiteral("Exibir o relatório em vídeo"), QStringLiteral("Vea el informe en video"),
+                QStringLiteral("View the report on video")});
+    t->addText(QStringLiteral("B_Imprime"), hint,
+               {QStringLiteral("Imprimir o relatório"), QStringLiteral("Imprimir el informe"),
+                QStringLiteral("Print the report")});
+    t->addText(
+        QStringLiteral("B_Envia"), hint,
+        {QStringLiteral("Enviar E-mail"), QStringLiteral("Enviar correo"), QStringLiteral("Send E-mail")});
+    t->addText(QStringLiteral("B_Sair"), hint,
+               {QStringLiteral("Fechar a janela"), QStringLiteral("Cierre la ventana"),
+                QStringLiteral("Close the window")});
+}
+
+QPrintDialog *TF_Print_Form5::PrintDialog1()
+{
+    if (!m_printDialog) {
+        m_printDialog = new QPrintDialog(this);
+        m_printDialog->setObjectName(QStringLiteral("PrintDialog1"));
+        m_printDialog->setOption(QAbstractPrintDialog::PrintPageRange, true);
+    }
+    return m_printDialog;
+}
+
+void TF_Print_Form5::FormCreate(QObject *)
+{
+    ui::Application::processMessages();
+    EventoVisualizaFilho = B_Visualiza->onClick();
+    EventoImprimeFilho = B_Imprime->onClick();
+    B_Visualiza->setOnClick([this](QObject *sender) { ExecutaVisualiza(sender); });
+    B_Imprime->setOnClick([this](QObject *sender) { ExecutaImprime(sender); });
+    BotaoClicado = false;
+}
+
+void TF_Print_Form5::FormShow(QObject *) {}
+
+void TF_Print_Form5::FormKeyPress(QObject *, QChar &Key)
+{
+    ui::enterAsTab(focusWidget(), Key);
+}
+
+void TF_Print_Form5::B_VisualizaClick(QObject *) {}
+
+void TF_Print_Form5::B_ImprimeClick(QObject *) {}
+
+void TF_Print_Form5::B_SairClick(QObject *)
+{
+    close();
+}
+
+void TF_Print_Form5::ExecutaVisualiza(QObject *Sender)
+{
+    executaGuardado(Sender, EventoVisualizaFilho);
+}
+
+void TF_Print_Form5::ExecutaImprime(QObject *Sender)
+{
+    executaGuardado(Sender, EventoImprimeFilho);
+}
+
+// The report engine lets events through while it works, so a second click can arrive while
+// the first one runs: it is dropped without a word.
+void TF_Print_Form5::executaGuardado(QObject *sender, const ui::SpeedButton::ClickHandler &handler)
+{
+    TFocusExit::takeFocusAway(this);
+    if (BotaoClicado)
+        throw ui::Abort();
+    BotaoClicado = true;
+    try {
+        if (handler)
+            handler(sender);
+    } catch (...) {
+        BotaoClicado = false;
+        throw;
+    }
+    BotaoClicado = false;
+}
+
+void TF_Print_Form5::Preview(QObject *, report::Report *Report)
+{
+    TF_Preview *preview = nullptr;
+    if (ui::Application *application = ui::Application::instance())
+        preview = application->createForm<TF_Preview>(F_Preview);
+    else
+        F_Preview = preview = new TF_Preview;
+    // Released after its pending events, also when showing it failed.
+    const auto release = qScopeGuard([preview] { preview->deleteLater(); });
+    preview->Execute(Report);
+}
+
+bool TF_Print_Form5::event(QEvent *event)
+{
+    if (m_creation.handle(event))
+        return true;
+    return QDialog::event(event);
+}
+
+void TF_Print_Form5::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    m_creation.run();
+    ui::dispatch(this, [this] { FormShow(this); });
+}
+
+void TF_Print_Form5::keyPressEvent(QKeyEvent *event)
+{
+    // No Esc item here: Esc must not close a report form as a dialog otherwise would.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TF_Print_Form5::resizeEvent(QResizeEvent *event)
+{
+    m_strip.fitWidth(event->size().width());
+    QDialog::resizeEvent(event);
+}

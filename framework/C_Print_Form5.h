@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "FormCreation.h"
+#include "ToolBarStrip.h"
+
+// translator.h needs the dispatcher complete for its QPointer member.
+#include "ui/languagedispatcher.h"
+#include "ui/translator.h"
+#include "ui/widgets/speedbutton.h"
+
+#include <QDialog>
+
+class QPrintDialog;
+
+namespace db {
+class Query;
+}
+namespace report {
+class Report;
+}
+
+// The base of every report form: the window where the user fills in a report's filters and
+// asks for it on the screen (Visualiza) or on paper (Imprime). It hands the two clicks to the
+// derived form's handlers through a guard: one click at a time, and the focused field's exit
+// handler runs (and may stop the click) first. Not of the TF_Global_Form5 chain: no Esc item,
+// so Esc does not close it. Texts in three languages follow the module's language dispatcher.
+//
+// A derived form binds B_Visualiza and B_Imprime in its constructor, by overriding
+// B_VisualizaClick / B_ImprimeClick or with setOnClick; FormCreate wraps whatever is bound
+// then, so a binding made after creation bypasses the guard.
+class TF_Print_Form5 : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_Print_Form5(QWidget *parent = nullptr);
+
+    QPrintDialog *PrintDialog1(); // made on first use; no code of the form opens it
+    QFrame *Panel_ToolBar;
+    QFrame *Panel_TopToolBar;
+    QFrame *ToolBar1;
+    ui::SpeedButton *B_Sair;
+    ui::SpeedButton *B_Imprime;
+    ui::SpeedButton *B_Visualiza;
+    QFrame *Bevel_Panel;
+    ui::SpeedButton *B_Envia; // hidden
+    ui::Translator *siLang_F_Print_Form5;
+    ui::SpeedButton *B_Exportar; // hidden
+    QFrame *ToolButton1;
+
+    // For derived forms; nothing here reads them.
+    db::Query *MainTable = nullptr;
+    report::Report *ppRelatorio = nullptr;
+    int QuantidadeColunas = 0;
+    int forma_exportar = 0;
+    QString caminho;
+
+    // Handlers; a derived form overriding one calls it first.
+    virtual void FormCreate(QObject *Sender);
+    virtual void FormShow(QObject *Sender);
+    virtual void FormKeyPress(QObject *Sender, QChar &Key);
+    virtual void B_VisualizaClick(QObject *Sender);
+    virtual void B_ImprimeClick(QObject *Sender);
+    virtual void B_SairClick(QObject *Sender);
+
+    // Shows `Report` in the preview window and returns when the user closes it.
+    void Preview(QObject *Sender, report::Report *Report);
+
+    bool botaoClicado() const { return BotaoClicado; }
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void ExecutaVisualiza(QObject *Sender);
+    void ExecutaImprime(QObject *Sender);
+    void executaGuardado(QObject *sender, const ui::SpeedButton::ClickHandler &handler);
+    void addTranslations();
+
+    TToolBarStrip m_strip;
+    QPrintDialog *m_printDialog = nullptr;
+    bool BotaoClicado = false;
+    ui::SpeedButton::ClickHandler EventoVisualizaFilho;
+    ui::SpeedButton::ClickHandler EventoImprimeFilho;
+    TFormCreation m_creation;
+};

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "NumEdit.h"
+
+#include "ui/widgets/popupmenu.h"
+#include "ui/widgets/speedbutton.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+
+namespace report {
+class Report;
+class Viewer;
+} // namespace report
+
+// The module's window for looking at a report on the screen: the page viewer between a tool
+// bar (exit, print, page navigation, zoom list) and a status line, with keyboard short-cuts.
+// A report form creates it, hands it a report through Execute, and releases it afterwards;
+// the report stays the caller's.
+//
+// Nothing is generated in Execute or on show: the first focus on the page edit NumEdit1
+// (which the window gives it, as the first field that can take it) generates the pages,
+// once per showing (Executed). A generation error leaves Executed false, so the next focus
+// on the page edit tries again.
+class TF_Preview : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_Preview(QWidget *parent = nullptr);
+    ~TF_Preview() override;
+
+    report::Viewer *ppViewer1;
+    QFrame *Panel1;
+    QLabel *Label1; // under the viewer's page area; never seen
+    QLabel *L_Status;
+    QFrame *ToolBar1;
+    ui::SpeedButton *B_Imprime;
+    QFrame *ToolButton7;
+    ui::SpeedButton *B_Sair;
+    QFrame *Panel4;
+    QFrame *Panel2;
+    ui::SpeedButton *SpeedButton3;
+    ui::SpeedButton *SpeedButton4;
+    ui::SpeedButton *SpeedButton5;
+    ui::SpeedButton *SpeedButton6;
+    TNumEdit *NumEdit1;
+    QLabel *Label2;
+    QFrame *Panel3;
+    QLabel *Label3;
+    ui::PopupMenu *PopupMenu1;
+    QAction *Imprime1;
+    QAction *N1;
+    QAction *Irparapgina1;
+    QAction *Zoom1;
+    QAction *N3;
+    QAction *Sair1;
+    QComboBox *AdrockComboBox1;
+
+    // Attaches `Report` (not owned) to the viewer and shows the window modally until the
+    // user closes it.
+    void Execute(report::Report *Report);
+
+    // Handlers.
+    virtual void FormShow(QObject *Sender);
+    virtual void NumEdit1Enter(QObject *Sender);
+    virtual void NumEdit1Exit(QObject *Sender);
+    virtual void NumEdit1KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift);
+    virtual void ppViewer1PageChange(QObject *Sender);
+    virtual void ppViewer1StatusChange(QObject *Sender);
+    virtual void SpeedButton3Click(QObject *Sender);
+    virtual void SpeedButton4Click(QObject *Sender);
+    virtual void SpeedButton5Click(QObject *Sender);
+    virtual void SpeedButton6Click(QObject *Sender);
+    virtual void AdrockComboBox1Change(QObject *Sender);
+    virtual void B_ImprimeClick(QObject *Sender);
+    virtual void B_SairClick(QObject *Sender);
+    virtual void Imprime1Click(QObject *Sender);
+    virtual void Irparapgina1Click(QObject *Sender);
+    virtual void Zoom1Click(QObject *Sender);
+    virtual void Sair1Click(QObject *Sender);
+
+    // Whether the pages have been generated since the window was last shown.
+    bool executed() const { return Executed; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildToolBar();
+    void buildPopupMenu();
+    QAction *addMenuItem(const QString &name, const QString &caption, const QKeySequence &shortcut,
+                         void (TF_Preview::*handler)(QObject *));
+
+    bool Executed = false;
+};
+
+// The window Preview of the print form made last (the application owns it).
+extern TF_Preview *F_Preview;

@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+#include "hostconnection.h"
+
+#include "core/error.h"
+#include "db/databaseerror.h"
+#include "db/driver.h"
+#include "server/embeddeddriver.h"
+
+#include <QFileInfo>
+
+namespace host {
+
+namespace {
+
+QString quotedIdentifier(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
+HostConnection::HostConnection(const Settings &settings)
+{
+    if (!QFileInfo(settings.databaseFile).isFile())
+        throw core::Error(QStringLiteral("Banco de dados não encontrado: %1. Crie um com: erpdb init %1 --demo")
+                              .arg(settings.databaseFile));
+    const QString user = settings.user.trimmed().toUpper();
+    if (user.isEmpty())
+        throw core::Error(QStringLiteral("Informe o usuário do ERP."));
+
+    server::EmbeddedDriver::install();
+    const std::shared_ptr<db::Driver> driver = db::DriverRegistry::find(QStringLiteral("ORACLE"));
+    m_connection = driver->connect({QStringLiteral("SERVER NAME=") + settings.databaseFile,
+                                    QStringLiteral("USER NAME=") + user});
+
+    const db::ResultSet known = m_connection->execute(
+        QStringLiteral("select count(*) N from kavra.usuario where username = :usuario"),
+        {{QStringLiteral("USUARIO"), user}});
+    if (known.rows.value(0).value(0).toInt() == 0)
+        throw core::Error(QStringLiteral("Usuário %1 não cadastrado em %2. Cadastre-o com: erpdb user %2 %1")
+                              .arg(user, settings.databaseFile));
+
+    QString setRole = QStringLiteral("SET ROLE KAVRA_USER");
+    if (!settings.rolePassword.isEmpty())
+        setRole += QStringLiteral(" IDENTIFIED BY ") + quotedIdentifier(settings.rolePassword);
+    try {
+        m_connection->execute(setRole, {});
+    } catch (const db::DatabaseError &error) {
+        // The statement holds the password: only the server's verdict is passed on.
+        throw core::Error(QStringLiteral("O servidor recusou o papel KAVRA_USER (%1). Confira a senha em "
+                                         "ERP_ROLE_PASSWORD ou --role-password-file.")
+                              .arg(error.message()));
+    }
+    m_connection->execute(QStringLiteral("BEGIN KAVRA.SET_NLS_PARAMETERS; END;"), {});
+    m_connection->execute(QStringLiteral("BEGIN KAVRA.PKG_KAVRA.SET_EMPRESA(:empresa); END;"),
+                          {{QStringLiteral("EMPRESA"), double(settings.company)}});
+
+    m_handle = db::Session::defaultSession().registerConnection(m_connection);
+}
+
+HostConnection::~HostConnection()
+{
+    if (!m_handle)
+        return;
+    try {
+        db::Session::defaultSession().unregisterConnection(m_handle);
+    } catch (const db::DatabaseError &) {
+        // already gone: nothing is left to release
+    }
+}
+
+QList<QPair<QString, QString>> HostConnection::sessionParameters(const Settings &settings, int language)
+{
+    QList<QPair<QString, QString>> parameters = {
+        {QStringLiteral("LANGUAGE"), QString::number(language)},
+        {QStringLiteral("DEFAULT COMPANY"), QString::number(settings.company)},
+        {QStringLiteral("SERVER NAME"), settings.databaseFile},
+        {QStringLiteral("USER NAME"), settings.user.trimmed().toUpper()},
+    };
+    if (!settings.rolePassword.isEmpty())
+        parameters.append({QStringLiteral("ROLE PASSWORD"), settings.rolePassword});
+    return parameters;
+}
+
+void HostConnection::writeSessionParameters(const QList<QPair<QString, QString>> &parameters)
+{
+    int position = 0;
+    for (const auto &[name, value] : parameters) {
+        m_connection->execute(
+            QStringLiteral("insert into kavra.kavra_session (name, n_value, c_value) values (:name, :n_value, :c_value)"),
+            {{QStringLiteral("NAME"), QString(QStringLiteral("*BDE*") + name)},
+             {QStringLiteral("N_VALUE"), ++position},
+             {QStringLiteral("C_VALUE"), value}});
+    }
+}
+
+} // namespace host

@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: MIT
+#include "modulelibrary.h"
+
+#include "core/error.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+
+namespace host {
+
+namespace {
+
+template <class Proc>
+Proc resolve(QLibrary &library, const char *name)
+{
+    QFunctionPointer function = library.resolve(name);
+    if (!function) {
+        const QString file = library.fileName();
+        library.unload();
+        throw core::Error(QStringLiteral("O módulo %1 não exporta %2: não é o módulo VEN111 ou está "
+                                         "incompleto.")
+                              .arg(file, QLatin1String(name)));
+    }
+    return reinterpret_cast<Proc>(function);
+}
+
+} // namespace
+
+ModuleLibrary::ModuleLibrary(const QString &path) : m_library(path) {}
+
+ModuleLibrary::~ModuleLibrary()
+{
+    try {
+        unload();
+    } catch (...) {
+        // LibExit failing at the end of a run leaves nothing to do but unload.
+        m_library.unload();
+    }
+}
+
+QString ModuleLibrary::defaultPath()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ven111"));
+}
+
+void ModuleLibrary::load()
+{
+    if (m_library.isLoaded())
+        return;
+    if (!m_library.load())
+        throw core::Error(QStringLiteral("Não foi possível carregar o módulo VEN111 (%1): %2")
+                              .arg(m_library.fileName(), m_library.errorString()));
+    m_dbSync = resolve<DBSyncProc>(m_library, "DBSync");
+    m_showReport =
+        resolve<ExFRComissoesFaturamentoLiquidacaoProc>(m_library, "Ex_F_RComissoesFaturamentoLiquidacao");
+    m_libExit = resolve<LibExitProc>(m_library, "LibExit");
+    m_exited = false;
+}
+
+void ModuleLibrary::dbSync(db::ConnectionHandle handle)
+{
+    if (!m_dbSync || m_exited)
+        throw core::Error(QStringLiteral("O módulo VEN111 não está carregado."));
+    m_dbSync(0, handle, 0);
+}
+
+void ModuleLibrary::showReport(bool modal)
+{
+    if (!m_showReport || m_exited)
+        throw core::Error(QStringLiteral("O módulo VEN111 não está carregado."));
+    m_showReport(0, modal ? 1 : 0);
+}
+
+void ModuleLibrary::libExit()
+{
+    if (!m_libExit || m_exited)
+        return;
+    m_exited = true;
+    m_libExit();
+}
+
+void ModuleLibrary::unload()
+{
+    if (!m_library.isLoaded())
+        return;
+    libExit();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_library.unload();
+    m_dbSync = nullptr;
+    m_showReport = nullptr;
+    m_libExit = nullptr;
+}
+
+} // namespace host

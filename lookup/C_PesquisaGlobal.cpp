@@ -1,0 +1,9 @@
+// SPDX-License-Identifier: MIT
+#include "C_PesquisaGlobal.h"
+
+TF_PesquisaGlobal *F_PesquisaGlobal = nullptr;
+
+TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_PesquisaGlobal"));
+}

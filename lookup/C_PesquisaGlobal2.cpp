@@ -1,0 +1,9 @@
+// SPDX-License-Identifier: MIT
+#include "C_PesquisaGlobal2.h"
+
+TF_PesquisaGlobal2 *F_PesquisaGlobal2 = nullptr;
+
+TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_PesquisaGlobal2"));
+}

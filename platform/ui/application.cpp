@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: MIT
+#include "application.h"
+
+#include "ui/abort.h"
+#include "ui/messagedialog.h"
+
+#include "core/error.h"
+
+#include <QCoreApplication>
+
+namespace ui {
+
+namespace {
+
+Application *g_instance = nullptr;
+
+// What a handler threw that is no std::exception.
+const core::Error &unknownException()
+{
+    static const core::Error error(QStringLiteral("Unknown exception"));
+    return error;
+}
+
+} // namespace
+
+Application::Application(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("Application"));
+    g_instance = this;
+}
+
+Application::~Application()
+{
+    // Forms first: their handlers may still reach the data modules among the children.
+    while (!m_forms.isEmpty())
+        delete m_forms.takeLast().data();
+    delete m_handleWindow.data();
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+Application *Application::instance()
+{
+    return g_instance;
+}
+
+void Application::own(QObject *object)
+{
+    if (!object)
+        return;
+    if (object->isWidgetType()) {
+        // A widget's parent would make it a child control; forms stay top-level windows.
+        m_forms.removeAll(nullptr);
+        m_forms.append(QPointer<QWidget>(static_cast<QWidget *>(object)));
+    } else {
+        object->setParent(this);
+    }
+}
+
+QWidget *Application::handleWindow()
+{
+    if (!m_handleWindow) {
+        m_handleWindow = new QWidget;
+        m_handleWindow->setObjectName(QStringLiteral("ApplicationWindow"));
+    }
+    return m_handleWindow;
+}
+
+void Application::setOnException(ExceptionEvent event)
+{
+    m_onException = std::move(event);
+}
+
+void Application::run(QObject *sender, const std::function<void()> &handler) noexcept
+{
+    try {
+        handler();
+    } catch (const Abort &) {
+        // the operation ends here, as intended
+    } catch (const std::exception &error) {
+        handleException(sender, error);
+    } catch (...) {
+        handleException(sender, unknownException());
+    }
+}
+
+void Application::handleException(QObject *sender, const std::exception &error) noexcept
+{
+    if (dynamic_cast<const Abort *>(&error))
+        return;
+    try {
+        if (m_onException)
+            m_onException(sender, error);
+        else
+            showException(error);
+    } catch (const Abort &) {
+    } catch (const std::exception &inner) {
+        showException(inner);
+    } catch (...) {
+        showException(unknownException());
+    }
+}
+
+void Application::showException(const std::exception &error) noexcept
+{
+    try {
+        MessageDialog::show(exceptionMessage(error), MessageDialog::Error, MessageDialog::Ok);
+    } catch (...) {
+        // Nothing is left to tell the user with; the event loop must not see it.
+    }
+}
+
+void Application::processMessages()
+{
+    QCoreApplication::processEvents();
+}
+
+void dispatch(QObject *sender, const std::function<void()> &handler) noexcept
+{
+    if (Application *app = Application::instance()) {
+        app->run(sender, handler);
+        return;
+    }
+    try {
+        handler();
+    } catch (const Abort &) {
+    } catch (const std::exception &error) {
+        Application::showException(error);
+    } catch (...) {
+        Application::showException(unknownException());
+    }
+}
+
+QString exceptionMessage(const std::exception &error)
+{
+    if (const auto *platform = dynamic_cast<const core::Error *>(&error))
+        return platform->message();
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace ui

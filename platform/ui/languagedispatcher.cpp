@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+#include "languagedispatcher.h"
+
+#include "ui/messagedialog.h"
+
+namespace ui {
+
+LanguageDispatcher::LanguageDispatcher(QObject *parent)
+    : QObject(parent),
+      m_langNames{QStringLiteral("Portuguese"), QStringLiteral("Spanish"), QStringLiteral("English")}
+{
+}
+
+void LanguageDispatcher::setActiveLanguage(int language)
+{
+    if (language < 1 || language > numOfLanguages())
+        return;
+    m_activeLanguage = language;
+    MessageDialog::setLanguage(language);
+    // Announced even when unchanged: a form attached meanwhile may still show another language.
+    emit activeLanguageChanged(language);
+}
+
+} // namespace ui

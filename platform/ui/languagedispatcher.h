@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "ui/uiexport.h"
+
+#include <QObject>
+#include <QStringList>
+
+namespace ui {
+
+// The module's language switch. Languages are numbered from 1 ("Portuguese", "Spanish",
+// "English"); every translator attached to the dispatcher, and the captions of the message
+// boxes, follow its active language at once.
+class VEN111_UI_EXPORT LanguageDispatcher : public QObject
+{
+    Q_OBJECT
+public:
+    explicit LanguageDispatcher(QObject *parent = nullptr);
+
+    int numOfLanguages() const { return int(m_langNames.size()); }
+    const QStringList &langNames() const { return m_langNames; }
+    int activeLanguage() const { return m_activeLanguage; }
+    // A number outside 1 to numOfLanguages() is ignored.
+    void setActiveLanguage(int language);
+
+signals:
+    void activeLanguageChanged(int language);
+
+private:
+    QStringList m_langNames;
+    int m_activeLanguage = 1;
+};
+
+} // namespace ui

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+#include "erpfixture.h"
+
+#include "db/databaseerror.h"
+#include "server/embeddedconnection.h"
+
+#include <QDateTime>
+
+ErpFixture::ErpFixture()
+{
+    server::EmbeddedConnection::createDatabase(file());
+}
+
+ErpFixture::~ErpFixture()
+{
+    for (const Registered &r : std::as_const(m_sessions)) {
+        try {
+            r.session->unregisterConnection(r.handle);
+        } catch (const db::DatabaseError &) {
+        }
+    }
+}
+
+void ErpFixture::admin(const QStringList &statements) const
+{
+    auto connection = server::EmbeddedConnection::open(file(), QStringLiteral("ERPDB"));
+    for (const QString &statement : statements)
+        connection->execute(statement, {});
+}
+
+void ErpFixture::setClockOffset(qint64 seconds) const
+{
+    admin({QStringLiteral("delete from kavra.parametro_servidor where nome = 'AJUSTE_RELOGIO_SEGUNDOS'"),
+           QStringLiteral("insert into kavra.parametro_servidor (nome, valor) values ('AJUSTE_RELOGIO_SEGUNDOS', '%1')")
+               .arg(seconds)});
+}
+
+db::ConnectionHandle ErpFixture::openSession(const QString &user, const QString &sessionName)
+{
+    std::shared_ptr<db::Connection> connection = server::EmbeddedConnection::open(file(), user);
+    db::Session &session = db::Session::named(sessionName);
+    const db::ConnectionHandle handle = session.registerConnection(connection);
+    m_sessions.append({&session, handle, connection});
+    return handle;
+}
+
+db::Connection &ErpFixture::connection(db::ConnectionHandle handle) const
+{
+    for (const Registered &r : m_sessions)
+        if (r.handle == handle)
+            return *r.connection;
+    throw db::DatabaseError(QStringLiteral("Not a session of this fixture"));
+}
+
+QString ErpFixture::rows(db::Connection &connection, const QString &sql, const db::ParamValues &params)
+{
+    const db::ResultSet result = connection.execute(sql, params);
+    QStringList rows;
+    for (const auto &row : result.rows) {
+        QStringList cells;
+        for (const QVariant &v : row) {
+            if (v.isNull())
+                cells << QStringLiteral("NULL");
+            else if (v.typeId() == QMetaType::Double)
+                cells << QString::number(v.toDouble(), 'g', 15);
+            else if (v.typeId() == QMetaType::QDateTime)
+                cells << v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            else
+                cells << v.toString();
+        }
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows.join(QLatin1Char(';'));
+}

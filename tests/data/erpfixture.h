@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "db/driver.h"
+#include "db/session.h"
+
+#include <QList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A fresh ERP database (schema only) in a temporary folder, with sessions on it registered in
+// the data layer's sessions as the host registers its own.
+class ErpFixture
+{
+public:
+    ErpFixture();
+    ~ErpFixture();
+
+    QString file() const { return m_dir.filePath(QStringLiteral("erp.db")); }
+
+    // Statements run one by one as the administrator (ERPDB), on a session of their own.
+    void admin(const QStringList &statements) const;
+    // SYSDATE of the sessions opened from now on runs this far ahead of the local clock.
+    void setClockOffset(qint64 seconds) const;
+
+    // Opens a session for `user` and registers it in `sessionName`; unregistered when the
+    // fixture goes.
+    db::ConnectionHandle openSession(const QString &user = QStringLiteral("TESTE"),
+                                     const QString &sessionName = QStringLiteral("Default"));
+    db::Connection &connection(db::ConnectionHandle handle) const;
+
+    // Runs one statement on a session and gives its rows as text: values joined with '|',
+    // rows with ';', Null as "NULL".
+    static QString rows(db::Connection &connection, const QString &sql, const db::ParamValues &params = {});
+
+private:
+    struct Registered
+    {
+        db::Session *session;
+        db::ConnectionHandle handle;
+        std::shared_ptr<db::Connection> connection;
+    };
+    QTemporaryDir m_dir;
+    QList<Registered> m_sessions;
+};

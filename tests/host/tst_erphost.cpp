@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: MIT
+// The erp-host executable: exit statuses and the messages people read.
+#include "erpfixture.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTest>
+
+class tst_ErpHost : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void runs_data();
+    void runs();
+    void rolePasswordNeverShown();
+
+private:
+    struct Result
+    {
+        int status = -1;
+        QString out;
+        QString err;
+    };
+    Result run(const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
+
+    ErpFixture m_erp;
+};
+
+void tst_ErpHost::initTestCase()
+{
+    m_erp.admin({"insert into kavra.usuario (username, nome) values ('DEMO', 'Demo')"});
+}
+
+tst_ErpHost::Result tst_ErpHost::run(const QStringList &args, const QProcessEnvironment &env)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(ERP_HOST_FILE, args);
+    Result r;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return r;
+    }
+    r.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    r.out = QString::fromUtf8(process.readAllStandardOutput());
+    r.err = QString::fromUtf8(process.readAllStandardError());
+    return r;
+}
+
+void tst_ErpHost::runs_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message"); // a line of standard error
+
+    const QString db = m_erp.file();
+    const QStringList batch = {"--batch", "ven111", "--empresa", "1", "--de", "01/12/2026", "--ate",
+                               "31/12/2026", "--pdf", QDir::temp().filePath("ven111-host-test.pdf")};
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "";
+    QTest::newRow("usage") << QStringList{"--db", db} << 2 << "erp-host: Informe o usuário com --user NOME.";
+    QTest::newRow("missing database")
+        << QStringList{"--db", db + ".nao", "--user", "demo", "--gui"} << 1
+        << "erp-host: Banco de dados não encontrado: " + db + ".nao. Crie um com: erpdb init " + db + ".nao --demo";
+    QTest::newRow("unknown user") << QStringList{"--db", db, "--user", "fulano", "--gui"} << 1
+                                  << "erp-host: Usuário FULANO não cadastrado em " + db +
+                                         ". Cadastre-o com: erpdb user " + db + " FULANO";
+    QTest::newRow("module missing")
+        << QStringList{"--db", db, "--user", "demo", "--gui", "--module", "/nonexistent/libven111.so"} << 1
+        << "erp-host: Não foi possível carregar o módulo VEN111 (/nonexistent/libven111.so): ";
+    QTest::newRow("module without the exports")
+        << QStringList{"--db", db, "--user", "demo", "--gui", "--module", OTHER_LIBRARY_FILE} << 1
+        << "erp-host: O módulo " OTHER_LIBRARY_FILE " não exporta DBSync: não é o módulo VEN111 ou está incompleto.";
+    QTest::newRow("batch stops until the report exists")
+        << QStringList{"--db", db, "--user", "demo"} + batch << 3
+        << "nenhum PDF foi gerado.";
+}
+
+void tst_ErpHost::runs()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    const Result r = run(args);
+    QCOMPARE(r.status, status);
+    if (message.isEmpty()) {
+        QVERIFY(r.out.startsWith("Uso:"));
+        return;
+    }
+    const QStringList lines = r.err.split('\n');
+    // A message that only names its outcome is checked at the end of the line.
+    const bool found = std::any_of(lines.begin(), lines.end(), [&](const QString &line) {
+        const QString l = line.trimmed();
+        return message.startsWith("erp-host: ") ? l.startsWith(message)
+                                                : l.startsWith("erp-host: ") && l.endsWith(message);
+    });
+    QVERIFY2(found, qPrintable(r.err));
+}
+
+void tst_ErpHost::rolePasswordNeverShown()
+{
+    QProcess setter;
+    setter.start(ERPDB_FILE, {"role-password", m_erp.file()});
+    setter.write("certa\n");
+    setter.closeWriteChannel();
+    QVERIFY(setter.waitForFinished(60000));
+    QCOMPARE(setter.exitCode(), 0);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ERP_ROLE_PASSWORD", "errada-e-secreta");
+    const Result r = run({"--db", m_erp.file(), "--user", "demo", "--gui"}, env);
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains("O servidor recusou o papel KAVRA_USER"), qPrintable(r.err));
+    QVERIFY(!r.err.contains("errada-e-secreta"));
+    QVERIFY(!r.out.contains("errada-e-secreta"));
+}
+
+QTEST_MAIN(tst_ErpHost)
+#include "tst_erphost.moc"

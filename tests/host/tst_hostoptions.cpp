@@ -1,0 +1,147 @@
+// SPDX-License-Identifier: MIT
+// The command line of erp-host.
+#include "hostoptions.h"
+
+#include "core/error.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+class tst_HostOptions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void accepted_data();
+    void accepted();
+    void refused_data();
+    void refused();
+    void batch();
+    void rolePassword_data();
+    void rolePassword();
+    void unreadablePasswordFile();
+};
+
+void tst_HostOptions::accepted_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("company");
+    QTest::addColumn<QString>("module");
+    QTest::newRow("defaults") << QStringList{"--db", "erp.db", "--user", "demo", "--gui"} << 1 << 1 << "";
+    QTest::newRow("english, company 3")
+        << QStringList{"--gui", "--language", "3", "--company", "3", "--db", "erp.db", "--user", "demo"} << 3 << 3
+        << "";
+    QTest::newRow("module given") << QStringList{"--db", "erp.db", "--user", "demo", "--gui", "--module", "/x/libv.so"}
+                                  << 1 << 1 << "/x/libv.so";
+}
+
+void tst_HostOptions::accepted()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, language);
+    QFETCH(int, company);
+    QFETCH(QString, module);
+    const host::HostOptionsResult r = host::parseHostOptions(args);
+    QCOMPARE(r.error, "");
+    QCOMPARE(r.options.mode, host::HostOptions::Gui);
+    QCOMPARE(r.options.databaseFile, "erp.db");
+    QCOMPARE(r.options.user, "demo");
+    QCOMPARE(r.options.language, language);
+    QCOMPARE(r.options.company, company);
+    QCOMPARE(r.options.modulePath, module);
+}
+
+void tst_HostOptions::refused_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("error");
+    const QStringList base = {"--db", "erp.db", "--user", "demo"};
+    const QStringList batch = base + QStringList{"--batch", "ven111", "--empresa", "1", "--de", "01/12/2026",
+                                                 "--ate", "31/12/2026", "--pdf", "out.pdf"};
+    QTest::newRow("no mode") << base << "Informe --gui ou --batch ven111 (um dos dois).";
+    QTest::newRow("both modes") << batch + QStringList{"--gui"} << "Informe --gui ou --batch ven111 (um dos dois).";
+    QTest::newRow("no database") << QStringList{"--user", "demo", "--gui"} << "Informe o banco de dados com --db ARQUIVO.";
+    QTest::newRow("no user") << QStringList{"--db", "erp.db", "--gui"} << "Informe o usuário com --user NOME.";
+    QTest::newRow("missing value") << QStringList{"--gui", "--db"} << "A opção --db precisa de um valor.";
+    QTest::newRow("language 4") << base + QStringList{"--gui", "--language", "4"}
+                                << "--language aceita 1 (português), 2 (espanhol) ou 3 (inglês).";
+    QTest::newRow("password on the command line")
+        << base + QStringList{"--gui", "--role-password", "x"}
+        << "A senha do papel não pode ir na linha de comando: use --role-password-file ou ERP_ROLE_PASSWORD.";
+    QTest::newRow("unknown option") << base + QStringList{"--gui", "--verbose"} << "Opção desconhecida: --verbose";
+    QTest::newRow("other report") << QStringList(batch).replaceInStrings("ven111", "ven222")
+                                  << "O modo batch só conhece o relatório ven111, não \"ven222\".";
+    QTest::newRow("bad date") << QStringList(batch).replaceInStrings("31/12/2026", "31/02/2026")
+                              << "--ate precisa de uma data DD/MM/AAAA válida, não \"31/02/2026\".";
+    QTest::newRow("no pdf") << batch.mid(0, batch.size() - 2) << "O modo batch precisa de --pdf ARQUIVO.";
+    QTest::newRow("no company") << base + QStringList{"--batch", "ven111", "--de", "01/12/2026", "--ate",
+                                                      "31/12/2026", "--pdf", "x.pdf"}
+                                << "O modo batch precisa de --empresa N.";
+    QTest::newRow("agent not a number") << batch + QStringList{"--agente", "abc"}
+                                        << "--agente precisa do código de um agente (0 para todos).";
+}
+
+void tst_HostOptions::refused()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, error);
+    QCOMPARE(host::parseHostOptions(args).error, error);
+}
+
+void tst_HostOptions::batch()
+{
+    const host::HostOptionsResult r = host::parseHostOptions(
+        {"--db", "erp.db", "--user", "demo", "--batch", "VEN111", "--empresa", "2", "--equipes", "10, 20,,A1",
+         "--agente", "33", "--de", "01/12/2026", "--ate", "31/12/2026", "--pdf", "out.pdf"});
+    QCOMPARE(r.error, "");
+    QCOMPARE(r.options.mode, host::HostOptions::Batch);
+    QCOMPARE(r.options.empresa, 2);
+    QCOMPARE(r.options.equipes, QStringList({"10", "20", "A1"}));
+    QCOMPARE(r.options.agente, 33);
+    QCOMPARE(r.options.de, QDate(2026, 12, 1));
+    QCOMPARE(r.options.ate, QDate(2026, 12, 31));
+    QCOMPARE(r.options.pdf, "out.pdf");
+}
+
+void tst_HostOptions::rolePassword_data()
+{
+    QTest::addColumn<QByteArray>("file"); // empty: no file option
+    QTest::addColumn<QByteArray>("environment");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("environment") << QByteArray() << QByteArray("do ambiente") << "do ambiente";
+    QTest::newRow("file wins") << QByteArray("do arquivo\n") << QByteArray("do ambiente") << "do arquivo";
+    QTest::newRow("file, first line only") << QByteArray("primeira\r\nsegunda\n") << QByteArray() << "primeira";
+    QTest::newRow("neither") << QByteArray() << QByteArray() << "";
+}
+
+void tst_HostOptions::rolePassword()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, environment);
+    QFETCH(QString, password);
+    QTemporaryDir dir;
+    host::HostOptions options;
+    if (!file.isEmpty()) {
+        options.rolePasswordFile = dir.filePath("senha");
+        QFile out(options.rolePasswordFile);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file);
+    }
+    if (environment.isEmpty())
+        qunsetenv("ERP_ROLE_PASSWORD");
+    else
+        qputenv("ERP_ROLE_PASSWORD", environment);
+    QCOMPARE(host::rolePassword(options), password);
+    qunsetenv("ERP_ROLE_PASSWORD");
+}
+
+void tst_HostOptions::unreadablePasswordFile()
+{
+    host::HostOptions options;
+    options.rolePasswordFile = "/nonexistent/senha";
+    QVERIFY_THROWS_EXCEPTION(core::Error, host::rolePassword(options));
+}
+
+QTEST_MAIN(tst_HostOptions)
+#include "tst_hostoptions.moc"
