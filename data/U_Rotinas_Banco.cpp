@@ -113,6 +113,15 @@ QDateTime DataHoraServidor()
     return query.fieldByName(QStringLiteral("Data")).asDateTime();
 }
 
+QString UsuarioBanco()
+{
+    db::Query query;
+    query.setDatabaseName(alias());
+    query.setSql(QStringLiteral("SELECT USER \"Usuario\" FROM DUAL"));
+    query.open();
+    return query.fieldByName(QStringLiteral("Usuario")).asString();
+}
+
 void LimpaClausulaIn(int chave)
 {
     db::Query query;

@@ -24,6 +24,9 @@ QVariant EmpresaAtual();
 // The server's date and time, with the time of day.
 QDateTime DataHoraServidor();
 
+// The user name the server session runs as.
+QString UsuarioBanco();
+
 // Empties the IN-clause list `chave`.
 void LimpaClausulaIn(int chave);
 

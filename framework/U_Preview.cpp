@@ -143,6 +143,8 @@ TF_Preview::~TF_Preview()
     NumEdit1->OnEnter = nullptr;
     NumEdit1->OnExit = nullptr;
     NumEdit1->OnKeyDown = nullptr;
+    if (F_Preview == this)
+        F_Preview = nullptr;
 }
 
 void TF_Preview::buildToolBar()

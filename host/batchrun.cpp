@@ -6,10 +6,20 @@
 #include "ui/application.h"
 #include "ui/messagedialog.h"
 
+#include "ui/printanswer.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QTemporaryFile>
 #include <QWidget>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace host {
 
@@ -83,10 +93,97 @@ int BatchRun::run()
               << missing.join(QStringLiteral(", ")) << "); nenhum PDF foi gerado." << Qt::endl;
         return 3;
     }
-    // The report window has its filters but the run to a PDF file comes with the report.
-    m_err << "erp-host: o modo batch ainda não imprime o relatório VEN111 em PDF; nenhum PDF foi gerado."
-          << Qt::endl;
-    return 3;
+    QString failure;
+    if (!fillFilters(window, failure)) {
+        printMessages();
+        m_err << "erp-host: " << failure << Qt::endl;
+        return 1;
+    }
+    return printReport(window, pdf.absoluteFilePath());
+}
+
+bool BatchRun::fillFilters(QWidget *window, QString &failure)
+{
+    // Focus moves as a person's would, so that the fields' exit checks (the agent's) run.
+    window->activateWindow();
+    auto *empresa = window->findChild<QWidget *>(QStringLiteral("cmbEmpresa"));
+    empresa->setProperty("keyValue", m_options.empresa);
+    if (empresa->property("keyValue").toInt() != m_options.empresa) {
+        failure = QStringLiteral("a empresa %1 não está entre as empresas que o usuário %2 pode ver.")
+                      .arg(m_options.empresa)
+                      .arg(m_options.user.toUpper());
+        return false;
+    }
+    auto *equipes = window->findChild<QPlainTextEdit *>(QStringLiteral("mmEquipe"));
+    equipes->setFocus();
+    equipes->setPlainText(m_options.equipes.join(QLatin1Char('\n')));
+    auto *agente = window->findChild<QWidget *>(QStringLiteral("edtRep"));
+    agente->setFocus();
+    agente->setProperty("Value", static_cast<double>(m_options.agente));
+    auto *inicial = window->findChild<QWidget *>(QStringLiteral("edtDataFatIni"));
+    inicial->setFocus();
+    inicial->setProperty("value", m_options.de);
+    window->findChild<QWidget *>(QStringLiteral("edtDataFatFim"))->setProperty("value", m_options.ate);
+    QApplication::processEvents();
+    // A message while filling in (an agent the user may not see) means the filters are not
+    // what was asked for.
+    if (!ui::MessageDialog::records().isEmpty()) {
+        failure = QStringLiteral("os filtros pedidos não foram aceitos pela janela do relatório; nenhum PDF foi "
+                                 "gerado.");
+        return false;
+    }
+    return true;
+}
+
+int BatchRun::printReport(QWidget *window, const QString &pdf)
+{
+    // The report prints to a file beside the target, which takes the target's place only
+    // once it is complete: a failed run leaves whatever was there before.
+    QTemporaryFile partial(pdf + QStringLiteral(".XXXXXX.part"));
+    if (!partial.open()) {
+        m_err << "erp-host: não foi possível criar um arquivo em " << QFileInfo(pdf).absolutePath() << ": "
+              << partial.errorString() << Qt::endl;
+        return 1;
+    }
+    partial.close();
+    ui::PrintAnswer::setOutputFile(partial.fileName());
+    const auto forget = qScopeGuard([] { ui::PrintAnswer::setOutputFile(QString()); });
+
+    window->findChild<QAbstractButton *>(QStringLiteral("B_Imprime"))->click();
+    QApplication::processEvents();
+
+    const QList<ui::MessageDialog::Record> records = ui::MessageDialog::records();
+    printMessages();
+    if (!records.isEmpty()) {
+        m_err << "erp-host: o relatório VEN111 não foi impresso; nenhum PDF foi gerado." << Qt::endl;
+        return 1;
+    }
+    if (!isCompletePdf(partial.fileName())) {
+        m_err << "erp-host: o relatório VEN111 não gerou um PDF completo (disco cheio?); nenhum PDF foi gerado."
+              << Qt::endl;
+        return 1;
+    }
+    partial.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                           QFileDevice::ReadOther);
+    if (::rename(QFile::encodeName(partial.fileName()).constData(), QFile::encodeName(pdf).constData()) != 0) {
+        m_err << "erp-host: não foi possível gravar " << pdf << ": " << QString::fromLocal8Bit(std::strerror(errno))
+              << Qt::endl;
+        return 1;
+    }
+    partial.setAutoRemove(false);
+    m_out << "PDF gravado: " << pdf << Qt::endl;
+    return 0;
+}
+
+bool BatchRun::isCompletePdf(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 64)
+        return false;
+    if (!f.read(5).startsWith("%PDF-"))
+        return false;
+    f.seek(f.size() - 32);
+    return f.read(32).contains("%%EOF");
 }
 
 void BatchRun::printMessages()

@@ -5,6 +5,8 @@
 
 #include <QTextStream>
 
+class QWidget;
+
 namespace host {
 
 class ModuleLibrary;
@@ -19,13 +21,19 @@ public:
     BatchRun(ModuleLibrary &module, const HostOptions &options, QTextStream &out, QTextStream &err);
 
     // The process's exit status: 0 success, 1 failure, 3 when the module's report window
-    // cannot be run in batch yet.
+    // lacks the controls a batch run fills.
     int run();
 
     // Component names the run fills or clicks.
     static QStringList requiredControls();
 
+    // Whether `file` is a whole PDF document: its header at the start and its end mark at
+    // the end.
+    static bool isCompletePdf(const QString &file);
+
 private:
+    bool fillFilters(QWidget *window, QString &failure);
+    int printReport(QWidget *window, const QString &pdf);
     void printMessages();
 
     ModuleLibrary &m_module;

@@ -16,11 +16,15 @@
 #include "core/floatformat.h"
 #include "core/formatsettings.h"
 #include "db/database.h"
+#include "report/printerdevice.h"
 #include "ui/application.h"
 #include "ui/languagedispatcher.h"
+#include "ui/messagedialog.h"
+#include "ui/printanswer.h"
 #include "ui/unitloader.h"
 
 #include <QApplication>
+#include <QPrinter>
 
 #include <memory>
 #include <utility>
@@ -85,6 +89,19 @@ void load()
 
     DataModule_Library = new TDataModule_Library(g_application);
 
+    // With nobody at the screen, the report's print dialog prints to the file the host has
+    // named, or is cancelled.
+    report::PrinterDevice::setDialogHook([](QPrinter &printer, const report::PrinterDevice::DialogRequest &request) {
+        if (!ui::MessageDialog::isNonInteractive())
+            return report::PrinterDevice::interactiveDialog(printer, request);
+        const QString file = ui::PrintAnswer::outputFile();
+        if (file.isEmpty() || !request.allowPrintToFile)
+            return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        return true;
+    });
+
     core::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
 }
 
@@ -96,6 +113,7 @@ void unload()
 {
     if (!QCoreApplication::instance())
         return;
+    report::PrinterDevice::setDialogHook({});
     delete std::exchange(g_application, nullptr);
     // Whatever the application object owned is gone with it.
     F_PesquisaGlobal = nullptr;

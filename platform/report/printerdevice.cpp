@@ -24,7 +24,9 @@ PrinterDevice::DialogHook &dialogHook()
     return hook;
 }
 
-bool interactiveDialog(QPrinter &printer, const PrinterDevice::DialogRequest &request)
+} // namespace
+
+bool PrinterDevice::interactiveDialog(QPrinter &printer, const DialogRequest &request)
 {
     QPrintDialog dialog(&printer, QApplication::activeWindow());
     dialog.setWindowTitle(request.documentName);
@@ -39,8 +41,6 @@ bool interactiveDialog(QPrinter &printer, const PrinterDevice::DialogRequest &re
     dialog.setMinMax(1, request.pageCount > 0 ? request.pageCount : 9999);
     return dialog.exec() == QDialog::Accepted;
 }
-
-} // namespace
 
 PrinterDevice::PrinterDevice() : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {

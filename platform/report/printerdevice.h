@@ -40,6 +40,9 @@ public:
     // The dialog of every printer device from now on; an empty hook brings back the
     // interactive QPrintDialog. Non-interactive runs put in one that answers for the user.
     static void setDialogHook(DialogHook hook);
+    // The print dialog a person answers; hooks that only sometimes answer for the user
+    // fall back on it.
+    static bool interactiveDialog(QPrinter &printer, const DialogRequest &request);
 
     bool showDialog() const { return m_showDialog; }
     void setShowDialog(bool show) { m_showDialog = show; }

@@ -9,7 +9,17 @@
 #include "ven111statements.h"
 
 #include "db/field.h"
+#include "db/param.h"
 #include "db/query.h"
+#include "report/band.h"
+#include "report/image.h"
+#include "report/label.h"
+#include "report/printerdevice.h"
+#include "report/querypipeline.h"
+#include "report/report.h"
+#include "report/sumcalc.h"
+#include "report/variable.h"
+#include "ui/abort.h"
 #include "ui/application.h"
 #include "ui/messagedialog.h"
 #include "ui/widgets/dateedit.h"
@@ -112,6 +122,43 @@ TF_RComissoesFaturamentoLiquidacao::TF_RComissoesFaturamentoLiquidacao(QWidget *
     // One handler serves both buttons (it tells them apart by the sender); bound before the
     // print form's creation wraps them in its click guard.
     B_Imprime->setOnClick([this](QObject *s) { B_VisualizaClick(s); });
+
+    criaRelatorio();
+}
+
+// The report and its pipelines go before the queries they read (children of this form).
+TF_RComissoesFaturamentoLiquidacao::~TF_RComissoesFaturamentoLiquidacao()
+{
+    ppRelatorio = nullptr;
+    m_relatorio.reset();
+    ppBDEPipelineResumo.reset();
+    ppBDERelatorio.reset();
+}
+
+void TF_RComissoesFaturamentoLiquidacao::criaRelatorio()
+{
+    Q_Relatorio = new db::Query(this);
+    Q_Relatorio->setObjectName(QStringLiteral("Q_Relatorio"));
+    Q_Relatorio->setDatabaseName(QStringLiteral("Data_Base"));
+    Q_Relatorio->setSql(ven111::qRelatorioSql());
+    QResumo = new db::Query(this);
+    QResumo->setObjectName(QStringLiteral("QResumo"));
+    QResumo->setDatabaseName(QStringLiteral("Data_Base"));
+    QResumo->setSql(ven111::qResumoSql());
+
+    ppBDERelatorio = std::make_unique<report::QueryPipeline>(*Q_Relatorio, QStringLiteral("BDERelatorio"));
+    ppBDEPipelineResumo = std::make_unique<report::QueryPipeline>(*QResumo, QStringLiteral("BDEResumo"));
+    report::PrinterDevice::install(); // Imprime sends the report to the device "Printer"
+    m_relatorio = std::make_unique<report::Report>();
+    m_relatorio->setObjectName(QStringLiteral("ppRelatorio"));
+    ppRelatorio = m_relatorio.get();
+    ppLayout = ven111::buildRelatorio(*m_relatorio, *ppBDERelatorio, *ppBDEPipelineResumo);
+    ppLayout.ppEquipes->setCaption(textoTodas);
+
+    ppLayout.ppHeaderBand1->setBeforePrint([this](report::Band &) { ppHeaderBand1BeforePrint(m_relatorio.get()); });
+    ppLayout.ppDetailBand1->setBeforePrint([this](report::Band &) { ppDetailBand1BeforePrint(m_relatorio.get()); });
+    ppLayout.ppSummaryBand2->setBeforePrint(
+        [this](report::Band &) { ppSummaryBand2BeforePrint(m_relatorio.get()); });
 }
 
 QLabel *TF_RComissoesFaturamentoLiquidacao::legenda(const QString &texto, int top)
@@ -156,11 +203,86 @@ void TF_RComissoesFaturamentoLiquidacao::FormShow(QObject *Sender)
     edtDataFatFim->setDate(DataHoraServidor().date());
 }
 
+void TF_RComissoesFaturamentoLiquidacao::informa(const QString &texto)
+{
+    ui::MessageDialog::information(texto, this);
+    throw ui::Abort();
+}
+
 void TF_RComissoesFaturamentoLiquidacao::B_VisualizaClick(QObject *Sender)
 {
     TF_Print_Form5::B_VisualizaClick(Sender);
-    // The report's run (GravaEquipes, its queries, preview or printer by the sender) comes
-    // with the report data; until then both buttons do only what the print form does.
+
+    if (edtDataFatIni->value().isNull() || edtDataFatFim->value().isNull())
+        informa(QStringLiteral("Informe a Data do Faturamento!"));
+    if (edtDataFatFim->date() < edtDataFatIni->date())
+        informa(QStringLiteral("Data Inicial do Faturamento não pode ser maior que a final!"));
+
+    GravaEquipes();
+
+    Q_Relatorio->close();
+    QResumo->close();
+
+    const QVariant empresa = Q_Empresa->isActive() && !Q_Empresa->isEmpty()
+                                 ? Q_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value()
+                                 : QVariant();
+    db::Param &codigoEmpresa = Q_Relatorio->paramByName(QStringLiteral("CODIGO_EMPRESA"));
+    if (empresa.isNull())
+        codigoEmpresa.clear();
+    else
+        codigoEmpresa.setAsFloat(empresa.toDouble());
+    Q_Relatorio->paramByName(QStringLiteral("CODIGO_REPRESENTANTE")).setAsFloat(edtRep->Value());
+    Q_Relatorio->paramByName(QStringLiteral("DATA_INICIAL")).setAsDate(edtDataFatIni->date());
+    Q_Relatorio->paramByName(QStringLiteral("DATA_FINAL")).setAsDate(edtDataFatFim->date());
+    Q_Relatorio->paramByName(QStringLiteral("filtrar_equipe"))
+        .setAsInteger(mmEquipe->toPlainText().trimmed().isEmpty() ? 0 : 1);
+    for (const QString &nome : QResumo->paramNames())
+        if (const db::Param *origem = Q_Relatorio->findParam(nome))
+            QResumo->paramByName(nome) = *origem;
+
+    Q_Relatorio->open();
+    QResumo->open();
+
+    if (Q_Relatorio->isEmpty())
+        informa(QStringLiteral("Não Existe Dados para Exibição"));
+
+    // The page footer names who ran the report: the server's user, whose sales teams and
+    // visibility the figures follow.
+    ppLayout.ppUsuario->setCaption(UsuarioBanco());
+
+    if (Sender == B_Visualiza) {
+        m_relatorio->setDeviceType(QStringLiteral("Screen"));
+        m_relatorio->setAllowPrintToFile(true);
+        Preview(Sender, m_relatorio.get());
+    } else {
+        m_relatorio->setDeviceType(QStringLiteral("Printer"));
+        m_relatorio->print();
+    }
+}
+
+void TF_RComissoesFaturamentoLiquidacao::ppHeaderBand1BeforePrint(QObject *)
+{
+    const QImage logotipo = LogotipoEmpresa();
+    if (logotipo.isNull())
+        ppLayout.ppImage1->clearPicture();
+    else
+        ppLayout.ppImage1->setPicture(logotipo);
+    ppLayout.ppEmpresaRelatorio->setCaption(cmbEmpresa->currentText());
+    ppLayout.ppAgenteRelatorio->setCaption(edtRep->text() + QLatin1Char(' ') + lblRep->text());
+    ppLayout.ppEmpresaPeriodoRelatorio->setCaption(edtDataFatIni->text() + QStringLiteral(" a ") +
+                                                   edtDataFatFim->text());
+}
+
+void TF_RComissoesFaturamentoLiquidacao::ppDetailBand1BeforePrint(QObject *)
+{
+    ppLayout.ppGroupFooterBand2->setVisible(
+        Q_Relatorio->fieldByName(QStringLiteral("quantidade_aliquotas")).asFloat() > 1);
+}
+
+void TF_RComissoesFaturamentoLiquidacao::ppSummaryBand2BeforePrint(QObject *)
+{
+    ppLayout.ppVariableAliquotaComissaoGeral->setValue(ven111::aliquotaComissaoGeral(
+        ppLayout.ppDBCalcTotalComissao->value(), ppLayout.ppDBCalcTotalRecebido->value()));
 }
 
 void TF_RComissoesFaturamentoLiquidacao::GravaEquipes()
@@ -181,7 +303,7 @@ void TF_RComissoesFaturamentoLiquidacao::GravaEquipes()
             v_equipes_cabecalho += equipe;
         }
     }
-    // The report label ppEquipes takes this text once the report's layout exists.
+    ppLayout.ppEquipes->setCaption(v_equipes_cabecalho);
 }
 
 void TF_RComissoesFaturamentoLiquidacao::mmEquipeExit(QObject *)

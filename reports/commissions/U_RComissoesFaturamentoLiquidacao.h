@@ -2,9 +2,12 @@
 #pragma once
 
 #include "C_Print_Form5.h"
+#include "ven111relatorio.h"
 
 #include <QDateTime>
 #include <QPointer>
+
+#include <memory>
 
 class QLabel;
 class QPlainTextEdit;
@@ -13,6 +16,10 @@ class TNumEdit;
 namespace db {
 class Query;
 }
+namespace report {
+class Band;
+class QueryPipeline;
+} // namespace report
 namespace ui {
 class DateEdit;
 class LookupComboBox;
@@ -21,12 +28,15 @@ class SpeedButton;
 
 // The window of report VEN111, "Relatório Análise Comissões Faturamento x Liquidação": one
 // company, optionally some sales teams and one agent, and a range of invoicing dates. Both
-// Visualiza and Imprime run B_VisualizaClick, which tells them apart by the sender.
+// Visualiza and Imprime run B_VisualizaClick, which tells them apart by the sender: it checks
+// the dates, runs the detail and summary statements and shows the report in the preview
+// window or prints it. The queries stay open with the last run's rows until the next run.
 class TF_RComissoesFaturamentoLiquidacao : public TF_Print_Form5
 {
     Q_OBJECT
 public:
     explicit TF_RComissoesFaturamentoLiquidacao(QWidget *parent = nullptr);
+    ~TF_RComissoesFaturamentoLiquidacao() override;
 
     // Shows the window. Non-modal: shown at once; closing only hides it and it lives until the
     // module unloads. Modal: shown only when the server's clock is within three hours of this
@@ -49,6 +59,16 @@ public:
     QLabel *lnlEquipeVenda;
     QLabel *lblRep;
 
+    // The report's data: one row per team, agent, rate and price table, and the summary by
+    // price table, each read by the report through its pipeline.
+    db::Query *Q_Relatorio;
+    db::Query *QResumo;
+    std::unique_ptr<report::QueryPipeline> ppBDERelatorio;
+    std::unique_ptr<report::QueryPipeline> ppBDEPipelineResumo;
+    // The printed report (also TF_Print_Form5::ppRelatorio) and the parts its handlers fill.
+    std::unique_ptr<report::Report> m_relatorio;
+    ven111::RelatorioLayout ppLayout;
+
     void FormShow(QObject *Sender) override;
     void B_VisualizaClick(QObject *Sender) override;
     void mmEquipeExit(QObject *Sender);
@@ -57,6 +77,9 @@ public:
     void edtRepExit(QObject *Sender);
     void edtRepKeyDown(QObject *Sender, int &Key);
     void B_AgenteClick(QObject *Sender);
+    void ppHeaderBand1BeforePrint(QObject *Sender);
+    void ppDetailBand1BeforePrint(QObject *Sender);
+    void ppSummaryBand2BeforePrint(QObject *Sender);
 
     // The sales teams text of the report header, as GravaEquipes last built it.
     const QString &equipesCabecalho() const { return v_equipes_cabecalho; }
@@ -70,6 +93,8 @@ private:
     QLabel *legenda(const QString &texto, int top);
     ui::SpeedButton *botaoPesquisa(const char *name, int top);
     QLabel *estado(const char *name, const QString &texto, int top);
+    void criaRelatorio();
+    void informa(const QString &texto);
 
     QString v_equipes_cabecalho;
 };

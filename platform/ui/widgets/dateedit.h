@@ -17,6 +17,7 @@ namespace ui {
 class DateEdit : public QLineEdit
 {
     Q_OBJECT
+    Q_PROPERTY(QVariant value READ value WRITE setValue NOTIFY valueChanged)
 public:
     explicit DateEdit(QWidget *parent = nullptr);
 

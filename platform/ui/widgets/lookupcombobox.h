@@ -16,6 +16,7 @@ namespace ui {
 class LookupComboBox : public QComboBox
 {
     Q_OBJECT
+    Q_PROPERTY(QVariant keyValue READ keyValue WRITE setKeyValue NOTIFY keyValueChanged)
 public:
     explicit LookupComboBox(QWidget *parent = nullptr);
 

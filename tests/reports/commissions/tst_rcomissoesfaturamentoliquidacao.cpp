@@ -366,10 +366,14 @@ void tst_RComissoesFaturamentoLiquidacao::agentLookup()
 
 void tst_RComissoesFaturamentoLiquidacao::imprimeBoundToVisualiza()
 {
-    // Both buttons run the same (for now empty) handler: no message, window still there.
+    // Both buttons run the report's handler, whose first check stops them on an empty date.
+    m_form->edtDataFatIni->clear();
     m_form->B_Imprime->click();
     m_form->B_Visualiza->click();
-    QVERIFY(ui::MessageDialog::records().isEmpty());
+    const QList<ui::MessageDialog::Record> records = ui::MessageDialog::records();
+    QCOMPARE(records.size(), 2);
+    for (const ui::MessageDialog::Record &record : records)
+        QCOMPARE(record.text, "Informe a Data do Faturamento!");
     QVERIFY(m_form->isVisible());
 }
 

@@ -1,0 +1,483 @@
+// SPDX-License-Identifier: MIT
+// Report VEN111 run from its window on a small fixture whose figures are worked out below:
+// the lines, subtotals, summary and overall rate it prints, its messages, and the PDF it
+// writes on the printer.
+//
+// User GERENTE sees teams '9' (Equipe Nove) and '10' (Equipe Dez) of company 1, whole teams.
+// November 2026, all figures invoiced (I) and received (R):
+//   team 9, agent 201 Ana, rate 2, table 1: I qty 10 weight 5 value 400;  R qty 10 weight 5 value 400, commission 8
+//   team 9, agent 201 Ana, rate 3, table 2: I qty 4 weight 20 value 200;  R qty 4 weight 20 value 200, commission 6
+//   team 9, agent 202 Bruno, rate 5, table 1: I qty 2 weight 2 value 200; R qty 1 weight 1 value 100, commission 5
+//   team 10, agent 203 Carla, rate 2.2, table 2: invoice cancelled, so nothing invoiced;
+//                                                R qty 5 weight 0 value 500, commission 11
+// Orders are invoiced on 5/11 (Ana), 10/11 (Bruno) and 20/11 (Carla).
+// Agent Ana: I 600, R 600, commission 14. Team 9: I 800, R 700, commission 19. Team 10: R 500, 11.
+// Table 2: R 700, commission 17, rate 2,43; table 1: R 500, commission 13, rate 2,60.
+// Grand total: received 1200, commission 30, overall rate 2,50.
+#include "U_Datamodule_Library.h"
+#include "U_Preview.h"
+#include "U_RComissoesFaturamentoLiquidacao.h"
+#include "erpfixture.h"
+#include "ven111relatorio.h"
+
+#include "NumEdit.h"
+#include "db/database.h"
+#include "db/query.h"
+#include "report/pagedump.h"
+#include "report/pagelist.h"
+#include "report/printerdevice.h"
+#include "report/report.h"
+#include "ui/application.h"
+#include "ui/messagedialog.h"
+#include "ui/widgets/dateedit.h"
+#include "ui/widgets/lookupcombobox.h"
+#include "ui/widgets/speedbutton.h"
+
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+const QStringList fixture = {
+    "insert into kavra_fis.empresa (codigo_empresa, razao_social, uf, cidade) values (1, 'Empresa Um', 'SP', 'Campinas')",
+    "insert into kavra_ven.parametros (codigo_empresa) values (1)",
+    "insert into kavra.usuario (username, nome) values ('GERENTE', 'Gerente')",
+    "insert into kavra.usuario (username, nome) values ('ERRO', 'Equipe com letras')",
+    "insert into kavra.usuario_empresa (username, codigo_empresa) values ('GERENTE', 1)",
+    "insert into kavra.usuario_empresa (username, codigo_empresa) values ('ERRO', 1)",
+    "insert into kavra_rh.funcionario (codigo_funcionario, nome, username, id_entidade) values (1, 'Gerente', 'GERENTE', 100)",
+    "insert into kavra_rh.funcionario (codigo_funcionario, nome, username, id_entidade) values (2, 'Erro', 'ERRO', 300)",
+    "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) values (1, '10', 'Equipe Dez')",
+    "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) values (2, '9', 'Equipe Nove')",
+    "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) values (3, 'X1', 'Equipe X')",
+    "insert into kavra_ven.equipe_venda_usuario (id_equipe_venda, username, visualiza_pedido_equipe) values (1, 'GERENTE', 1)",
+    "insert into kavra_ven.equipe_venda_usuario (id_equipe_venda, username, visualiza_pedido_equipe) values (2, 'GERENTE', 1)",
+    "insert into kavra_ven.equipe_venda_usuario (id_equipe_venda, username, visualiza_pedido_equipe) values (3, 'ERRO', 1)",
+    "insert into kavra_fin.representante (codigo_representante, razao_social, id_entidade) values (201, 'Ana', 201)",
+    "insert into kavra_fin.representante (codigo_representante, razao_social, id_entidade) values (202, 'Bruno', 202)",
+    "insert into kavra_fin.representante (codigo_representante, razao_social, id_entidade) values (203, 'Carla', 203)",
+    "insert into kavra_fin.cliente (codigo_cliente, razao_social) values (1, 'Cliente')",
+    "insert into kavra_fin.regiao_venda (sequencial_regiao_venda, descricao) values (1, 'Região')",
+    "insert into kavra_ven.produto (sequencial_produto, descricao, tipo_unidade_medida) values (1, 'Caixa', 'U')",
+    "insert into kavra_ven.produto (sequencial_produto, descricao, tipo_unidade_medida) values (2, 'Granel', 'KG')",
+    "insert into kavra_ven.tabela_preco (sequencial_tabela_preco, numero_tabela) values (11, 1)",
+    "insert into kavra_ven.tabela_preco (sequencial_tabela_preco, numero_tabela) values (12, 2)",
+    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) values (1, 1, 201, 1, 1, 11, 2, 'GERENTE', date '2026-11-05')",
+    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) values (2, 1, 202, 1, 1, 11, 2, 'GERENTE', date '2026-11-10')",
+    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) values (3, 1, 203, 1, 1, 12, 1, 'GERENTE', date '2026-11-20')",
+    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) values (4, 1, 201, 1, 1, 11, 3, 'ERRO', date '2026-11-10')",
+    // Ana's second product is on table 2 at rate 3.
+    "insert into kavra_ven.item_pedido (sequencial_pedido, sequencial_produto, comissao) values (1, 1, 2)",
+    "insert into kavra_ven.item_pedido (sequencial_pedido, sequencial_produto, comissao, sequencial_tabela_preco) values (1, 2, 3, 12)",
+    "insert into kavra_ven.item_pedido (sequencial_pedido, sequencial_produto, comissao) values (2, 1, 5)",
+    "insert into kavra_ven.item_pedido (sequencial_pedido, sequencial_produto, comissao) values (3, 1, 2.2)",
+    "insert into kavra_ven.item_pedido (sequencial_pedido, sequencial_produto, comissao) values (4, 1, 2)",
+    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, codigo_cliente, situacao) values (1, 1, 1, 1, 'N')",
+    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, codigo_cliente, situacao) values (2, 1, 2, 1, 'N')",
+    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, codigo_cliente, situacao) values (3, 1, 3, 1, 'C')",
+    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, codigo_cliente, situacao) values (4, 1, 4, 1, 'N')",
+    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, valor_unitario, tipo_unidade_medida) values (1, 1, 10, 5, 40, 'U')",
+    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, valor_unitario, tipo_unidade_medida) values (1, 2, 4, 20, 10, 'KG')",
+    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, valor_unitario, tipo_unidade_medida) values (2, 1, 2, 2, 100, 'U')",
+    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, valor_unitario, tipo_unidade_medida) values (3, 1, 5, 0, 100, 'U')",
+    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, valor_unitario, tipo_unidade_medida) values (4, 1, 1, 1, 50, 'U')",
+    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, aliquota_comissao, valor_comissao) values (1, 1, 201, 1, 1, 10, 5, 400, 2, 8)",
+    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, aliquota_comissao, valor_comissao) values (2, 1, 201, 1, 2, 4, 20, 200, 3, 6)",
+    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, aliquota_comissao, valor_comissao) values (3, 1, 202, 2, 1, 1, 1, 100, 5, 5)",
+    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, aliquota_comissao, valor_comissao) values (4, 1, 203, 3, 1, 5, 0, 500, 2.2, 11)",
+};
+
+// The fields of a listing line in the order of the columns.
+const QStringList lineFields = {"EQUIPE", "AGENTE", "QUANTIDADE_FATURADO", "PESO_FATURADO", "VALOR_FATURADO",
+                                "QUANTIDADE_RECEBIDO", "PESO_RECEBIDO", "VALOR_RECEBIDO", "NUMERO_TABELA",
+                                "ALIQUOTA_COMISSAO", "VALOR_COMISSAO"};
+
+// Every band the report printed, in order, as "band: cell|cell|...": the listing's lines
+// (detail, agent and team footers) and the summary's lines with the cells in column order,
+// empty where nothing printed, after any caption of the line; other bands by their texts in
+// the order printed.
+QStringList printedLines(const report::PageList &pages)
+{
+    QStringList out;
+    for (int p = 0; p < pages.pageCount(); ++p) {
+        QString band;
+        double top = -1;
+        std::map<QString, QString> cells; // by field
+        QStringList texts;
+        auto flush = [&] {
+            if (band.isEmpty())
+                return;
+            QStringList row;
+            if (!cells.empty()) {
+                for (const QString &field : lineFields)
+                    row << cells[field];
+                out << band + ": " + (texts.isEmpty() ? QString() : texts.join(' ') + ' ') + row.join('|');
+            } else {
+                out << band + ": " + texts.join('|');
+            }
+            band.clear();
+            cells.clear();
+            texts.clear();
+        };
+        for (const report::PageItem &item : pages.page(p).items) {
+            if (item.kind != report::PageItem::Kind::Text)
+                continue;
+            const QString source = pages.source(item.source);
+            const QString itemBand = source.section('/', 0, 0);
+            if (itemBand == "header" || itemBand == "footer")
+                continue;
+            if (itemBand != band || item.y - top > 2.5) {
+                flush();
+                band = itemBand;
+                top = item.y;
+            }
+            const QString component = source.section('/', 1);
+            static const QRegularExpression prefix("^pp(DBText|DBCalcAgente|DBCalcEquipe|DBCalcTotal)");
+            const QRegularExpressionMatch m = prefix.match(component);
+            QString field = m.hasMatch() ? component.mid(m.capturedLength()) : QString();
+            if (component == "ppDBCalcTotalRecebido")
+                field = "VALOR_RECEBIDO";
+            else if (component == "ppDBCalcTotalComissao")
+                field = "VALOR_COMISSAO";
+            else if (component == "ppVariableAliquotaComissaoGeral")
+                field = "ALIQUOTA_COMISSAO";
+            if (lineFields.contains(field))
+                cells[field] = item.text;
+            else
+                texts << item.text;
+        }
+        flush();
+    }
+    return out;
+}
+
+// The preview window on the screen, if any.
+TF_Preview *shownPreview()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *preview = qobject_cast<TF_Preview *>(w); preview && preview->isVisible())
+            return preview;
+    return nullptr;
+}
+
+QString headerText(const report::PageList &pages, const QString &component)
+{
+    for (const report::PageItem &item : pages.page(0).items)
+        if (pages.source(item.source) == "header/" + component)
+            return item.text;
+    return "<none>";
+}
+
+} // namespace
+
+class tst_Ven111Report : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void lines_data();
+    void lines();
+    void header();
+    void overallRate_data();
+    void overallRate();
+    void messages_data();
+    void messages();
+    void serverErrorReachesExceptionEvent();
+    void printsToPdf();
+    void doubleClickMakesOnePreview();
+
+private:
+    // Fills the filters and clicks `button`; a preview that opens is closed at once.
+    void run(ui::SpeedButton *button, const QString &teams = QString(), double agent = 0,
+             QDate first = QDate(2026, 11, 1), QDate last = QDate(2026, 11, 30));
+    std::shared_ptr<const report::PageList> pages() { return m_form->ppRelatorio->generate(); }
+
+    ErpFixture m_erp;
+    db::ConnectionHandle m_gerente = nullptr;
+    db::ConnectionHandle m_erro = nullptr;
+    std::unique_ptr<ui::Application> m_application;
+    std::unique_ptr<TDataModule_Library> m_data;
+    std::unique_ptr<TF_RComissoesFaturamentoLiquidacao> m_form;
+    QStringList m_exceptions;
+};
+
+void tst_Ven111Report::initTestCase()
+{
+    ui::MessageDialog::setNonInteractive(true);
+    m_erp.admin(fixture);
+    m_gerente = m_erp.openSession("GERENTE");
+    m_erro = m_erp.openSession("ERRO");
+    for (db::ConnectionHandle h : {m_gerente, m_erro})
+        ErpFixture::rows(m_erp.connection(h), "BEGIN KAVRA.PKG_KAVRA.SET_EMPRESA(1); END;");
+    m_application = std::make_unique<ui::Application>();
+    m_application->setOnException(
+        [this](QObject *, const std::exception &error) { m_exceptions << QString::fromUtf8(error.what()); });
+    m_data = std::make_unique<TDataModule_Library>();
+    // Whatever the preview's printer dialog is asked in these tests, nobody is there.
+    report::PrinterDevice::setDialogHook([](QPrinter &, const report::PrinterDevice::DialogRequest &) { return false; });
+}
+
+void tst_Ven111Report::init()
+{
+    m_data->Database1->setHandle(m_gerente);
+    ui::MessageDialog::clearRecords();
+    m_exceptions.clear();
+    m_form = std::make_unique<TF_RComissoesFaturamentoLiquidacao>();
+    m_form->show();
+}
+
+void tst_Ven111Report::cleanup()
+{
+    m_form.reset();
+}
+
+void tst_Ven111Report::run(ui::SpeedButton *button, const QString &teams, double agent, QDate first, QDate last)
+{
+    m_form->mmEquipe->setPlainText(teams);
+    m_form->edtRep->setValue(agent);
+    m_form->edtRepExit(m_form->edtRep); // as leaving the field does
+    m_form->edtDataFatIni->setDate(first);
+    m_form->edtDataFatFim->setDate(last);
+    QTimer::singleShot(0, m_form.get(), [] {
+        if (TF_Preview *preview = shownPreview())
+            preview->close();
+    });
+    button->click();
+}
+
+void tst_Ven111Report::lines_data()
+{
+    QTest::addColumn<QString>("teams");
+    QTest::addColumn<double>("agent");
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+    QTest::addColumn<QStringList>("expected");
+
+    const QDate nov1(2026, 11, 1);
+    const QDate nov30(2026, 11, 30);
+    // Team 9 before team 10 (codes read as numbers); the agent's subtotal only for Ana, who
+    // has two lines; the team and agent texts only on the first line of their runs; Carla
+    // received without an invoice.
+    QTest::newRow("all teams and agents")
+        << QString() << 0.0 << nov1 << nov30
+        << QStringList{
+               "detail: Equipe Nove|201 Ana|10,000|5,00|400,00|10,000|5,00|400,00|1|2,00|8,00",
+               "detail: ||4,000|20,00|200,00|4,000|20,00|200,00|2|3,00|6,00",
+               "groupFooter[ppGroup2]: ||14,000|25,00|600,00|14,000|25,00|600,00|||14,00",
+               "detail: |202 Bruno|2,000|2,00|200,00|1,000|1,00|100,00|1|5,00|5,00",
+               "groupFooter[ppGroup1]: ||16,000|27,00|800,00|15,000|26,00|700,00|||19,00",
+               "detail: Equipe Dez|203 Carla|0,000|0,00|0,00|5,000|0,00|500,00|2|2,20|11,00",
+               "groupFooter[ppGroup1]: ||0,000|0,00|0,00|5,000|0,00|500,00|||11,00",
+               "title: Resumo",
+               "resumo: ||4,000|20,00|200,00|9,000|20,00|700,00|2|2,43|17,00",
+               "resumo: ||12,000|7,00|600,00|11,000|6,00|500,00|1|2,60|13,00",
+               "totalGeral: Total Geral: ||16,000|27,00|800,00|20,000|26,00|1.200,00||2,50|30,00",
+           };
+    QTest::newRow("agent filter")
+        << QString() << 202.0 << nov1 << nov30
+        << QStringList{
+               "detail: Equipe Nove|202 Bruno|2,000|2,00|200,00|1,000|1,00|100,00|1|5,00|5,00",
+               "groupFooter[ppGroup1]: ||2,000|2,00|200,00|1,000|1,00|100,00|||5,00",
+               "title: Resumo",
+               "resumo: ||2,000|2,00|200,00|1,000|1,00|100,00|1|5,00|5,00",
+               "totalGeral: Total Geral: ||2,000|2,00|200,00|1,000|1,00|100,00||5,00|5,00",
+           };
+    QTest::newRow("team filter")
+        << QString("10") << 0.0 << nov1 << nov30
+        << QStringList{
+               "detail: Equipe Dez|203 Carla|0,000|0,00|0,00|5,000|0,00|500,00|2|2,20|11,00",
+               "groupFooter[ppGroup1]: ||0,000|0,00|0,00|5,000|0,00|500,00|||11,00",
+               "title: Resumo",
+               "resumo: ||0,000|0,00|0,00|5,000|0,00|500,00|2|2,20|11,00",
+               "totalGeral: Total Geral: ||0,000|0,00|0,00|5,000|0,00|500,00||2,20|11,00",
+           };
+    QTest::newRow("one day")
+        << QString() << 0.0 << QDate(2026, 11, 10) << QDate(2026, 11, 10)
+        << QStringList{
+               "detail: Equipe Nove|202 Bruno|2,000|2,00|200,00|1,000|1,00|100,00|1|5,00|5,00",
+               "groupFooter[ppGroup1]: ||2,000|2,00|200,00|1,000|1,00|100,00|||5,00",
+               "title: Resumo",
+               "resumo: ||2,000|2,00|200,00|1,000|1,00|100,00|1|5,00|5,00",
+               "totalGeral: Total Geral: ||2,000|2,00|200,00|1,000|1,00|100,00||5,00|5,00",
+           };
+}
+
+void tst_Ven111Report::lines()
+{
+    QFETCH(QString, teams);
+    QFETCH(double, agent);
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
+    QFETCH(QStringList, expected);
+
+    run(m_form->B_Visualiza, teams, agent, first, last);
+    QCOMPARE(ui::MessageDialog::records().size(), 0);
+    QVERIFY2(m_exceptions.isEmpty(), qPrintable(m_exceptions.join('\n')));
+    const QStringList printed = printedLines(*pages());
+    QVERIFY2(printed == expected, qPrintable(printed.join('\n')));
+}
+
+void tst_Ven111Report::header()
+{
+    run(m_form->B_Visualiza, "9\n10", 201, QDate(2026, 11, 1), QDate(2026, 11, 30));
+    const auto p = pages();
+    QCOMPARE(headerText(*p, "ppEmpresaRelatorio"), m_form->cmbEmpresa->currentText());
+    QVERIFY(headerText(*p, "ppEmpresaRelatorio").endsWith(") Empresa Um"));
+    QCOMPARE(headerText(*p, "ppAgenteRelatorio"), "201 Ana");
+    QCOMPARE(headerText(*p, "ppEmpresaPeriodoRelatorio"), "01/11/2026 a 30/11/2026");
+    QCOMPARE(headerText(*p, "ppEquipes"), "9, 10");
+    QCOMPARE(headerText(*p, "ppCodigo"), "VEN111");
+    QCOMPARE(headerText(*p, "ppTitulo"), "Relatório Análise Comissões Faturamento x Liquidação");
+    // The fixture's company has no logo: the box stays empty and the rest prints.
+    const QString dump = report::PageDump::dump(*p);
+    QVERIFY(!dump.contains("header/ppImage1 image"));
+    QVERIFY(dump.contains("footer/ppUsuario text"));
+    QVERIFY(dump.contains("\"GERENTE\""));
+}
+
+void tst_Ven111Report::overallRate_data()
+{
+    QTest::addColumn<double>("commission");
+    QTest::addColumn<double>("received");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("30 on 1200") << 30.0 << 1200.0 << "2,50";
+    QTest::newRow("nothing received") << 0.0 << 0.0 << "0,00";
+    QTest::newRow("commission without receipts") << 5.0 << 0.0 << "0,00";
+    // 107 / 4000 is 2.675 exactly, a half that binary arithmetic would round down.
+    QTest::newRow("half rounds away from zero") << 107.0 << 4000.0 << "2,68";
+    QTest::newRow("negative half") << -107.0 << 4000.0 << "-2,68";
+    QTest::newRow("thousands") << 1234567.0 << 1000.0 << "123.456,70";
+}
+
+void tst_Ven111Report::overallRate()
+{
+    QFETCH(double, commission);
+    QFETCH(double, received);
+    QFETCH(QString, text);
+    QCOMPARE(ven111::aliquotaComissaoGeral(commission, received), text);
+}
+
+void tst_Ven111Report::messages_data()
+{
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("queriesOpen");
+    QTest::newRow("empty initial date") << QDate() << QDate(2026, 11, 30) << "Informe a Data do Faturamento!" << false;
+    QTest::newRow("empty final date") << QDate(2026, 11, 1) << QDate() << "Informe a Data do Faturamento!" << false;
+    QTest::newRow("final before initial") << QDate(2026, 11, 30) << QDate(2026, 11, 29)
+                                          << "Data Inicial do Faturamento não pode ser maior que a final!" << false;
+    QTest::newRow("no data") << QDate(2025, 1, 1) << QDate(2025, 1, 31) << "Não Existe Dados para Exibição" << true;
+}
+
+void tst_Ven111Report::messages()
+{
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
+    QFETCH(QString, message);
+    QFETCH(bool, queriesOpen);
+
+    run(m_form->B_Imprime, QString(), 0, first, last);
+    const QList<ui::MessageDialog::Record> records = ui::MessageDialog::records();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].text, message);
+    QCOMPARE(records[0].kind, ui::MessageDialog::Information);
+    QVERIFY(m_exceptions.isEmpty()); // the silent abort after the message
+    QCOMPARE(m_form->Q_Relatorio->isActive(), queriesOpen);
+    QCOMPARE(m_form->QResumo->isActive(), queriesOpen);
+    QVERIFY(!m_form->botaoClicado());
+}
+
+void tst_Ven111Report::serverErrorReachesExceptionEvent()
+{
+    m_form.reset();
+    m_data->Database1->setHandle(m_erro);
+    m_form = std::make_unique<TF_RComissoesFaturamentoLiquidacao>();
+    m_form->show();
+    run(m_form->B_Visualiza);
+    QCOMPARE(m_exceptions.size(), 1);
+    QVERIFY2(m_exceptions[0].contains("ORA-01722"), qPrintable(m_exceptions[0]));
+    QVERIFY(ui::MessageDialog::records().isEmpty());
+    QVERIFY(!m_form->Q_Relatorio->isActive());
+    QVERIFY(!m_form->botaoClicado());
+}
+
+// Imprime goes to the printer without a preview; here the printer's dialog answers "print to
+// this PDF file", and the file read back holds the report.
+void tst_Ven111Report::printsToPdf()
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("ven111.pdf");
+    int dialogs = 0;
+    report::PrinterDevice::setDialogHook([&](QPrinter &printer, const report::PrinterDevice::DialogRequest &request) {
+        ++dialogs;
+        if (!request.allowPrintToFile)
+            return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    const auto restore = qScopeGuard([] {
+        report::PrinterDevice::setDialogHook([](QPrinter &, const report::PrinterDevice::DialogRequest &) { return false; });
+    });
+    bool previewed = false;
+    QTimer::singleShot(0, m_form.get(), [&] { previewed = shownPreview() != nullptr; });
+    run(m_form->B_Imprime);
+    QVERIFY(!previewed);
+    QCOMPARE(dialogs, 1);
+    QVERIFY(m_exceptions.isEmpty());
+
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {"-layout", pdf, "-"});
+    QVERIFY(pdftotext.waitForFinished(30000));
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    QVERIFY2(text.contains("Relatório Análise Comissões Faturamento x Liquidação"), qPrintable(text));
+    QVERIFY(text.contains("VEN111"));
+    QVERIFY(text.contains(QRegularExpression("Período:\\s+01/11/2026 a 30/11/2026")));
+    QVERIFY(text.contains(QRegularExpression("Total Geral:")));
+    QVERIFY(text.contains(QRegularExpression("1\\.200,00\\s+2,50\\s+30,00")));
+}
+
+// The print form lets events through while the report is built; a second click on Visualiza
+// then must not make a second preview.
+void tst_Ven111Report::doubleClickMakesOnePreview()
+{
+    m_form->edtDataFatIni->setDate(QDate(2026, 11, 1));
+    m_form->edtDataFatFim->setDate(QDate(2026, 11, 30));
+    QList<QPointer<TF_Preview>> previews;
+    int visibleAtSecondClick = -1;
+    QTimer::singleShot(0, m_form.get(), [&] {
+        previews << shownPreview();
+        m_form->B_Visualiza->click(); // dropped by the click guard
+        previews << F_Preview;
+        visibleAtSecondClick = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            visibleAtSecondClick += qobject_cast<TF_Preview *>(w) && w->isVisible() ? 1 : 0;
+        if (TF_Preview *preview = shownPreview())
+            preview->close();
+    });
+    m_form->B_Visualiza->click();
+    QCOMPARE(previews.size(), 2);
+    QVERIFY(previews[0]);
+    QCOMPARE(previews[1], previews[0]);
+    QCOMPARE(visibleAtSecondClick, 1);
+    QVERIFY(ui::MessageDialog::records().isEmpty());
+    QVERIFY(m_exceptions.isEmpty());
+}
+
+QTEST_MAIN(tst_Ven111Report)
+#include "tst_ven111report.moc"
