@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The erp-host executable: exit statuses and the messages people read.
 #include "erpfixture.h"
+#include "ven111fixture.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 class tst_ErpHost : public QObject
@@ -15,6 +19,9 @@ private slots:
     void runs_data();
     void runs();
     void rolePasswordNeverShown();
+    void batchWritesPdf();
+    void batchFailureKeepsTarget_data();
+    void batchFailureKeepsTarget();
 
 private:
     struct Result
@@ -31,6 +38,7 @@ private:
 void tst_ErpHost::initTestCase()
 {
     m_erp.admin({"insert into kavra.usuario (username, nome) values ('DEMO', 'Demo')"});
+    m_erp.admin(ven111Fixture);
 }
 
 tst_ErpHost::Result tst_ErpHost::run(const QStringList &args, const QProcessEnvironment &env)
@@ -73,9 +81,13 @@ void tst_ErpHost::runs_data()
     QTest::newRow("module without the exports")
         << QStringList{"--db", db, "--user", "demo", "--gui", "--module", OTHER_LIBRARY_FILE} << 1
         << "erp-host: O módulo " OTHER_LIBRARY_FILE " não exporta DBSync: não é o módulo VEN111 ou está incompleto.";
-    QTest::newRow("batch stops until the report exists")
-        << QStringList{"--db", db, "--user", "demo"} + batch << 3
-        << "nenhum PDF foi gerado.";
+    QTest::newRow("batch into a missing folder")
+        << QStringList{"--db", db, "--user", "gerente", "--batch", "ven111", "--empresa", "1", "--de", "01/11/2026",
+                       "--ate", "30/11/2026", "--pdf", "/nonexistent/ven111.pdf"}
+        << 1 << "erp-host: a pasta do arquivo PDF não existe: /nonexistent";
+    QTest::newRow("batch for a company the user cannot see")
+        << QStringList{"--db", db, "--user", "demo"} + batch << 1
+        << "erp-host: a empresa 1 não está entre as empresas que o usuário DEMO pode ver.";
 }
 
 void tst_ErpHost::runs()
@@ -115,6 +127,66 @@ void tst_ErpHost::rolePasswordNeverShown()
     QVERIFY2(r.err.contains("O servidor recusou o papel KAVRA_USER"), qPrintable(r.err));
     QVERIFY(!r.err.contains("errada-e-secreta"));
     QVERIFY(!r.out.contains("errada-e-secreta"));
+}
+
+// The report of the fixture printed in batch to a PDF, read back as text.
+void tst_ErpHost::batchWritesPdf()
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("ven111.pdf");
+    const Result r = run({"--db", m_erp.file(), "--user", "gerente", "--batch", "ven111", "--empresa", "1", "--de",
+                          "01/11/2026", "--ate", "30/11/2026", "--pdf", pdf});
+    QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
+    QVERIFY(r.out.contains("PDF gravado: " + pdf));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"ven111.pdf"}); // nothing else left
+
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {"-layout", pdf, "-"});
+    QVERIFY(pdftotext.waitForFinished(30000));
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    QVERIFY2(text.contains("Relatório Análise Comissões Faturamento x Liquidação"), qPrintable(text));
+    QVERIFY(text.contains("VEN111"));
+    QVERIFY(text.contains(QRegularExpression("Período:\\s+01/11/2026 a 30/11/2026")));
+    QVERIFY(text.contains(QRegularExpression("Total Geral:.*1\\.200,00\\s+2,50\\s+30,00")));
+}
+
+// A run that prints nothing says why and leaves the file that was there as it was.
+void tst_ErpHost::batchFailureKeepsTarget_data()
+{
+    QTest::addColumn<QStringList>("filters");
+    QTest::addColumn<QString>("message"); // a line of standard output
+    QTest::newRow("no data") << QStringList{"--de", "01/01/2025", "--ate", "31/01/2025"}
+                             << "Informação: Não Existe Dados para Exibição";
+    QTest::newRow("dates reversed") << QStringList{"--de", "30/11/2026", "--ate", "01/11/2026"}
+                                    << "Informação: Data Inicial do Faturamento não pode ser maior que a final!";
+    QTest::newRow("agent of no team of the user")
+        << QStringList{"--de", "01/11/2026", "--ate", "30/11/2026", "--agente", "999"}
+        << "Aviso: Representante Inválido! Não Cadastrado no Sistema ou não pertence a esta equipe!";
+}
+
+void tst_ErpHost::batchFailureKeepsTarget()
+{
+    QFETCH(QStringList, filters);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("ven111.pdf");
+    {
+        QFile old(pdf);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the report of last month");
+    }
+    const Result r = run(QStringList{"--db", m_erp.file(), "--user", "gerente", "--batch", "ven111", "--empresa", "1",
+                                     "--pdf", pdf} +
+                         filters);
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.out.split('\n').contains(message), qPrintable(r.out));
+    QVERIFY2(r.err.contains("nenhum PDF foi gerado"), qPrintable(r.err));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"ven111.pdf"});
+    QFile old(pdf);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("the report of last month"));
 }
 
 QTEST_MAIN(tst_ErpHost)
