@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -106,9 +107,11 @@ bool BatchRun::fillFilters(QWidget *window, QString &failure)
 {
     // Focus moves as a person's would, so that the fields' exit checks (the agent's) run.
     window->activateWindow();
-    auto *empresa = window->findChild<QWidget *>(QStringLiteral("cmbEmpresa"));
+    QApplication::processEvents();
+    // The company box keeps a key it does not list, showing nothing: what counts is a line.
+    auto *empresa = window->findChild<QComboBox *>(QStringLiteral("cmbEmpresa"));
     empresa->setProperty("keyValue", m_options.empresa);
-    if (empresa->property("keyValue").toInt() != m_options.empresa) {
+    if (empresa->currentIndex() < 0) {
         failure = QStringLiteral("a empresa %1 não está entre as empresas que o usuário %2 pode ver.")
                       .arg(m_options.empresa)
                       .arg(m_options.user.toUpper());
@@ -121,7 +124,7 @@ bool BatchRun::fillFilters(QWidget *window, QString &failure)
     agente->setFocus();
     agente->setProperty("Value", static_cast<double>(m_options.agente));
     auto *inicial = window->findChild<QWidget *>(QStringLiteral("edtDataFatIni"));
-    inicial->setFocus();
+    inicial->setFocus(); // the agent's exit check runs here
     inicial->setProperty("value", m_options.de);
     window->findChild<QWidget *>(QStringLiteral("edtDataFatFim"))->setProperty("value", m_options.ate);
     QApplication::processEvents();

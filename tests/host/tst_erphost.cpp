@@ -113,8 +113,11 @@ void tst_ErpHost::runs()
 
 void tst_ErpHost::rolePasswordNeverShown()
 {
+    // A database of its own: the role password stays set.
+    ErpFixture erp;
+    erp.admin({"insert into kavra.usuario (username, nome) values ('DEMO', 'Demo')"});
     QProcess setter;
-    setter.start(ERPDB_FILE, {"role-password", m_erp.file()});
+    setter.start(ERPDB_FILE, {"role-password", erp.file()});
     setter.write("certa\n");
     setter.closeWriteChannel();
     QVERIFY(setter.waitForFinished(60000));
@@ -122,7 +125,7 @@ void tst_ErpHost::rolePasswordNeverShown()
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ERP_ROLE_PASSWORD", "errada-e-secreta");
-    const Result r = run({"--db", m_erp.file(), "--user", "demo", "--gui"}, env);
+    const Result r = run({"--db", erp.file(), "--user", "demo", "--gui"}, env);
     QCOMPARE(r.status, 1);
     QVERIFY2(r.err.contains("O servidor recusou o papel KAVRA_USER"), qPrintable(r.err));
     QVERIFY(!r.err.contains("errada-e-secreta"));
