@@ -2,10 +2,8 @@
 // The lookup dialog on a small table of sales teams, driven without a person: each call's
 // actions run from the event loop of the dialog's own modal run.
 #include "C_PesquisaGlobal5.h"
-#include "U_Datamodule_Library.h"
-#include "erpfixture.h"
+#include "lookupfixture.h"
 
-#include "db/database.h"
 #include "db/field.h"
 #include "db/query.h"
 #include "ui/messagedialog.h"
@@ -24,16 +22,6 @@
 #include <memory>
 
 namespace {
-
-// Codes and descriptions chosen so that ordering by either column gives a different first row.
-const QStringList fixture = {
-    "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) values (1, '10', 'Equipe Dez')",
-    "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) values (2, '05', 'Equipe Vinte')",
-    "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) values (3, '30', 'Ação Norte')",
-    "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) values (4, '40', null)",
-    "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) values (5, '50', 'O''Brien; drop')",
-    "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) values (6, '60', '50% off_x')",
-};
 
 const QString teams = QStringLiteral("select codigo_equipe_venda \"Código\", descricao \"Descrição\", "
                                      "id_equipe_venda \"Id\" from kavra_ven.equipe_venda");
@@ -78,21 +66,15 @@ private:
     QVariant open(const QString &sql, const Action &action, int defaultField = 2, int defaultOperator = 3,
                   pgStyle style = pgWordSearch, const QString &orderField = QString(), int resultField = 1);
     void search(TF_PesquisaGlobal5 &dialog, const QString &text, const QString &op, QRadioButton *letterCase = nullptr);
-    QString teamCount();
 
-    ErpFixture m_erp;
-    db::ConnectionHandle m_handle = nullptr;
-    std::unique_ptr<TDataModule_Library> m_data;
+    LookupDatabase m_db;
     std::unique_ptr<TF_PesquisaGlobal5> m_dialog;
 };
 
 void tst_PesquisaGlobal5::initTestCase()
 {
     ui::MessageDialog::setNonInteractive(true);
-    m_erp.admin(fixture);
-    m_handle = m_erp.openSession();
-    m_data = std::make_unique<TDataModule_Library>();
-    m_data->Database1->setHandle(m_handle);
+    m_db.open();
     m_dialog = std::make_unique<TF_PesquisaGlobal5>();
 }
 
@@ -122,11 +104,6 @@ void tst_PesquisaGlobal5::search(TF_PesquisaGlobal5 &dialog, const QString &text
     dialog.ComboBox2->setCurrentText(op);
     (letterCase ? letterCase : dialog.RadioMaiuscula)->setChecked(true);
     dialog.Localizar1->trigger(); // Enter in the search box
-}
-
-QString tst_PesquisaGlobal5::teamCount()
-{
-    return ErpFixture::rows(m_erp.connection(m_handle), "select count(*) from kavra_ven.equipe_venda");
 }
 
 void tst_PesquisaGlobal5::predicado_data()
@@ -430,7 +407,7 @@ void tst_PesquisaGlobal5::hostileValuesAreData()
     QFETCH(QString, typed);
     QFETCH(QString, op);
     QFETCH(QVariant, result);
-    const QString before = teamCount();
+    const QString before = m_db.teamCount();
     QString condition;
     int rows = -1;
     const QVariant got = open(teams, [&](TF_PesquisaGlobal5 &d) {
@@ -444,7 +421,7 @@ void tst_PesquisaGlobal5::hostileValuesAreData()
     QVERIFY(ui::MessageDialog::records().isEmpty());
     QVERIFY2(condition.startsWith(QStringLiteral("WHERE \"Descrição\" ")), qPrintable(condition));
     QVERIFY(!condition.contains(typed));
-    QCOMPARE(teamCount(), before);
+    QCOMPARE(m_db.teamCount(), before);
     if (result.isNull()) {
         QVERIFY(got.isNull());
         QCOMPARE(rows, 0);
