@@ -269,7 +269,8 @@ void tst_Ven111Exports::exceptionEventInstalledByDbSync()
     ui::dispatch(this, [] { throw db::DatabaseError(1722, "ORA-01722: invalid number"); });
     const auto records = ui::MessageDialog::records();
     QCOMPARE(records.size(), 1);
-    QCOMPARE(records[0].text, "ORA-01722: invalid number");
+    // Worded by the server (kavra.pkg_erro.mensagem_erro) through the exception form.
+    QCOMPARE(records[0].text, "Número inválido: um valor informado não pôde ser convertido em número.");
     QCOMPARE(records[0].kind, ui::MessageDialog::Error);
 }
 

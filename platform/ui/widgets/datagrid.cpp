@@ -5,6 +5,8 @@
 
 #include <QHeaderView>
 
+#include <algorithm>
+
 namespace ui {
 
 DataGrid::DataGrid(QWidget *parent) : QTableView(parent), m_model(new QueryModel(this))
@@ -58,11 +60,18 @@ GridColumn DataGrid::column(int index) const
 
 void DataGrid::applyColumns()
 {
+    // A column without a width of its own fits its title and values, up to about forty
+    // characters, so that names and descriptions read whole without one column taking all.
+    const int widest = fontMetrics().averageCharWidth() * 40;
     for (int i = 0; i < columnCount(); ++i) {
         const bool given = i < m_columns.size();
         setColumnHidden(i, given && !m_columns.at(i).visible);
-        if (given && m_columns.at(i).width > 0)
+        if (given && m_columns.at(i).width > 0) {
             setColumnWidth(i, m_columns.at(i).width);
+        } else {
+            resizeColumnToContents(i);
+            setColumnWidth(i, std::min(columnWidth(i), widest));
+        }
     }
     if (m_selectedIndex >= columnCount())
         m_selectedIndex = 0;
