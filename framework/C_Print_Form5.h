@@ -9,7 +9,10 @@
 #include "ui/translator.h"
 #include "ui/widgets/speedbutton.h"
 
+#include "export/xlsxqueryexport.h"
+
 #include <QDialog>
+#include <QPointer>
 
 class QPrintDialog;
 
@@ -47,6 +50,10 @@ public:
     ui::Translator *siLang_F_Print_Form5;
     ui::SpeedButton *B_Exportar; // hidden
     QFrame *ToolButton1;
+    // The spreadsheet writer of exportar_excel2. Its workbook grows from one export to the
+    // next (one more empty sheet each time). Display formats of text cells are set here;
+    // exportar_relatorio hands them on to the export dialog.
+    exporting::XlsxQueryExport XLS;
 
     // For derived forms; nothing here reads them.
     db::Query *MainTable = nullptr;
@@ -68,6 +75,25 @@ public:
 
     bool botaoClicado() const { return BotaoClicado; }
 
+    // Report export. The query and the report stay the caller's.
+    //
+    // The export dialog for `Q_Registro` (Excel) and `ppRelatorio` (PDF), modal; released when
+    // it closes. `NumeroTotalColunas` is handed on and not used.
+    void exportar_relatorio(db::Query *Q_Registro, report::Report *ppRelatorio, int NumeroTotalColunas);
+    // The rows of an open query as an .xlsx workbook at `caminho` (see XLS), replacing a file
+    // there without a question but only once the new one is complete; then offers to open it.
+    // Reports success or failure itself and raises nothing.
+    void exportar_excel2(db::Query *Q_Registro, const QString &caminho);
+    // The report as a PDF file at `caminho` (used as it is), after asking before replacing an
+    // existing file; the report's device, file name and print dialog setting stay as set here.
+    // Errors of the report engine and of writing pass to the caller; an earlier file with the
+    // name is kept on failure.
+    void exportar_pdf(report::Report *ppRelatorio, const QString &caminho);
+    // Fields 0 to NumeroTotalColunas - 1 (0: every field) as a one-sheet workbook with widened
+    // columns, each cell decided on the field's text (see XlsxQueryExport::writeColumns), after
+    // the same question as exportar_pdf. Errors pass to the caller.
+    void exportar_excel(db::Query *Q_Registro, const QString &caminho, int NumeroTotalColunas);
+
 protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -79,6 +105,10 @@ private:
     void ExecutaImprime(QObject *Sender);
     void executaGuardado(QObject *sender, const ui::SpeedButton::ClickHandler &handler);
     void addTranslations();
+    // Open a written spreadsheet for viewing. The second argument is not used.
+    void AbrePlanilha(const QString &Arquivo, const QString &);
+    void AbrePlanilhaExcel(const QString &Arquivo, const QString &);
+    void AbrePlanilhaOpenOffice(const QString &Arquivo, const QString &);
 
     TToolBarStrip m_strip;
     QPrintDialog *m_printDialog = nullptr;
@@ -87,3 +117,6 @@ private:
     ui::SpeedButton::ClickHandler EventoImprimeFilho;
     TFormCreation m_creation;
 };
+
+// The print form that the export dialog made last to export through (the application owns it).
+extern QPointer<TF_Print_Form5> F_Print_Form5;

@@ -22,6 +22,11 @@ QString exportTargetPath(ExportFormat format, const QString &typedPath);
 bool isExportPathMissing(const QString &typedPath);
 QString exportPathMissingMessage();
 
+// Raises ExportError (TargetFolder) when `targetPath` names no file (empty, a folder) or its
+// folder does not exist, with a message that says what to do. Whether the folder can take the
+// file shows only when writing it.
+void requireTargetFolder(const QString &targetPath);
+
 // The file chooser's rule: a name chosen without an extension gets `suffix`; a name with
 // any extension keeps it. Only the file name counts ("/a.b/relatorio" has none).
 QString withDefaultSuffix(const QString &fileName, const QString &suffix = QStringLiteral("xlsx"));

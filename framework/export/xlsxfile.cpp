@@ -74,31 +74,8 @@ void XlsxSheet::setColumnWidth(int column, double characters)
           column);
 }
 
-XlsxFile::XlsxFile(const QString &targetPath) : m_targetPath(targetPath), m_target(targetPath)
+XlsxFile::XlsxFile(const QString &targetPath) : m_target(targetPath)
 {
-    const QFileInfo target(targetPath);
-    const QString folder = QDir::toNativeSeparators(target.absolutePath());
-    if (targetPath.isEmpty() || target.fileName().isEmpty() || target.isDir())
-        throw ExportError(
-            ExportError::Reason::TargetFolder,
-            QStringLiteral("\"%1\" não é um nome de arquivo. Informe o caminho completo do arquivo "
-                           "a gravar, com o nome, e exporte novamente.")
-                .arg(targetPath));
-    if (!target.absoluteDir().exists())
-        throw ExportError(ExportError::Reason::TargetFolder,
-                          QStringLiteral("A pasta \"%1\" não existe. Escolha uma pasta existente e exporte "
-                                         "novamente.")
-                              .arg(folder));
-    // Opening creates the temporary file beside the target, so a folder that cannot take
-    // a new file is found before any work is done.
-    if (!m_target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw ExportError(
-            ExportError::Reason::TargetFolder,
-            QStringLiteral("Não foi possível criar o arquivo \"%1\" na pasta \"%2\" (%3). Verifique "
-                           "se você tem permissão de gravação nessa pasta, ou escolha outra, e "
-                           "exporte novamente.")
-                .arg(target.fileName(), folder, m_target.errorString()));
-
     // The writer assembles the package by file name; that file lives in the temporary folder
     // so that the target's folder only ever sees the save file's own temporary name.
     m_assembled =
@@ -170,41 +147,27 @@ void XlsxFile::commit()
                            "na pasta temporária \"%2\" e exporte novamente.")
                 .arg(writerError(error), QDir::toNativeSeparators(QDir::tempPath())));
     copyAssembledToTarget();
-    if (!m_target.commit())
-        throw ExportError(
-            ExportError::Reason::WriteFailed,
-            QStringLiteral("Não foi possível gravar o arquivo \"%1\" (%2). Verifique se há espaço "
-                           "livre no disco e se o arquivo não está aberto em outro programa, e "
-                           "exporte novamente. Se já havia um arquivo com esse nome, ele foi mantido.")
-                .arg(QDir::toNativeSeparators(m_targetPath), m_target.errorString()));
+    m_target.commit();
 }
 
 void XlsxFile::copyAssembledToTarget()
 {
-    const auto failed = [this](const QString &why) {
+    QFile assembled(m_assembled->fileName());
+    const auto failed = [this, &assembled] {
         return ExportError(
             ExportError::Reason::WriteFailed,
-            QStringLiteral("Não foi possível gravar o arquivo \"%1\" (%2). Verifique se há espaço "
-                           "livre no disco e exporte novamente. Se já havia um arquivo com esse "
-                           "nome, ele foi mantido.")
-                .arg(QDir::toNativeSeparators(m_targetPath), why));
+            QStringLiteral("Não foi possível ler a planilha montada na pasta temporária (%1). Verifique "
+                           "se há espaço livre nela e exporte novamente. Se já havia um arquivo com "
+                           "o nome \"%2\", ele foi mantido.")
+                .arg(assembled.errorString(), QDir::toNativeSeparators(targetPath())));
     };
-    QFile assembled(m_assembled->fileName());
     if (!assembled.open(QIODevice::ReadOnly))
-        throw failed(assembled.errorString());
+        throw failed();
     QByteArray chunk;
-    while (!(chunk = assembled.read(1 << 20)).isEmpty()) {
-        // Unbuffered, a short write is followed by one that fails with the reason (no space
-        // left on the device, ...) instead of a buffered flush that loses it.
-        for (qint64 done = 0; done < chunk.size();) {
-            const qint64 written = m_target.write(chunk.constData() + done, chunk.size() - done);
-            if (written <= 0)
-                throw failed(m_target.errorString());
-            done += written;
-        }
-    }
+    while (!(chunk = assembled.read(1 << 20)).isEmpty())
+        m_target.write(chunk);
     if (assembled.error() != QFileDevice::NoError)
-        throw failed(assembled.errorString());
+        throw failed();
 }
 
 } // namespace exporting

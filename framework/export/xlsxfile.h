@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "targetfile.h"
+
 #include <QByteArray>
 #include <QDateTime>
-#include <QSaveFile>
 #include <QString>
 
 #include <memory>
@@ -61,15 +62,14 @@ public:
     // target is replaced only when everything succeeded. Call once.
     void commit();
 
-    const QString &targetPath() const { return m_targetPath; }
+    const QString &targetPath() const { return m_target.targetPath(); }
 
 private:
     friend class XlsxSheet;
     lxw_format *dateFormat(bool withTime);
     void copyAssembledToTarget();
 
-    QString m_targetPath;
-    QSaveFile m_target;
+    TargetFile m_target;
     std::unique_ptr<QTemporaryFile> m_assembled;
     QByteArray m_tempFolder; // the writer keeps a pointer to it until it closes
     lxw_workbook *m_workbook = nullptr;

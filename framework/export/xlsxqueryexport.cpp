@@ -84,6 +84,13 @@ void XlsxQueryExport::setDisplayFormat(const QString &fieldName, const QString &
         m_displayFormats.insert(fieldName.toUpper(), format);
 }
 
+void XlsxQueryExport::setDisplayFormats(const QHash<QString, QString> &formats)
+{
+    m_displayFormats.clear();
+    for (auto it = formats.cbegin(); it != formats.cend(); ++it)
+        setDisplayFormat(it.key(), it.value());
+}
+
 QString XlsxQueryExport::displayFormat(const QString &fieldName) const
 {
     return m_displayFormats.value(fieldName.toUpper());

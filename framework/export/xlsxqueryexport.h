@@ -38,6 +38,10 @@ public:
     // with "#,##0.00" is written as "1.234,50". An empty format removes it.
     void setDisplayFormat(const QString &fieldName, const QString &format);
     QString displayFormat(const QString &fieldName) const;
+    // All of them by upper-case field name, to hand on to another exporter; setting them
+    // replaces every format set before.
+    const QHash<QString, QString> &displayFormats() const { return m_displayFormats; }
+    void setDisplayFormats(const QHash<QString, QString> &formats);
 
     // Exports made through this object, failed ones included once they got past the size
     // check: the form's workbook gains its sheet before any row is read.

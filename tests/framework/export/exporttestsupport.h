@@ -10,9 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <clocale>
 #include <functional>
 #include <optional>
 
@@ -74,6 +76,33 @@ inline ProcessRun run(const QString &program, const QStringList &args)
     process.waitForFinished(120000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError())};
+}
+
+// Makes pt_BR.UTF-8 available to setlocale(): the system's, or else compiled from the sources
+// of the "locales" package into the build tree and found through LOCPATH, which needs no root
+// and changes nothing on the system (only the first run pays for compiling it). Returns an
+// empty text when it is available, else why not.
+inline QString provideBrazilianLocale()
+{
+    const QByteArray current = std::setlocale(LC_CTYPE, nullptr);
+    const bool installed = std::setlocale(LC_CTYPE, "pt_BR.UTF-8") != nullptr;
+    std::setlocale(LC_CTYPE, current.constData());
+    if (installed)
+        return {};
+    const QString localedef = QStandardPaths::findExecutable(QStringLiteral("localedef"));
+    if (localedef.isEmpty())
+        return QStringLiteral("pt_BR.UTF-8 is not installed and localedef is missing");
+    const QString locales = QStringLiteral(VEN111_BINARY_DIR "/test-locales");
+    const QString made = locales + QLatin1String("/pt_BR.UTF-8/LC_NUMERIC");
+    ProcessRun result;
+    if (!QFileInfo::exists(made) && QDir().mkpath(locales))
+        result = run(localedef, {QStringLiteral("-i"), QStringLiteral("pt_BR"), QStringLiteral("-f"),
+                                 QStringLiteral("UTF-8"), locales + QLatin1String("/pt_BR.UTF-8")});
+    if (!QFileInfo::exists(made))
+        return QLatin1String("localedef could not make pt_BR.UTF-8 (install the package locales): ") +
+               result.output;
+    qputenv("LOCPATH", QFile::encodeName(locales));
+    return {};
 }
 
 // The folders of a test run: "work" takes the exports, "tmp" becomes the process's TMPDIR so

@@ -195,20 +195,7 @@ void tst_XlsxQueryExport::cells()
     QFETCH(QVariant, value);
     QFETCH(QString, format);
 
-    const QJsonObject cells = WorkbookReader::cells(m_sample, 0);
-    if (type.isEmpty()) {
-        QVERIFY2(!cells.contains(cell), qPrintable(cell + QLatin1String(" holds a value")));
-        return;
-    }
-    QVERIFY2(cells.contains(cell), qPrintable(cell + QLatin1String(" is empty")));
-    const QJsonObject c = cells[cell].toObject();
-    QCOMPARE(c[QStringLiteral("t")].toString(), type);
-    if (type == QLatin1String("n"))
-        QCOMPARE(c[QStringLiteral("v")].toDouble(), value.toDouble());
-    else
-        QCOMPARE(c[QStringLiteral("v")].toString(), value.toString());
-    if (!format.isEmpty())
-        QCOMPARE(c[QStringLiteral("f")].toString(), format);
+    compareCell(WorkbookReader::cells(m_sample, 0), cell, type, value, format);
 }
 
 void tst_XlsxQueryExport::queryWalkedToItsEnd()
@@ -339,24 +326,9 @@ void tst_XlsxQueryExport::numbersKeepTheirPointUnderCommaLocale()
         }
     }
     if (!commaLocale) {
-        // Compile pt_BR into a folder of our own: no root and no change to the system, only
-        // the locale sources of the "locales" package.
-        const QString localedef = QStandardPaths::findExecutable(QStringLiteral("localedef"));
-        if (localedef.isEmpty())
-            QSKIP("no comma-decimal locale is installed and localedef is missing");
-        // Kept in the build tree, so that only the first run pays for compiling it.
-        const QString locales = QStringLiteral(VEN111_BINARY_DIR "/test-locales");
-        QVERIFY(QDir().mkpath(locales));
-        ProcessRun made;
-        if (!QFileInfo::exists(locales + QLatin1String("/pt_BR.UTF-8/LC_NUMERIC")))
-            made = run(localedef, {QStringLiteral("-i"), QStringLiteral("pt_BR"), QStringLiteral("-f"),
-                                   QStringLiteral("UTF-8"), locales + QLatin1String("/pt_BR.UTF-8")});
-        if (!QFileInfo::exists(locales + QLatin1String("/pt_BR.UTF-8/LC_NUMERIC")))
-            QSKIP(
-                qPrintable(QLatin1String("no comma-decimal locale is installed and localedef could not make "
-                                         "pt_BR.UTF-8 (install the package locales): ") +
-                           made.output));
-        qputenv("LOCPATH", QFile::encodeName(locales));
+        const QString missing = provideBrazilianLocale();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
         if (!std::setlocale(LC_NUMERIC, "pt_BR.UTF-8") || !commaDecimalPoint())
             QSKIP("pt_BR.UTF-8 was compiled but the C library does not take it");
     }

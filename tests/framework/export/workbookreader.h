@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTest>
+#include <QVariant>
 
 #include <memory>
 
@@ -102,6 +104,27 @@ private:
     QString m_python;
     std::unique_ptr<QProcess> m_process;
 };
+
+// Checks one cell of `cells` (WorkbookReader::cells) inside a test function: openpyxl's type
+// ("s" text, "n" number, "d" date; "" for no value at all), the value, and the number format
+// when `format` is not empty. Call it last: a failed check ends only this function.
+inline void compareCell(const QJsonObject &cells, const QString &cell, const QString &type, const QVariant &value,
+                        const QString &format = QString())
+{
+    if (type.isEmpty()) {
+        QVERIFY2(!cells.contains(cell), qPrintable(cell + QLatin1String(" holds a value")));
+        return;
+    }
+    QVERIFY2(cells.contains(cell), qPrintable(cell + QLatin1String(" is empty")));
+    const QJsonObject c = cells[cell].toObject();
+    QCOMPARE(c[QStringLiteral("t")].toString(), type);
+    if (type == QLatin1String("n"))
+        QCOMPARE(c[QStringLiteral("v")].toDouble(), value.toDouble());
+    else
+        QCOMPARE(c[QStringLiteral("v")].toString(), value.toString());
+    if (!format.isEmpty())
+        QCOMPARE(c[QStringLiteral("f")].toString(), format);
+}
 
 // For test functions of a class with a WorkbookReader m_reader.
 #define REQUIRE_READER()                                                                                     \
