@@ -4,20 +4,11 @@
 #include "exporterror.h"
 #include "targetfile.h"
 
-#include "report/pagelist.h"
-#include "report/pagepainter.h"
+#include "report/pdfdevice.h"
 
 #include <QBuffer>
-#include <QPainter>
-#include <QPdfWriter>
 
 namespace exporting {
-
-namespace {
-
-constexpr int resolution = 1200; // dots per inch, as the report engine's PDF device
-
-} // namespace
 
 void writePdf(const report::PageList &pages, const QString &path)
 {
@@ -25,23 +16,9 @@ void writePdf(const report::PageList &pages, const QString &path)
     TargetFile target(path);
     QBuffer document;
     document.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&document);
-        writer.setResolution(resolution);
-        writer.setTitle(pages.documentName);
-        writer.setCreator(QStringLiteral("VEN111"));
-        writer.setPageLayout(pages.setup.pageLayout());
-        QPainter painter;
-        if (!painter.begin(&writer))
-            throw ExportError(ExportError::Reason::WriteFailed,
-                              QStringLiteral("O documento PDF não pôde ser iniciado. Exporte novamente."));
-        for (int i = 0; i < pages.pageCount(); ++i) {
-            if (i > 0)
-                writer.newPage();
-            report::PagePainter::paint(painter, pages, i, resolution / 25.4);
-        }
-        painter.end();
-    }
+    if (!report::PdfDevice::paint(pages, document))
+        throw ExportError(ExportError::Reason::WriteFailed,
+                          QStringLiteral("O documento PDF não pôde ser iniciado. Exporte novamente."));
     target.write(document.data());
     target.commit();
 }

@@ -30,6 +30,24 @@ void PdfDevice::output(const std::shared_ptr<const PageList> &pages)
     write(*pages, m_fileName);
 }
 
+bool PdfDevice::paint(const PageList &pages, QIODevice &device)
+{
+    QPdfWriter writer(&device);
+    writer.setResolution(Resolution);
+    writer.setTitle(pages.documentName);
+    writer.setCreator(QStringLiteral("VEN111"));
+    writer.setPageLayout(pages.setup.pageLayout());
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    for (int i = 0; i < pages.pageCount(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        PagePainter::paint(painter, pages, i, Resolution / 25.4);
+    }
+    return painter.end();
+}
+
 void PdfDevice::write(const PageList &pages, const QString &fileName)
 {
     if (fileName.isEmpty())
@@ -37,24 +55,11 @@ void PdfDevice::write(const PageList &pages, const QString &fileName)
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw writeError(fileName, file.errorString());
-    {
-        QPdfWriter writer(&file);
-        writer.setResolution(Resolution);
-        writer.setTitle(pages.documentName);
-        writer.setCreator(QStringLiteral("VEN111"));
-        writer.setPageLayout(pages.setup.pageLayout());
-        QPainter painter;
-        if (!painter.begin(&writer))
-            throw writeError(fileName, QStringLiteral("the PDF writer did not start"));
-        for (int i = 0; i < pages.pageCount(); ++i) {
-            if (i > 0)
-                writer.newPage();
-            PagePainter::paint(painter, pages, i, Resolution / 25.4);
-        }
-        painter.end();
-    }
-    // Only now does the file take the name; a failed write anywhere above fails here.
-    if (!file.commit())
+    if (!paint(pages, file))
+        throw writeError(fileName, QStringLiteral("the PDF writer did not start"));
+    // The last buffered bytes go out here; a full disk shows now or in the commit, which
+    // alone gives the file its name.
+    if (!file.flush() || !file.commit())
         throw writeError(fileName, file.errorString());
 }
 

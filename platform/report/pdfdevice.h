@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QIODevice;
+
 namespace report {
 
 // Writes the pages to a PDF file, text as text (it can be searched and extracted) with the
@@ -20,6 +22,9 @@ public:
     void output(const std::shared_ptr<const PageList> &pages) override;
 
     static void write(const PageList &pages, const QString &fileName);
+    // Paints `pages` as a PDF document onto an open `device`; false when the PDF writer
+    // could not start. Writing errors are the device's to report.
+    static bool paint(const PageList &pages, QIODevice &device);
 
 private:
     QString m_fileName;

@@ -3,6 +3,7 @@
 
 #include "C_PesquisaGlobal5.h"
 #include "FocusExit.h"
+#include "LookupPicture.h"
 #include "NumEdit.h"
 #include "U_Rotinas_Banco.h"
 #include "ven111filterstatements.h"
@@ -26,11 +27,8 @@
 #include "ui/widgets/lookupcombobox.h"
 #include "ui/widgets/speedbutton.h"
 
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 
@@ -43,19 +41,6 @@ namespace {
 constexpr int ChaveEquipes = 10;
 const QString textoTodas = QStringLiteral("< Todas >");
 const QString textoTodos = QStringLiteral("< Todos >");
-
-// The small magnifier of the two lookup buttons.
-QIcon lupa()
-{
-    QPixmap pixmap(14, 14);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::darkBlue, 2));
-    p.drawEllipse(QRectF(1, 1, 8, 8));
-    p.drawLine(QPointF(8, 8), QPointF(13, 13));
-    return QIcon(pixmap);
-}
 
 } // namespace
 
@@ -175,7 +160,7 @@ ui::SpeedButton *TF_RComissoesFaturamentoLiquidacao::botaoPesquisa(const char *n
     button->setObjectName(QLatin1String(name));
     button->setGeometry(226, top, 20, 19);
     button->setAutoRaise(true);
-    button->setIcon(lupa());
+    button->setIcon(lookupPicture());
     button->setToolTip(QStringLiteral("Pesquisa Pedidos"));
     return button;
 }

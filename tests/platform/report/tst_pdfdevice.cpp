@@ -221,6 +221,7 @@ void tst_PdfDevice::failedWriteKeepsTheEarlierFile_data()
     QTest::newRow("folder missing") << "missing";
     QTest::newRow("folder not writable") << "read-only";
     QTest::newRow("disk full") << "full";
+    QTest::newRow("disk full on the last bytes") << "full at the end";
 }
 
 void tst_PdfDevice::failedWriteKeepsTheEarlierFile()
@@ -255,6 +256,18 @@ void tst_PdfDevice::failedWriteKeepsTheEarlierFile()
     } else if (failure == QLatin1String("full")) {
 #ifdef Q_OS_UNIX
         const FileSizeLimit limit(4096); // the fonts alone take more
+        error = errorOf([&] { printToPdf(f.report, file); });
+#else
+        QSKIP("a full disk is simulated with a file size limit, which this system lacks");
+#endif
+    } else if (failure == QLatin1String("full at the end")) {
+#ifdef Q_OS_UNIX
+        // Room for all but the last few bytes: only the final flush of the buffered file fails.
+        QTemporaryDir sizing;
+        printToPdf(f.report, sizing.filePath(QStringLiteral("whole.pdf")));
+        const qint64 whole = QFileInfo(sizing.filePath(QStringLiteral("whole.pdf"))).size();
+        QVERIFY(whole > 100);
+        const FileSizeLimit limit(rlim_t(whole - 10));
         error = errorOf([&] { printToPdf(f.report, file); });
 #else
         QSKIP("a full disk is simulated with a file size limit, which this system lacks");
