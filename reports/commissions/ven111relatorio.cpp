@@ -70,6 +70,14 @@ bool ehTexto(const Coluna &c)
     return c.grupo == Grupo::Nenhum;
 }
 
+const Coluna &coluna(const char *campo)
+{
+    for (const Coluna &c : colunas)
+        if (qstrcmp(c.campo, campo) == 0)
+            return c;
+    Q_UNREACHABLE();
+}
+
 // The heading groups and the stretch of the grid each one spans.
 struct GrupoCabecalho
 {
@@ -205,11 +213,9 @@ void cabecalho(report::Band &band, RelatorioLayout &out)
         rotulo(band, nome("ppGrupo", g.titulo), QString::fromUtf8(g.titulo), g.inicio, 38.6, g.fim - g.inicio, 8,
                true, false, Qt::AlignHCenter);
     regua(band, QStringLiteral("ppLineGrupos"), 135.2, sobGrupos, larguraUtil - 135.2);
-    for (const Coluna &c : colunas) {
-        auto *legenda = rotulo(band, nome("ppTitulo", c.campo), QString::fromUtf8(c.titulo), c.left, segundaLinha,
-                               c.width, 8, true, false, c.alinhamento);
-        Q_UNUSED(legenda);
-    }
+    for (const Coluna &c : colunas)
+        rotulo(band, nome("ppTitulo", c.campo), QString::fromUtf8(c.titulo), c.left, segundaLinha, c.width, 8, true,
+               false, c.alinhamento);
     regua(band, QStringLiteral("ppLineColunas"), 0, 47.1, larguraUtil);
     // A rule that bounds a heading group runs the full height; those inside one start on
     // the second line.
@@ -271,16 +277,15 @@ void resumo(report::Report &filho, report::Pipeline &pipeline, RelatorioLayout &
         if (!c.soma)
             continue;
         report::SumCalc *calc = soma(total, QStringLiteral("ppDBCalcTotal"), c, 9.8, nullptr);
-        if (QLatin1String(c.campo) == QLatin1String("VALOR_RECEBIDO"))
+        if (&c == &coluna("VALOR_RECEBIDO"))
             out.ppDBCalcTotalRecebido = calc;
-        else if (QLatin1String(c.campo) == QLatin1String("VALOR_COMISSAO"))
+        else if (&c == &coluna("VALOR_COMISSAO"))
             out.ppDBCalcTotalComissao = calc;
     }
     out.ppDBCalcTotalRecebido->setName(QStringLiteral("ppDBCalcTotalRecebido"));
     out.ppDBCalcTotalComissao->setName(QStringLiteral("ppDBCalcTotalComissao"));
 
-    const Coluna &aliquota = colunas[9];
-    Q_ASSERT(QLatin1String(aliquota.campo) == QLatin1String("ALIQUOTA_COMISSAO"));
+    const Coluna &aliquota = coluna("ALIQUOTA_COMISSAO");
     out.ppVariableAliquotaComissaoGeral = total.add<report::Variable>(QStringLiteral("ppVariableAliquotaComissaoGeral"));
     out.ppVariableAliquotaComissaoGeral->setGeometry(aliquota.left, 9.8, aliquota.width, 0);
     out.ppVariableAliquotaComissaoGeral->setFont(arial, 7, true);
