@@ -23,6 +23,13 @@ db=demo/erp-demo.db
 pdf=demo/VEN111.pdf
 mkdir -p demo
 
+# Qt wants a private runtime folder; root sessions and containers often have none.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR=$(mktemp -d)
+  export XDG_RUNTIME_DIR
+  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fi
+
 # The demo data is dated relative to today, so it is made afresh on every run.
 rm -f "$db" "$db-wal" "$db-shm"
 "$bin/erpdb" init "$db" --demo --scale 1
