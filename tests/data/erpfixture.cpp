@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "erpfixture.h"
+#include "serverfixture.h"
 
 #include "db/databaseerror.h"
 #include "server/embeddedconnection.h"
@@ -54,21 +55,5 @@ db::Connection &ErpFixture::connection(db::ConnectionHandle handle) const
 
 QString ErpFixture::rows(db::Connection &connection, const QString &sql, const db::ParamValues &params)
 {
-    const db::ResultSet result = connection.execute(sql, params);
-    QStringList rows;
-    for (const auto &row : result.rows) {
-        QStringList cells;
-        for (const QVariant &v : row) {
-            if (v.isNull())
-                cells << QStringLiteral("NULL");
-            else if (v.typeId() == QMetaType::Double)
-                cells << QString::number(v.toDouble(), 'g', 15);
-            else if (v.typeId() == QMetaType::QDateTime)
-                cells << v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            else
-                cells << v.toString();
-        }
-        rows << cells.join(QLatin1Char('|'));
-    }
-    return rows.join(QLatin1Char(';'));
+    return rowsText(connection.execute(sql, params));
 }
