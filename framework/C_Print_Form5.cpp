@@ -3,7 +3,6 @@
 
 #include "ExternalProgram.h"
 #include "FocusExit.h"
-#include "TitledMessage.h"
 #include "U_Preview.h"
 #include "U_RelatorioExportar.h"
 #include "U_Datamodule_Library.h"
@@ -250,10 +249,10 @@ void TF_Print_Form5::exportar_excel2(db::Query *Q_Registro, const QString &camin
         MessageDialog::information(exporting::spreadsheetExportFailedMessage() + detalhe, this);
         return;
     }
-    if (TitledMessage::show(QStringLiteral(".:: Processo Concluído ::."),
-                            QStringLiteral("Exportação concluída! \nDeseja visualizar a planilha?"),
-                            MessageDialog::Confirmation, MessageDialog::Yes | MessageDialog::No,
-                            this) == MessageDialog::Yes)
+    if (MessageDialog::showTitled(QStringLiteral(".:: Processo Concluído ::."),
+                                  QStringLiteral("Exportação concluída! \nDeseja visualizar a planilha?"),
+                                  MessageDialog::Confirmation, MessageDialog::Yes | MessageDialog::No,
+                                  this) == MessageDialog::Yes)
         AbrePlanilha(caminho, QString());
 }
 
@@ -301,10 +300,10 @@ void TF_Print_Form5::AbrePlanilha(const QString &Arquivo, const QString &Unused)
         return;
     } catch (const std::exception &) {
     }
-    TitledMessage::show(QStringLiteral(".:: Advertência ::."),
-                        QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\n"
-                                       "Verifique se algum destes softwares estão instalado!"),
-                        MessageDialog::Warning, MessageDialog::Ok, this);
+    MessageDialog::showTitled(QStringLiteral(".:: Advertência ::."),
+                              QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\n"
+                                             "Verifique se algum destes softwares estão instalado!"),
+                              MessageDialog::Warning, MessageDialog::Ok, this);
 }
 
 // Excel is reached only through the automation of its own desktop platform, which this one

@@ -94,6 +94,12 @@ State &state()
 
 MessageDialog::Button MessageDialog::show(const QString &text, Kind kind, Buttons buttons, QWidget *parent)
 {
+    return showTitled(title(kind, state().language), text, kind, buttons, parent);
+}
+
+MessageDialog::Button MessageDialog::showTitled(const QString &caption, const QString &text, Kind kind,
+                                                Buttons buttons, QWidget *parent)
+{
     const Button fallback = defaultButton(buttons);
     State &s = state();
     if (s.nonInteractive) {
@@ -101,7 +107,7 @@ MessageDialog::Button MessageDialog::show(const QString &text, Kind kind, Button
         return fallback;
     }
 
-    QMessageBox box(icon(kind), title(kind, s.language), text, QMessageBox::NoButton,
+    QMessageBox box(icon(kind), caption, text, QMessageBox::NoButton,
                     parent ? parent : QApplication::activeWindow());
     QHash<QAbstractButton *, Button> chosen;
     for (const ButtonInfo &info : buttonTable) {

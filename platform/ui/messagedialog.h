@@ -47,6 +47,9 @@ public:
     // otherwise, the default button in non-interactive mode. Buttons appear in the order of
     // the enumeration. Without `parent` the active window is the parent.
     static Button show(const QString &text, Kind kind, Buttons buttons, QWidget *parent = nullptr);
+    // The same box with a title of its own instead of the kind's (".:: Advertência ::.").
+    static Button showTitled(const QString &title, const QString &text, Kind kind, Buttons buttons,
+                             QWidget *parent = nullptr);
     static void information(const QString &text, QWidget *parent = nullptr);
     static void warning(const QString &text, QWidget *parent = nullptr);
     static void error(const QString &text, QWidget *parent = nullptr);
