@@ -1,25 +1,80 @@
 #!/usr/bin/env bash
 # Builds, makes the benchmark databases when missing (build/bench-data) and runs the benchmarks.
-# Each benchmark prints its figures and the ratio to a baseline measured in the same run.
+# Each benchmark prints its figures and the ratio to a baseline measured in the same run; the
+# end of the run gathers them into one summary table (also kept in build/bench-data/summary.txt).
+#
+#   VEN111_BENCH_SCALES="10 100 1000"       demo database scales of the statement benchmark
+#   VEN111_BENCH_ROWS="10000 100000 1000000" report sizes of the engine benchmark
+#   VEN111_BENCH_EXPORT_ROWS=200000          rows of the export benchmark
 set -euo pipefail
 cd "$(dirname "$0")"
 
-./scripts/build.sh
+# VEN111_BENCH_BUILD_DIR: an optimised build tree that is already built (then nothing is built).
+if [ -n "${VEN111_BENCH_BUILD_DIR:-}" ]; then
+  bin="$VEN111_BENCH_BUILD_DIR/bin"
+else
+  ./scripts/build.sh
+  bin=build/bin
+fi
+export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
-bin=build/bin
 data=build/bench-data
 mkdir -p "$data"
+log="$data/last-run.txt"
+: > "$log"
+started=$(date +%s)
+
+# Databases made by an older schema or demo loader (indexes included) are made again.
+stamp=$(cat server/schema.cpp server/demodata.cpp | md5sum | cut -c1-12)
+if [ "$(cat "$data/schema.stamp" 2>/dev/null)" != "$stamp" ]; then
+  rm -f "$data"/*.db "$data"/*.db-wal "$data"/*.db-shm
+  echo "$stamp" > "$data/schema.stamp"
+fi
+
+# A database the server no longer opens (an older schema) is made again.
+usable() { [ -f "$1" ] && "$bin/erpdb" summary "$1" > /dev/null 2>&1; }
+
+make_demo() { # FILE SCALE
+  if ! usable "$1"; then
+    rm -f "$1" "$1-wal" "$1-shm"
+    echo "Creating $1 (scale $2)..."
+    "$bin/erpdb" init "$1" --demo --scale "$2" --seed 1 > /dev/null
+  fi
+}
+
 scales=(${VEN111_BENCH_SCALES:-10 100 1000})
 dbs=()
 for scale in "${scales[@]}"; do
-  db="$data/scale-$scale.db"
-  if [ ! -f "$db" ]; then
-    echo "Creating $db (scale $scale)..."
-    "$bin/erpdb" init "$db" --demo --scale "$scale" --seed 1 > /dev/null
-  fi
-  dbs+=("$db")
+  make_demo "$data/scale-$scale.db" "$scale"
+  dbs+=("$data/scale-$scale.db")
 done
+make_demo "$data/demo.db" 1
 
-echo
-echo "== VEN111 statement: Oracle front and data layer vs. SQLite dialect through the C API"
-"$bin/bench_ven111query" "${dbs[@]}"
+run() { # TITLE COMMAND...
+  echo
+  echo "== $1"
+  shift
+  "$@" | tee -a "$log"
+}
+
+run "1. VEN111 statement: Oracle front and data layer vs. SQLite dialect through the C API" \
+  "$bin/bench_ven111query" "${dbs[@]}"
+run "2/3. VEN111 layout through the engine to PDF vs. QPdfWriter alone; preview" \
+  "$bin/bench_reportpdf" ${VEN111_BENCH_ROWS:-10000 100000 1000000}
+run "4. .xlsx export vs. libxlsxwriter" \
+  "$bin/bench_xlsxexport" "$data/export-${VEN111_BENCH_EXPORT_ROWS:-200000}.db" "${VEN111_BENCH_EXPORT_ROWS:-200000}"
+run "5. Start-up through the host's code: session, module, DBSync, report window with its companies" \
+  "$bin/bench_startup" "$data/demo.db"
+
+{
+  echo
+  echo "Summary ($(date -u '+%Y-%m-%d %H:%M UTC'), $(( $(date +%s) - started )) s for the databases and benchmarks)"
+  echo "Machine: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) CPUs," \
+    "$(free -g | awk '/^Mem:/ {print $2}') GB RAM, $(uname -sr), load average $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo
+  echo "| Measure | This system | Baseline | Ratio | Target |"
+  echo "|---|---|---|---|---|"
+  grep '^SUMMARY|' "$log" | sed 's/^SUMMARY//; s/|/ | /g; s/$/ |/; s/^ //; s/  */ /g'
+} | tee "$data/summary.txt"

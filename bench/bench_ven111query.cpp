@@ -2,8 +2,15 @@
 // The commission report's statements through the module's data layer (Oracle SQL, embedded
 // server, cached query) against the same work written in SQLite's dialect and run with the
 // sqlite3 C API on the same file. Prints times, rows and the ratio per database given.
+#include "benchsupport.h"
+
+#include "server/catalog.h"
 #include "server/datetext.h"
 #include "server/embeddeddriver.h"
+#include "server/functions.h"
+#include "server/schema.h"
+#include "server/sessionstate.h"
+#include "server/translator.h"
 #include "ven111statements.h"
 
 #include "db/database.h"
@@ -85,40 +92,71 @@ SELECT CODIGO_EQUIPE_VENDA, CODIGO_EQUIPE_VENDA, DESCRICAO_EQUIPE_VENDA, CODIGO_
 struct Measure
 {
     double ms;
+    double cpuMs;
     int rows;
 };
 
-double median(std::vector<double> v)
+using bench::median;
+
+// The rows the statement reads before grouping: its union of invoice items and receipts.
+QByteArray rowsInStatement()
 {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    const QByteArray detail(baselineDetail);
+    return detail.left(detail.indexOf("z AS (")).trimmed().chopped(1) + "\nSELECT count(*) FROM x";
+}
+
+sqlite3_stmt *prepare(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "baseline: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+    return stmt;
+}
+
+void bindFilters(sqlite3_stmt *stmt, const QByteArray &from, const QByteArray &to, const QByteArray &user)
+{
+    sqlite3_bind_double(stmt, 1, 1);
+    sqlite3_bind_double(stmt, 2, 0);
+    sqlite3_bind_text(stmt, 3, from.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, 4, to.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, 5, user.constData(), -1, SQLITE_TRANSIENT);
+}
+
+qint64 rowsIn(const QString &file, const QDate &first, const QDate &last, const QByteArray &user)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const QByteArray sql = rowsInStatement();
+    sqlite3_stmt *stmt = prepare(db, sql.constData());
+    bindFilters(stmt, server::dateToStorage(first.startOfDay()).toUtf8(),
+                server::dateToStorage(last.startOfDay()).toUtf8(), user);
+    const qint64 rows = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
 }
 
 Measure baseline(const QString &file, const QDate &first, const QDate &last, const QByteArray &user)
 {
     sqlite3 *db = nullptr;
     sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, baselineDetail, -1, &stmt, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "baseline: %s\n", sqlite3_errmsg(db));
-        std::exit(1);
-    }
+    sqlite3_stmt *stmt = prepare(db, baselineDetail);
     const QByteArray from = server::dateToStorage(first.startOfDay()).toUtf8();
     const QByteArray to = server::dateToStorage(last.startOfDay()).toUtf8();
     QElapsedTimer timer;
     timer.start();
-    sqlite3_bind_double(stmt, 1, 1);
-    sqlite3_bind_double(stmt, 2, 0);
-    sqlite3_bind_text(stmt, 3, from.constData(), -1, SQLITE_STATIC);
-    sqlite3_bind_text(stmt, 4, to.constData(), -1, SQLITE_STATIC);
-    sqlite3_bind_text(stmt, 5, user.constData(), -1, SQLITE_STATIC);
+    const double cpu = bench::cpuSeconds();
+    bindFilters(stmt, from, to, user);
     int rows = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW)
         ++rows;
     const double ms = timer.nsecsElapsed() / 1e6;
+    const double cpuMs = (bench::cpuSeconds() - cpu) * 1000;
     sqlite3_finalize(stmt);
     sqlite3_close(db);
-    return {ms, rows};
+    return {ms, cpuMs, rows};
 }
 
 Measure viaDataLayer(db::Query &query, const QStringList &sql, const QDate &first, const QDate &last)
@@ -132,8 +170,33 @@ Measure viaDataLayer(db::Query &query, const QStringList &sql, const QDate &firs
     query.paramByName(QStringLiteral("filtrar_equipe")).setAsInteger(0);
     QElapsedTimer timer;
     timer.start();
+    const double cpu = bench::cpuSeconds();
     query.open();
-    return {timer.nsecsElapsed() / 1e6, query.recordCount()};
+    return {timer.nsecsElapsed() / 1e6, (bench::cpuSeconds() - cpu) * 1000, query.recordCount()};
+}
+
+// The detail statement as the server translates it, and SQLite's plan for it and for the
+// baseline: to see where the two part.
+int printPlans(const QString &file)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    server::SessionState state;
+    server::registerOracleFunctions(db, &state);
+    server::registerPackageFunctions(db, &state);
+    server::createSessionTables(db);
+    const QByteArray translated = server::translate(ven111::qRelatorioSql().join(QLatin1Char('\n'))).sql.toUtf8();
+    std::printf("-- translated detail statement\n%s\n", translated.constData());
+    for (const QByteArray &sql : {translated, QByteArray(baselineDetail)}) {
+        std::printf("-- plan of the %s\n", sql == translated ? "translated statement" : "baseline");
+        sqlite3_stmt *stmt = prepare(db, QByteArray("EXPLAIN QUERY PLAN " + sql).constData());
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            std::printf("%d %d %s\n", sqlite3_column_int(stmt, 0), sqlite3_column_int(stmt, 1),
+                        reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return 0;
 }
 
 } // namespace
@@ -142,16 +205,27 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList files = app.arguments().mid(1);
+    if (files.size() == 2 && files[0] == QLatin1String("--plan"))
+        return printPlans(files[1]);
     if (files.isEmpty()) {
         std::fputs("Usage: bench_ven111query DATABASE...\n"
-                   "Runs the VEN111 statements for user DEMO, company 1, the last month of data.\n",
+                   "       bench_ven111query --plan DATABASE\n"
+                   "Runs the VEN111 statements for user DEMO, company 1, the last month of data; with --plan\n"
+                   "prints the translated detail statement and SQLite's plans for it and the baseline.\n",
                    stderr);
         return 2;
     }
     server::EmbeddedDriver::install();
     constexpr int runs = 5;
-    std::printf("%-28s %10s %10s %10s %7s %10s %10s\n", "database", "items", "front ms", "sqlite ms", "ratio",
-                "rows out", "summary ms");
+    std::printf("%-16s %9s %8s %9s %9s %9s %9s %7s %6s %9s\n", "database", "items", "rows in", "front ms",
+                "cpu ms", "sqlite ms", "cpu ms", "ratio", "rows", "summ. ms");
+    struct Result
+    {
+        QString name;
+        qint64 items, in;
+        double front, base;
+    };
+    std::vector<Result> results;
     for (const QString &file : files) {
         if (!QFileInfo::exists(file)) {
             std::fprintf(stderr, "%s: no such database (make it with erpdb init FILE --demo --scale N)\n",
@@ -171,14 +245,17 @@ int main(int argc, char *argv[])
         const qint64 items = qint64(query.field(0).asFloat());
         const QDate last = query.field(1).asDateTime().date();
         const QDate first = last.addMonths(-1);
+        const qint64 in = rowsIn(file, first, last, QByteArrayLiteral("DEMO"));
 
-        std::vector<double> front, base, summary;
+        std::vector<double> front, frontCpu, base, baseCpu, summary;
         int rowsOut = 0, baseRows = 0;
         for (int i = 0; i < runs; ++i) {
             const Measure f = viaDataLayer(query, ven111::qRelatorioSql(), first, last);
             const Measure b = baseline(file, first, last, QByteArrayLiteral("DEMO"));
             front.push_back(f.ms);
+            frontCpu.push_back(f.cpuMs);
             base.push_back(b.ms);
+            baseCpu.push_back(b.cpuMs);
             rowsOut = f.rows;
             baseRows = b.rows;
             summary.push_back(viaDataLayer(query, ven111::qResumoSql(), first, last).ms);
@@ -188,8 +265,22 @@ int main(int argc, char *argv[])
                          baseRows, rowsOut);
             return 1;
         }
-        std::printf("%-28s %10lld %10.1f %10.1f %6.2fx %10d %10.1f\n", qPrintable(QFileInfo(file).fileName()),
-                    items, median(front), median(base), median(front) / median(base), rowsOut, median(summary));
+        const QString name = QFileInfo(file).completeBaseName();
+        std::printf("%-16s %9lld %8lld %9.1f %9.1f %9.1f %9.1f %6.2fx %6d %9.1f\n", qPrintable(name), items, in,
+                    median(front), median(frontCpu), median(base), median(baseCpu), median(front) / median(base),
+                    rowsOut, median(summary));
+        results.push_back({name, items, in, median(front), median(base)});
     }
+    std::printf("(medians of %d runs; ms are wall time, cpu ms the process's user + system time; rows in: invoice "
+                "items and receipts of the month before grouping)\n",
+                runs);
+    if (results.size() > 1) {
+        const Result &a = results.front(), &b = results.back();
+        std::printf("growth %s -> %s: rows in x%.1f, front time x%.1f, SQLite time x%.1f\n", qPrintable(a.name),
+                    qPrintable(b.name), double(b.in) / double(a.in), b.front / a.front, b.base / a.base);
+    }
+    for (const Result &r : results)
+        std::printf("SUMMARY|Statement, %s (%lld rows in)|%.0f ms|%.0f ms|%.2fx|<=1.2x%s\n", qPrintable(r.name), r.in,
+                    r.front, r.base, r.front / r.base, &r == &results.back() ? ", <1000 ms" : "");
     return 0;
 }

@@ -745,14 +745,23 @@ DemoSummary loadDemoData(sqlite3 *db, const DemoOptions &options)
                                                    "só podem ser carregados num banco vazio.")
                                         .arg(QLatin1String(table)));
     }
+    // The whole load is one transaction. With the default page cache of 2 MB a large load
+    // spills its changed pages to the log again and again as the indexes grow (most of the
+    // time of a million-item database went there); a cache that holds the transaction keeps
+    // them in memory until the commit. Pages are only taken as they are needed.
+    const QString cacheSize = sqliteutil::queryStrings(db, QStringLiteral("PRAGMA cache_size")).value(0);
+    sqliteutil::exec(db, "PRAGMA cache_size = -524288");
+    const auto restoreCache = [&] { sqliteutil::exec(db, QStringLiteral("PRAGMA cache_size = %1").arg(cacheSize)); };
     sqliteutil::exec(db, "BEGIN");
     try {
         DemoSummary summary = Loader(db, options).run();
         sqliteutil::exec(db, "COMMIT");
+        restoreCache();
         return summary;
     } catch (...) {
         if (!sqlite3_get_autocommit(db)) // some failures have rolled back already
             sqliteutil::exec(db, "ROLLBACK");
+        restoreCache();
         throw;
     }
 }

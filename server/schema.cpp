@@ -83,14 +83,24 @@ const char *const sharedTables[] = {
         DESCRICAO_ERRO VARCHAR2(4000)))",
 };
 
-// The indexes the report's joins and filters need.
+// The indexes the report's joins and filters need. The ones on the large tables that the
+// commission report walks for a month (orders by company and invoicing date, invoices by
+// order, order items, receipts by order) also carry every column the report reads from those
+// rows, so that the walk never leaves the index for the table row: a seventh less time for a
+// month of a million invoice items. Keys first, in the order the filters and joins use them.
+// (SQLite reaches invoice items through their primary key whatever other index there is.)
 const char *const sharedIndexes[] = {
     R"(CREATE INDEX "IX_PEDIDO_EMPRESA_FATURAMENTO" ON "KAVRA_VEN.PEDIDO"
-        (CODIGO_EMPRESA, DATA_FATURAMENTO))",
+        (CODIGO_EMPRESA, DATA_FATURAMENTO, ID_EQUIPE_VENDA, CODIGO_REPRESENTANTE, SEQUENCIAL_REGIAO_VENDA,
+         SEQUENCIAL_TABELA_PRECO, USUARIO_DIGITACAO, SEQUENCIAL_PEDIDO))",
     R"(CREATE INDEX "IX_PEDIDO_REPRESENTANTE" ON "KAVRA_VEN.PEDIDO" (CODIGO_REPRESENTANTE))",
-    R"(CREATE INDEX "IX_NOTA_SAIDA_PEDIDO" ON "KAVRA_MAT.NOTA_SAIDA" (SEQUENCIAL_PEDIDO))",
+    R"(CREATE INDEX "IX_NOTA_SAIDA_PEDIDO" ON "KAVRA_MAT.NOTA_SAIDA"
+        (SEQUENCIAL_PEDIDO, SEQUENCIAL_NOTA_SAIDA, SITUACAO, CODIGO_EMPRESA, CODIGO_CLIENTE))",
+    R"(CREATE INDEX "IX_ITEM_PEDIDO_COBERTO" ON "KAVRA_VEN.ITEM_PEDIDO"
+        (SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, COMISSAO, SEQUENCIAL_TABELA_PRECO))",
     R"(CREATE INDEX "IX_CCA_PEDIDO" ON "KAVRA_FIN.CONTA_CORRENTE_AGENTE"
-        (SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO))",
+        (SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, ALIQUOTA_COMISSAO, QUANTIDADE_RECEBIDO, PESO_RECEBIDO,
+         VALOR_RECEBIDO, VALOR_COMISSAO))",
     R"(CREATE INDEX "IX_FUNCIONARIO_USERNAME" ON "KAVRA_RH.FUNCIONARIO" (USERNAME))",
     R"(CREATE INDEX "IX_FUNCIONARIO_ENTIDADE" ON "KAVRA_RH.FUNCIONARIO" (ID_ENTIDADE))",
     R"(CREATE INDEX "IX_EVU_USERNAME" ON "KAVRA_VEN.EQUIPE_VENDA_USUARIO" (USERNAME))",

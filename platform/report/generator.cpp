@@ -86,6 +86,7 @@ std::shared_ptr<const PageList> Generator::run()
     startPage();
     body(m_report);
     finishPage();
+    closePage();
     fillPageFields();
     return m_pages;
 }
@@ -275,7 +276,16 @@ void Generator::finishPage()
 void Generator::newPage()
 {
     finishPage();
+    closePage();
     startPage();
+}
+
+void Generator::closePage()
+{
+    // A page's items grow by doubling; once the page is done, the spare room (a quarter of a
+    // long report's page list, on average) goes back.
+    if (m_flow.pageIndex() >= 0)
+        m_pages->page(m_flow.pageIndex()).items.shrink_to_fit();
 }
 
 void Generator::fillPageFields()

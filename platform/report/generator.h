@@ -49,6 +49,7 @@ private:
     void startPage();
     void finishPage();
     void newPage();
+    void closePage(); // after the last item of the current page
     void fillPageFields();
 
     Report &m_report;

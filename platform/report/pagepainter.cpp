@@ -42,19 +42,32 @@ void PagePainter::paint(QPainter &painter, const PageList &pages, int index, dou
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
 
-    quint32 fontStyle = ~0u; // the style whose font the painter holds
+    // Every change of pen or font is written into the page's content by the PDF writer and
+    // costs the screen its state update; in a listing texts and rules alternate, mostly in
+    // one colour and a few fonts. So the painter's pen and font change only when what is
+    // drawn needs another: text takes only the colour of the pen, whatever its width.
+    const ItemStyle *fontStyle = nullptr; // a style with the font the painter holds
+    const auto sameFont = [](const ItemStyle &a, const ItemStyle &b) {
+        return a.fontFamily == b.fontFamily && a.fontSize == b.fontSize && a.bold == b.bold && a.italic == b.italic;
+    };
+    const auto usePen = [&painter](const QPen &pen) {
+        if (painter.pen() != pen)
+            painter.setPen(pen);
+    };
     for (const PageItem &item : pages.page(index).items) {
         const ItemStyle &style = pages.style(item.style);
         const QRectF r(item.x * s, item.y * s, item.width * s, item.height * s);
         switch (item.kind) {
         case PageItem::Kind::Text: {
-            if (fontStyle != item.style) {
+            if (!fontStyle || !sameFont(*fontStyle, style)) {
                 // A point size that gives the font's millimetre height at this scale on
                 // this device.
                 painter.setFont(TextMetrics::font(style, style.fontSize * 25.4 * s / dpi));
-                fontStyle = item.style;
+                fontStyle = &style;
             }
-            painter.setPen(QColor::fromRgba(style.colour));
+            const QColor colour = QColor::fromRgba(style.colour);
+            if (painter.pen().style() == Qt::NoPen || painter.pen().color() != colour)
+                painter.setPen(colour);
             const int flags = int(style.alignment) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
             if (item.clip) {
                 painter.save();
@@ -67,11 +80,11 @@ void PagePainter::paint(QPainter &painter, const PageList &pages, int index, dou
             break;
         }
         case PageItem::Kind::Line:
-            painter.setPen(linePen(style, s));
+            usePen(linePen(style, s));
             painter.drawLine(r.topLeft(), r.bottomRight());
             break;
         case PageItem::Kind::Rect:
-            painter.setPen(style.lineWidth > 0 ? linePen(style, s) : QPen(Qt::NoPen));
+            usePen(style.lineWidth > 0 ? linePen(style, s) : QPen(Qt::NoPen));
             painter.setBrush(style.filled ? QBrush(QColor::fromRgba(style.fill)) : QBrush(Qt::NoBrush));
             painter.drawRect(r);
             painter.setBrush(Qt::NoBrush);

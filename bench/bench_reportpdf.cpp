@@ -1,0 +1,544 @@
+// SPDX-License-Identifier: MIT
+// Page generation and PDF output of a synthetic report in the VEN111 layout (the report's own
+// buildRelatorio over an in-memory pipeline), against the same positioned texts and lines
+// drawn straight onto QPdfWriter; and the preview: time until the viewer has painted the
+// first page and the last one. Every case runs in a child process of its own so that its
+// peak memory is the operating system's figure for that case alone.
+//
+//   bench_reportpdf [ROWS...]                   all cases (default 10000 100000 1000000)
+//   bench_reportpdf --case engine|raw|preview|generate ROWS FILE
+#include "benchsupport.h"
+#include "ven111relatorio.h"
+
+#include "report/band.h"
+#include "report/image.h"
+#include "report/label.h"
+#include "report/pagelist.h"
+#include "report/pdfdevice.h"
+#include "report/pipeline.h"
+#include "report/report.h"
+#include "report/sumcalc.h"
+#include "report/variable.h"
+#include "report/viewer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Field order of the report's detail statement.
+enum DetailField {
+    CodigoEquipe,
+    IdEquipe,
+    Equipe,
+    CodigoRepresentante,
+    Agente,
+    Aliquota,
+    SequencialTabela,
+    NumeroTabela,
+    QuantidadeFaturado,
+    PesoFaturado,
+    ValorFaturado,
+    QuantidadeRecebido,
+    PesoRecebido,
+    ValorRecebido,
+    ValorComissao,
+    QuantidadeAliquotas,
+    DetailFieldCount
+};
+
+const char *const detailNames[] = {"CODIGO_EQUIPE_VENDA", "ID_EQUIPE_VENDA", "EQUIPE", "CODIGO_REPRESENTANTE",
+                                   "AGENTE", "ALIQUOTA_COMISSAO", "SEQUENCIAL_TABELA_PRECO", "NUMERO_TABELA",
+                                   "QUANTIDADE_FATURADO", "PESO_FATURADO", "VALOR_FATURADO",
+                                   "QUANTIDADE_RECEBIDO", "PESO_RECEBIDO", "VALOR_RECEBIDO", "VALOR_COMISSAO",
+                                   "QUANTIDADE_ALIQUOTAS"};
+const char *const resumoNames[] = {"NUMERO_TABELA",  "QUANTIDADE_FATURADO", "PESO_FATURADO",
+                                   "VALOR_FATURADO", "QUANTIDADE_RECEBIDO", "PESO_RECEBIDO",
+                                   "VALOR_RECEBIDO", "VALOR_COMISSAO",      "ALIQUOTA_COMISSAO"};
+
+// Four commission rates per agent, 25 agents per sales team: an agent subtotal every four
+// rows and a team subtotal every hundred, as a large month of the real report looks.
+constexpr int ratesPerAgent = 4;
+constexpr int agentsPerTeam = 25;
+constexpr int tables = 4;
+
+// A deterministic amount for row `row`, column `column`.
+double amount(qint64 row, int column)
+{
+    quint64 x = quint64(row) * 6364136223846793005ULL + quint64(column) * 1442695040888963407ULL;
+    x ^= x >> 29;
+    return double(x % 10000000) / 100.0;
+}
+
+QVariant detailValue(qint64 row, int field)
+{
+    const qint64 agent = row / ratesPerAgent;
+    const qint64 team = agent / agentsPerTeam;
+    switch (field) {
+    case CodigoEquipe:
+    case IdEquipe:
+        return QString::number(team + 1);
+    case Equipe:
+        return QStringLiteral("Equipe de Vendas Regional %1").arg(team + 1);
+    case CodigoRepresentante:
+        return double(agent + 1);
+    case Agente:
+        return QStringLiteral("%1 Representações Comerciais %1 Ltda").arg(agent + 1);
+    case Aliquota:
+        return 1.0 + double(row % ratesPerAgent) * 0.5;
+    case SequencialTabela:
+    case NumeroTabela:
+        return double(row % tables + 1);
+    case QuantidadeAliquotas:
+        return double(ratesPerAgent);
+    default:
+        return amount(row, field);
+    }
+}
+
+// The report's rows computed from their number: nothing is held in memory, so the peak
+// memory of a run is the engine's.
+class SyntheticPipeline : public report::Pipeline
+{
+public:
+    SyntheticPipeline(qint64 rows, const char *const *names, int fieldCount,
+                      QVariant (*valueOf)(qint64, int))
+        : m_rows(rows), m_valueOf(valueOf)
+    {
+        for (int i = 0; i < fieldCount; ++i)
+            m_names << QString::fromLatin1(names[i]);
+    }
+
+    void first() override { m_row = 0; }
+    void next() override { ++m_row; }
+    bool eof() const override { return m_row >= m_rows; }
+    bool hasNext() const override { return m_row + 1 < m_rows; }
+    int recordCount() const override { return int(m_rows); }
+    int fieldIndex(const QString &name) const override { return int(m_names.indexOf(name.toUpper())); }
+    QVariant value(int field) const override { return eof() ? QVariant() : m_valueOf(m_row, field); }
+    QVariant nextValue(int field) const override { return hasNext() ? m_valueOf(m_row + 1, field) : QVariant(); }
+
+private:
+    qint64 m_rows;
+    qint64 m_row = 0;
+    QStringList m_names;
+    QVariant (*m_valueOf)(qint64, int);
+};
+
+QVariant resumoValue(qint64 row, int field)
+{
+    return field == 0 ? QVariant(double(row + 1)) : QVariant(amount(row, field + 100));
+}
+
+// The VEN111 report over the synthetic rows, with the handlers the report window sets.
+struct SyntheticReport
+{
+    explicit SyntheticReport(qint64 rows)
+        : detail(rows, detailNames, DetailFieldCount, detailValue), resumo(tables, resumoNames, 9, resumoValue)
+    {
+        layout = ven111::buildRelatorio(report, detail, resumo);
+        layout.ppImage1->clearPicture();
+        layout.ppEmpresaRelatorio->setCaption(QStringLiteral("(01) Empresa de Demonstração S/A"));
+        layout.ppAgenteRelatorio->setCaption(QStringLiteral(" "));
+        layout.ppEmpresaPeriodoRelatorio->setCaption(QStringLiteral("01/11/2026 a 30/11/2026"));
+        layout.ppEquipes->setCaption(QStringLiteral("<Todas>"));
+        layout.ppUsuario->setCaption(QStringLiteral("DEMO"));
+        layout.ppDetailBand1->setBeforePrint([this](report::Band &) {
+            layout.ppGroupFooterBand2->setVisible(detail.number(QuantidadeAliquotas) > 1);
+        });
+        layout.ppSummaryBand2->setBeforePrint([this](report::Band &) {
+            layout.ppVariableAliquotaComissaoGeral->setValue(ven111::aliquotaComissaoGeral(
+                layout.ppDBCalcTotalComissao->value(), layout.ppDBCalcTotalRecebido->value()));
+        });
+        report.setDateTime(QDateTime(QDate(2026, 12, 1), QTime(8, 0)));
+    }
+
+    SyntheticPipeline detail;
+    SyntheticPipeline resumo;
+    report::Report report;
+    ven111::RelatorioLayout layout;
+};
+
+struct ItemCounts
+{
+    qint64 texts = 0;
+    qint64 lines = 0;
+};
+
+ItemCounts countItems(const report::PageList &pages)
+{
+    ItemCounts counts;
+    for (int p = 0; p < pages.pageCount(); ++p)
+        for (const report::PageItem &item : pages.page(p).items) {
+            if (item.kind == report::PageItem::Kind::Text)
+                ++counts.texts;
+            else if (item.kind == report::PageItem::Kind::Line)
+                ++counts.lines;
+        }
+    return counts;
+}
+
+int runEngine(qint64 rows, const QString &file)
+{
+    SyntheticReport synthetic(rows);
+    QElapsedTimer timer;
+    timer.start();
+    const auto pages = synthetic.report.generate();
+    const double generated = timer.nsecsElapsed() / 1e9;
+    const long rssGenerated = bench::currentRssKb();
+    report::PdfDevice::write(*pages, file);
+    const double total = timer.nsecsElapsed() / 1e9;
+    const ItemCounts counts = countItems(*pages);
+    std::printf("seconds=%.3f generate_seconds=%.3f pages=%d texts=%lld lines=%lld rss_after_generate_kb=%ld "
+                "bytes=%lld\n",
+                total, generated, pages->pageCount(), counts.texts, counts.lines, rssGenerated,
+                QFileInfo(file).size());
+    return 0;
+}
+
+// Page generation alone, for profiling the engine's layout.
+int runGenerate(qint64 rows)
+{
+    SyntheticReport synthetic(rows);
+    QElapsedTimer timer;
+    timer.start();
+    const auto pages = synthetic.report.generate();
+    std::printf("generate_seconds=%.3f pages=%d rss_kb=%ld\n", timer.nsecsElapsed() / 1e9, pages->pageCount(),
+                bench::currentRssKb());
+    return 0;
+}
+
+// The baseline: the same A4 landscape page, fonts, column boxes and rules, drawn row by row
+// with QPainter on QPdfWriter, paginated by hand. No bands, no groups engine, no page list.
+int runRaw(qint64 rows, const QString &file)
+{
+    constexpr double dpmm = 1200 / 25.4;
+    struct Column
+    {
+        int field;
+        double left;
+        double width;
+        int flags;
+        int decimals; // -1: text
+        bool summed;
+    };
+    const Column columns[] = {
+        {Equipe, 1.3, 64.3, Qt::AlignLeft, -1, false},
+        {Agente, 67.2, 63.8, Qt::AlignLeft, -1, false},
+        {QuantidadeFaturado, 136.5, 14.0, Qt::AlignRight, 3, true},
+        {PesoFaturado, 152.7, 15.6, Qt::AlignRight, 2, true},
+        {ValorFaturado, 170.1, 15.6, Qt::AlignRight, 2, true},
+        {QuantidadeRecebido, 188.1, 14.8, Qt::AlignRight, 3, true},
+        {PesoRecebido, 204.5, 16.7, Qt::AlignRight, 2, true},
+        {ValorRecebido, 223.3, 16.4, Qt::AlignRight, 2, true},
+        {NumeroTabela, 243.3, 10.6, Qt::AlignHCenter, 0, false},
+        {Aliquota, 256.6, 8.2, Qt::AlignRight, 2, false},
+        {ValorComissao, 267.7, 15.3, Qt::AlignRight, 2, true},
+    };
+    const double grid[] = {0, 134.3, 151.0, 169.0, 187.4, 203.8, 221.7, 242.8, 255.1, 266.2, 284.0};
+    constexpr double width = 284.3, headerHeight = 47.361, detailHeight = 3.704, agentHeight = 5.292,
+                     teamHeight = 4.763, footerHeight = 4.233;
+    const QLocale locale(QLocale::Portuguese, QLocale::Brazil);
+
+    QElapsedTimer timer;
+    timer.start();
+    QPdfWriter writer(file);
+    writer.setResolution(1200);
+    writer.setCreator(QStringLiteral("VEN111"));
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                     QMarginsF(6.35, 6.35, 6.35, 6.35), QPageLayout::Millimeter));
+    const double bodyBottom = 210 - 2 * 6.35 - footerHeight;
+    QPainter painter(&writer);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QFont text7(QStringLiteral("Arial")), text8(QStringLiteral("Arial")), bold7(QStringLiteral("Arial")),
+        bold14(QStringLiteral("Arial"));
+    text7.setPointSizeF(7);
+    text8.setPointSizeF(8);
+    bold7.setPointSizeF(7);
+    bold7.setBold(true);
+    bold14.setPointSizeF(14);
+    bold14.setBold(true);
+    QPen pen(Qt::black);
+    pen.setWidthF(0.75 * 25.4 / 72 * dpmm);
+    painter.setPen(pen);
+
+    qint64 texts = 0, lines = 0;
+    int pages = 1;
+    double y = 0;
+    const auto drawText = [&](const QFont &font, double left, double top, double w, int flags, const QString &s) {
+        painter.setFont(font);
+        painter.drawText(QRectF(left * dpmm, top * dpmm, w * dpmm, 4 * dpmm),
+                         flags | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, s);
+        ++texts;
+    };
+    const auto drawLine = [&](double x1, double y1, double x2, double y2) {
+        painter.drawLine(QPointF(x1 * dpmm, y1 * dpmm), QPointF(x2 * dpmm, y2 * dpmm));
+        ++lines;
+    };
+    const auto gridLines = [&](double top, double height) {
+        for (double x : grid)
+            drawLine(x, top, x, top + height);
+    };
+    const auto number = [&](double v, int decimals) { return locale.toString(v, 'f', decimals); };
+    const auto pageHeader = [&] {
+        drawText(bold14, 40, 2, 200, Qt::AlignHCenter,
+                 QStringLiteral("VEN111 - Relatório Análise Comissões Faturamento x Liquidação"));
+        drawLine(0, 14.8, width, 14.8);
+        const char *const captions[] = {"Empresa:", "Agente:", "Período:", "Equipes:"};
+        for (int i = 0; i < 4; ++i) {
+            drawText(bold7, 0, 17 + i * 4, 27.3, Qt::AlignLeft, QString::fromLatin1(captions[i]));
+            drawText(text7, 28, 17 + i * 4, 100, Qt::AlignLeft, QStringLiteral("(01) Empresa de Demonstração S/A"));
+        }
+        painter.drawRect(QRectF(270 * dpmm, 32 * dpmm, 14 * dpmm, 5 * dpmm));
+        drawText(bold7, 271.5, 33.2, 13.2, Qt::AlignHCenter, QStringLiteral("VEN111"));
+        drawLine(0, 38, width, 38);
+        drawText(bold7, 134.3, 38.5, 53, Qt::AlignHCenter, QStringLiteral("Faturado"));
+        drawText(bold7, 187.4, 38.5, 55, Qt::AlignHCenter, QStringLiteral("Recebido"));
+        drawText(bold7, 242.8, 38.5, 41, Qt::AlignHCenter, QStringLiteral("Comissão"));
+        drawLine(135.2, 42, width, 42);
+        for (const Column &c : columns)
+            drawText(bold7, c.left, 42.5, c.width, c.flags, QStringLiteral("Valor"));
+        drawLine(0, 47.1, width, 47.1);
+        y = headerHeight;
+    };
+    const auto pageFooter = [&] {
+        const double top = bodyBottom;
+        drawText(text7, 0, top + 0.6, 12, Qt::AlignLeft, QStringLiteral("Usuário:"));
+        drawText(text7, 12.5, top + 0.6, 80, Qt::AlignLeft, QStringLiteral("DEMO"));
+        drawText(text7, 120, top + 0.6, 40, Qt::AlignHCenter, QStringLiteral("01/12/2026 08:00:00"));
+        drawText(text7, 240, top + 0.6, 44, Qt::AlignRight, QStringLiteral("Página %1").arg(pages));
+    };
+    const auto room = [&](double height) {
+        if (y + height <= bodyBottom)
+            return;
+        pageFooter();
+        writer.newPage();
+        ++pages;
+        pageHeader();
+    };
+
+    std::vector<double> agentSums(std::size(columns)), teamSums(std::size(columns));
+    const auto footer = [&](std::vector<double> &sums, double height, double top, bool shortRules) {
+        room(height);
+        for (size_t i = 0; i < std::size(columns); ++i) {
+            const Column &c = columns[i];
+            if (!c.summed)
+                continue;
+            if (shortRules)
+                drawLine(c.left + c.width - 7.7, y + 0.4, c.left + c.width, y + 0.4);
+            drawText(bold7, c.left, y + top, c.width, c.flags, number(sums[i], c.decimals));
+            sums[i] = 0;
+        }
+        gridLines(y, height);
+        if (!shortRules) {
+            drawLine(0, y, width, y);
+            drawLine(0, y + height, width, y + height);
+        }
+        y += height;
+    };
+
+    pageHeader();
+    QString lastTeam, lastAgent;
+    for (qint64 row = 0; row < rows; ++row) {
+        room(detailHeight);
+        for (size_t i = 0; i < std::size(columns); ++i) {
+            const Column &c = columns[i];
+            const QVariant v = detailValue(row, c.field);
+            if (c.decimals < 0) {
+                // The names print once per group, as the report's suppressed repeats do.
+                QString &last = c.field == Equipe ? lastTeam : lastAgent;
+                const QString s = v.toString();
+                if (s != last)
+                    drawText(text8, c.left, y + 0.1, c.width, c.flags, s);
+                last = s;
+                continue;
+            }
+            const double d = v.toDouble();
+            drawText(text7, c.left, y + 0.4, c.width, c.flags, number(d, c.decimals));
+            agentSums[i] += d;
+            teamSums[i] += d;
+        }
+        gridLines(y, detailHeight);
+        y += detailHeight;
+        if ((row + 1) % ratesPerAgent == 0 || row + 1 == rows)
+            footer(agentSums, agentHeight, 1.4, true);
+        if ((row + 1) % (ratesPerAgent * agentsPerTeam) == 0 || row + 1 == rows) {
+            footer(teamSums, teamHeight, 0.9, false);
+            lastTeam.clear();
+            lastAgent.clear();
+        }
+    }
+    pageFooter();
+    painter.end();
+    const double total = timer.nsecsElapsed() / 1e9;
+    std::printf("seconds=%.3f pages=%d texts=%lld lines=%lld bytes=%lld\n", total, pages, texts, lines,
+                QFileInfo(file).size());
+    return 0;
+}
+
+// The preview: the viewer generates the report to its screen device and paints the first
+// page; then it goes to the last page and paints that.
+int runPreview(qint64 rows)
+{
+    SyntheticReport synthetic(rows);
+    report::Viewer viewer;
+    viewer.resize(1280, 900);
+    viewer.setReport(&synthetic.report);
+    viewer.show();
+    QApplication::processEvents();
+    QElapsedTimer timer;
+    timer.start();
+    viewer.printToDevices();
+    const double generated = timer.nsecsElapsed() / 1e9;
+    viewer.viewport()->repaint();
+    const double first = timer.nsecsElapsed() / 1e9;
+    viewer.lastPage();
+    viewer.viewport()->repaint();
+    const double last = timer.nsecsElapsed() / 1e9;
+    std::printf("generate_seconds=%.3f first_page_seconds=%.3f last_page_seconds=%.3f pages=%d\n", generated, first,
+                last, viewer.pageCount());
+    return 0;
+}
+
+double figure(const QHash<QString, QString> &f, const char *key)
+{
+    return f.value(QString::fromLatin1(key)).toDouble();
+}
+
+bench::ChildRun runCase(const QString &self, const QString &kind, qint64 rows, const QString &file)
+{
+    bench::ChildRun run = bench::runChild(self, {QStringLiteral("--case"), kind, QString::number(rows), file});
+    if (run.exitCode != 0) {
+        std::fprintf(stderr, "bench_reportpdf: the %s case with %lld rows failed (exit %d)\n", qPrintable(kind),
+                     rows, run.exitCode);
+        std::exit(1);
+    }
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 5 && args[1] == QLatin1String("--case")) {
+        const qint64 rows = args[3].toLongLong();
+        if (args[2] == QLatin1String("engine"))
+            return runEngine(rows, args[4]);
+        if (args[2] == QLatin1String("raw"))
+            return runRaw(rows, args[4]);
+        if (args[2] == QLatin1String("preview"))
+            return runPreview(rows);
+        if (args[2] == QLatin1String("generate"))
+            return runGenerate(rows);
+        return 2;
+    }
+    constexpr qint64 rawLimit = 100000;
+    std::vector<qint64> sizes;
+    for (const QString &a : args.mid(1))
+        sizes.push_back(a.toLongLong());
+    if (sizes.empty())
+        sizes = {10000, 100000, 1000000};
+    for (qint64 s : sizes)
+        if (s <= 0) {
+            std::fputs("Usage: bench_reportpdf [ROWS...]\n", stderr);
+            return 2;
+        }
+
+    const QString self = QFileInfo(args[0]).absoluteFilePath();
+    const QString dir = QDir::tempPath() + QStringLiteral("/ven111-bench-pdf");
+    QDir().mkpath(dir);
+
+    std::printf("%9s %7s | %9s %9s %8s %9s | %9s %9s %8s %9s | %6s %6s\n", "rows", "pages", "engine s", "rows/s",
+                "peak MB", "PDF MB", "raw s", "rows/s", "peak MB", "PDF MB", "speed", "size");
+    struct Result
+    {
+        qint64 rows;
+        double engineSeconds, rawSeconds, enginePeakMb, rawPeakMb, engineBytes, rawBytes;
+    };
+    std::vector<Result> results;
+    for (qint64 rows : sizes) {
+        const QString engineFile = dir + QStringLiteral("/engine-%1.pdf").arg(rows);
+        const QString rawFile = dir + QStringLiteral("/raw-%1.pdf").arg(rows);
+        const bench::ChildRun engine = runCase(self, QStringLiteral("engine"), rows, engineFile);
+        // The baseline's figures grow in proportion to the rows; beyond the size the targets
+        // compare against it is left out to keep the whole run short.
+        const bool withRaw = rows <= rawLimit;
+        const bench::ChildRun raw =
+            withRaw ? runCase(self, QStringLiteral("raw"), rows, rawFile) : bench::ChildRun{};
+        const auto e = bench::parseFigures(engine.output);
+        const auto r = bench::parseFigures(raw.output);
+        const Result result{rows,
+                            figure(e, "seconds"),
+                            figure(r, "seconds"),
+                            engine.peakRssKb / 1024.0,
+                            raw.peakRssKb / 1024.0,
+                            figure(e, "bytes"),
+                            figure(r, "bytes")};
+        results.push_back(result);
+        const double engineRate = rows / result.engineSeconds, rawRate = rows / result.rawSeconds;
+        if (withRaw)
+            std::printf("%9lld %7d | %9.2f %9.0f %8.1f %9.1f | %9.2f %9.0f %8.1f %9.1f | %5.2fx %5.2fx\n", rows,
+                        int(figure(e, "pages")), result.engineSeconds, engineRate, result.enginePeakMb,
+                        result.engineBytes / 1048576, result.rawSeconds, rawRate, result.rawPeakMb,
+                        result.rawBytes / 1048576, engineRate / rawRate, result.engineBytes / result.rawBytes);
+        else
+            std::printf("%9lld %7d | %9.2f %9.0f %8.1f %9.1f | %9s %9s %8s %9s | %6s %6s\n", rows,
+                        int(figure(e, "pages")), result.engineSeconds, engineRate, result.enginePeakMb,
+                        result.engineBytes / 1048576, "-", "-", "-", "-", "-", "-");
+        std::printf("%9s engine: generate %.2f s, PDF %.2f s, %lld texts, %lld lines, RSS after generating %.1f MB",
+                    "", figure(e, "generate_seconds"), result.engineSeconds - figure(e, "generate_seconds"),
+                    qint64(figure(e, "texts")), qint64(figure(e, "lines")), figure(e, "rss_after_generate_kb") / 1024);
+        if (withRaw)
+            std::printf("; baseline: %lld texts, %lld lines", qint64(figure(r, "texts")), qint64(figure(r, "lines")));
+        std::printf("\n");
+        QFile::remove(engineFile);
+        QFile::remove(rawFile);
+    }
+
+    // The preview of the 100,000-row report, or of the largest size asked for below that.
+    qint64 previewRows = sizes.front();
+    for (qint64 s : sizes)
+        if (s <= 100000)
+            previewRows = std::max(previewRows, s);
+    const bench::ChildRun preview = runCase(self, QStringLiteral("preview"), previewRows, QStringLiteral("-"));
+    const auto p = bench::parseFigures(preview.output);
+    std::printf("\npreview of %lld rows (%d pages): generated in %.2f s, first page painted at %.2f s, last page at "
+                "%.2f s, peak %.1f MB\n",
+                previewRows, int(figure(p, "pages")), figure(p, "generate_seconds"), figure(p, "first_page_seconds"),
+                figure(p, "last_page_seconds"), preview.peakRssKb / 1024.0);
+
+    // Lines for the summary table of run-bench.sh: measure|figure|baseline|ratio|target.
+    for (const Result &r : results)
+        if (r.rows <= rawLimit && (r.rows == 100000 || &r == &results.back()))
+            std::printf("SUMMARY|Engine to PDF, %lld rows|%.0f rows/s, %.0f MB, PDF %.1f MB|%.0f rows/s, %.0f MB, PDF "
+                        "%.1f MB|%.2fx speed, %.2fx size|>=0.7x speed, <=1.3x size%s\n",
+                        r.rows, r.rows / r.engineSeconds, r.enginePeakMb, r.engineBytes / 1048576,
+                        r.rows / r.rawSeconds, r.rawPeakMb, r.rawBytes / 1048576, r.rawSeconds / r.engineSeconds,
+                        r.engineBytes / r.rawBytes, r.rows == 100000 ? ", <150 MB" : "");
+    for (size_t i = 1; i < results.size(); ++i)
+        std::printf("SUMMARY|Engine growth %lld -> %lld rows|%.1fx time, %.2fx memory|%s|-|<=11x time "
+                    "per 10x rows%s\n",
+                    results[i - 1].rows, results[i].rows, results[i].engineSeconds / results[i - 1].engineSeconds,
+                    results[i].enginePeakMb / results[i - 1].enginePeakMb,
+                    results[i].rows <= rawLimit
+                        ? qPrintable(QStringLiteral("%1x time").arg(results[i].rawSeconds / results[i - 1].rawSeconds,
+                                                                     0, 'f', 1))
+                        : "-",
+                    results[i].rows == 1000000 ? ", <=1.5x memory" : "");
+    std::printf("SUMMARY|Preview, %lld rows|first page %.2f s, last %.2f s, %.0f MB|-|-|first page <0.5 s, <300 MB\n",
+                previewRows, figure(p, "first_page_seconds"), figure(p, "last_page_seconds"),
+                preview.peakRssKb / 1024.0);
+    return 0;
+}

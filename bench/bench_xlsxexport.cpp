@@ -1,0 +1,283 @@
+// SPDX-License-Identifier: MIT
+// .xlsx export of a 16-column query through the print form's spreadsheet writer
+// (exporting::XlsxQueryExport, the whole of TF_Print_Form5::exportar_excel2's work but its
+// closing question), against libxlsxwriter writing the same values in a plain loop, in its
+// default mode and in its constant-memory mode. Every case runs in a child process of its
+// own; memory is reported as the process's peak and as what the export added to the
+// resident size the open query already had.
+//
+//   bench_xlsxexport DATABASE [ROWS]     makes DATABASE when missing (default 200000 rows)
+//   bench_xlsxexport --case front|lxw|lxw-cm DATABASE FILE
+#include "benchsupport.h"
+
+#include "export/xlsxqueryexport.h"
+
+#include "db/database.h"
+#include "db/query.h"
+#include "server/embeddedconnection.h"
+#include "server/embeddeddriver.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+#include <xlsxwriter.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <variant>
+#include <vector>
+
+namespace {
+
+const char tableDdl[] = R"(CREATE TABLE "KAVRA.BENCH_EXPORTACAO" (
+    ID NUMBER, CODIGO_EMPRESA NUMBER, CODIGO_REPRESENTANTE NUMBER, NOME_REPRESENTANTE VARCHAR2(100),
+    EQUIPE VARCHAR2(60), DATA_FATURAMENTO DATE, DATA_LIQUIDACAO DATE, QUANTIDADE NUMBER, PESO NUMBER,
+    VALOR NUMBER, ALIQUOTA NUMBER, COMISSAO NUMBER, UF VARCHAR2(2), CIDADE VARCHAR2(60),
+    SITUACAO CHAR(1), OBSERVACAO VARCHAR2(200)))";
+
+void check(sqlite3 *db, int rc)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "bench_xlsxexport: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+// A database of the server's schema with one more table of `rows` rows: numbers, texts
+// (some repeated, one different in every row) and dates, as a report query returns them.
+void makeDatabase(const QString &file, qint64 rows)
+{
+    const QString partial = file + QStringLiteral(".part");
+    QFile::remove(partial);
+    server::EmbeddedConnection::createDatabase(partial);
+    sqlite3 *db = nullptr;
+    check(db, sqlite3_open(partial.toUtf8().constData(), &db));
+    check(db, sqlite3_exec(db, tableDdl, nullptr, nullptr, nullptr));
+    check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
+    sqlite3_stmt *insert = nullptr;
+    check(db, sqlite3_prepare_v2(db,
+                                 R"(INSERT INTO "KAVRA.BENCH_EXPORTACAO" VALUES
+                                    (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16))",
+                                 -1, &insert, nullptr));
+    const char *const ufs[] = {"SP", "RJ", "MG", "PR", "SC", "RS", "BA", "GO"};
+    const char *const cidades[] = {"São Paulo", "Rio de Janeiro", "Belo Horizonte", "Curitiba",
+                                   "Florianópolis", "Porto Alegre", "Salvador", "Goiânia"};
+    const QDateTime start(QDate(2026, 1, 1), QTime(0, 0));
+    for (qint64 i = 0; i < rows; ++i) {
+        const int agent = int(i % 2000);
+        const QByteArray nome = QStringLiteral("%1 Representações Comerciais Ltda").arg(agent + 1).toUtf8();
+        const QByteArray equipe = QStringLiteral("Equipe %1").arg(agent / 50 + 1).toUtf8();
+        const QByteArray faturamento =
+            start.addDays(i % 365).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
+        const QByteArray liquidacao =
+            start.addDays(i % 365 + 30).addSecs(i % 86400).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
+        const QByteArray observacao = QStringLiteral("Pedido %1 faturado na nota %2").arg(i + 1).arg(i * 7 + 3).toUtf8();
+        sqlite3_bind_int64(insert, 1, i + 1);
+        sqlite3_bind_int(insert, 2, int(i % 4) + 1);
+        sqlite3_bind_int(insert, 3, agent + 1);
+        sqlite3_bind_text(insert, 4, nome.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 5, equipe.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 6, faturamento.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 7, liquidacao.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(insert, 8, double(i % 977) + 0.25);
+        sqlite3_bind_double(insert, 9, double(i % 1543) * 1.125);
+        sqlite3_bind_double(insert, 10, double(i % 100003) / 7.0);
+        sqlite3_bind_double(insert, 11, 1.0 + double(i % 8) * 0.5);
+        sqlite3_bind_double(insert, 12, double(i % 100003) / 7.0 * 0.03);
+        sqlite3_bind_text(insert, 13, ufs[i % 8], -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 14, cidades[i % 8], -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 15, i % 10 == 0 ? "C" : "N", -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 16, observacao.constData(), -1, SQLITE_TRANSIENT);
+        check(db, sqlite3_step(insert));
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
+    sqlite3_close(db);
+    QFile::remove(file);
+    QFile::rename(partial, file);
+}
+
+void openQuery(db::Database &database, db::Query &query, const QString &file)
+{
+    database.setDatabaseName(QStringLiteral("Data_Base"));
+    database.setParams({QStringLiteral("SERVER NAME=") + file, QStringLiteral("USER NAME=DEMO")});
+    query.setDatabaseName(QStringLiteral("Data_Base"));
+    query.setSql(QStringLiteral("select * from kavra.bench_exportacao order by id"));
+    query.open();
+}
+
+// `rssBefore`: the resident size just before the export started, with the data in memory.
+void printFigures(double seconds, qint64 rows, int columns, long rssBefore, const QString &file)
+{
+    std::printf("seconds=%.3f rows=%lld columns=%d rss_before_kb=%ld bytes=%lld\n", seconds, rows, columns,
+                rssBefore, QFileInfo(file).size());
+}
+
+int runFront(const QString &database, const QString &file)
+{
+    server::EmbeddedDriver::install();
+    db::Database db;
+    db::Query query;
+    openQuery(db, query, database);
+    const long rssBefore = bench::currentRssKb();
+    exporting::XlsxQueryExport exporter;
+    QElapsedTimer timer;
+    timer.start();
+    exporter.write(query, file);
+    printFigures(timer.nsecsElapsed() / 1e9, query.recordCount(), query.fieldCount(), rssBefore, file);
+    return 0;
+}
+
+// The same values, read from the query beforehand, written in a plain loop.
+int runLibxlsxwriter(const QString &database, const QString &file, bool constantMemory)
+{
+    server::EmbeddedDriver::install();
+    using Cell = std::variant<double, QByteArray, lxw_datetime>;
+    std::vector<Cell> cells;
+    std::vector<QByteArray> titles;
+    qint64 rows = 0;
+    int columns = 0;
+    {
+        db::Database db;
+        db::Query query;
+        openQuery(db, query, database);
+        rows = query.recordCount();
+        columns = query.fieldCount();
+        for (int c = 0; c < columns; ++c)
+            titles.push_back(query.field(c).displayLabel().toUtf8());
+        cells.reserve(size_t(rows) * size_t(columns));
+        for (query.first(); !query.eof(); query.next())
+            for (int c = 0; c < columns; ++c) {
+                const db::Field &field = query.field(c);
+                switch (field.type()) {
+                case db::FieldType::Float:
+                case db::FieldType::Integer:
+                    cells.emplace_back(field.asFloat());
+                    break;
+                case db::FieldType::DateTime: {
+                    const QDateTime d = field.asDateTime();
+                    cells.emplace_back(lxw_datetime{d.date().year(), d.date().month(), d.date().day(),
+                                                    d.time().hour(), d.time().minute(), double(d.time().second())});
+                    break;
+                }
+                default:
+                    cells.emplace_back(field.asString().toUtf8());
+                    break;
+                }
+            }
+    }
+    const long rssBefore = bench::currentRssKb();
+    QElapsedTimer timer;
+    timer.start();
+    lxw_workbook_options options{};
+    options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
+    const QByteArray tmp = QDir::tempPath().toUtf8();
+    options.tmpdir = const_cast<char *>(tmp.constData());
+    lxw_workbook *workbook = workbook_new_opt(file.toUtf8().constData(), &options);
+    lxw_worksheet *sheet = workbook_add_worksheet(workbook, "Relatório");
+    workbook_add_worksheet(workbook, nullptr);
+    lxw_format *dateTime = workbook_add_format(workbook);
+    format_set_num_format(dateTime, "dd/mm/yyyy hh:mm:ss");
+    for (int c = 0; c < columns; ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c), titles[size_t(c)].constData(), nullptr);
+    size_t i = 0;
+    for (qint64 r = 1; r <= rows; ++r)
+        for (int c = 0; c < columns; ++c, ++i) {
+            const Cell &cell = cells[i];
+            if (const double *d = std::get_if<double>(&cell))
+                worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), *d, nullptr);
+            else if (const QByteArray *s = std::get_if<QByteArray>(&cell))
+                worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), s->constData(), nullptr);
+            else
+                worksheet_write_datetime(sheet, lxw_row_t(r), lxw_col_t(c),
+                                         const_cast<lxw_datetime *>(&std::get<lxw_datetime>(cell)), dateTime);
+        }
+    if (workbook_close(workbook) != LXW_NO_ERROR) {
+        std::fputs("bench_xlsxexport: libxlsxwriter could not write the workbook\n", stderr);
+        return 1;
+    }
+    printFigures(timer.nsecsElapsed() / 1e9, rows, columns, rssBefore, file);
+    return 0;
+}
+
+struct Case
+{
+    const char *kind;
+    const char *label;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 5 && args[1] == QLatin1String("--case")) {
+        if (args[2] == QLatin1String("front"))
+            return runFront(args[3], args[4]);
+        if (args[2] == QLatin1String("lxw"))
+            return runLibxlsxwriter(args[3], args[4], false);
+        if (args[2] == QLatin1String("lxw-cm"))
+            return runLibxlsxwriter(args[3], args[4], true);
+        return 2;
+    }
+    if (args.size() < 2 || args.size() > 3) {
+        std::fputs("Usage: bench_xlsxexport DATABASE [ROWS]\n", stderr);
+        return 2;
+    }
+    const QString database = args[1];
+    const qint64 rows = args.size() == 3 ? args[2].toLongLong() : 200000;
+    if (!QFileInfo::exists(database)) {
+        std::printf("Creating %s (%lld rows)...\n", qPrintable(database), rows);
+        std::fflush(stdout);
+        makeDatabase(database, rows);
+    }
+
+    const QString self = QFileInfo(args[0]).absoluteFilePath();
+    const QString dir = QDir::tempPath() + QStringLiteral("/ven111-bench-xlsx");
+    QDir().mkpath(dir);
+    const Case cases[] = {{"front", "XlsxQueryExport::write"},
+                          {"lxw", "libxlsxwriter"},
+                          {"lxw-cm", "libxlsxwriter, constant memory"}};
+    struct Result
+    {
+        double seconds, cellsPerSecond, peakMb, addedMb, fileMb;
+    };
+    std::vector<Result> results;
+    std::printf("%-32s %9s %9s %12s %9s %10s %9s\n", "writer", "rows", "seconds", "cells/s", "peak MB", "added MB",
+                "file MB");
+    for (const Case &c : cases) {
+        const QString file = dir + QStringLiteral("/%1.xlsx").arg(QLatin1String(c.kind));
+        const bench::ChildRun run =
+            bench::runChild(self, {QStringLiteral("--case"), QLatin1String(c.kind), database, file});
+        if (run.exitCode != 0) {
+            std::fprintf(stderr, "bench_xlsxexport: the %s case failed (exit %d)\n", c.kind, run.exitCode);
+            return 1;
+        }
+        const auto f = bench::parseFigures(run.output);
+        const double seconds = f.value(QStringLiteral("seconds")).toDouble();
+        const double cells = f.value(QStringLiteral("rows")).toDouble() * f.value(QStringLiteral("columns")).toDouble();
+        const Result r{seconds, cells / seconds, run.peakRssKb / 1024.0,
+                       (run.peakRssKb - f.value(QStringLiteral("rss_before_kb")).toLong()) / 1024.0,
+                       f.value(QStringLiteral("bytes")).toDouble() / 1048576};
+        results.push_back(r);
+        std::printf("%-32s %9lld %9.2f %12.0f %9.1f %10.1f %9.1f\n", c.label,
+                    f.value(QStringLiteral("rows")).toLongLong(), r.seconds, r.cellsPerSecond, r.peakMb, r.addedMb,
+                    r.fileMb);
+        QFile::remove(file);
+    }
+    std::printf("ratio of cells/s: %.2fx of libxlsxwriter (default mode), %.2fx of its constant-memory mode\n",
+                results[0].cellsPerSecond / results[1].cellsPerSecond,
+                results[0].cellsPerSecond / results[2].cellsPerSecond);
+    std::printf("SUMMARY|xlsx export, %lld x 16 cells|%.0f cells/s, +%.0f MB (peak %.0f MB)|%.0f cells/s, +%.0f MB "
+                "(default); %.0f cells/s, +%.0f MB (constant memory)|%.2fx|>=0.8x same mode, <50 MB\n",
+                rows, results[0].cellsPerSecond, results[0].addedMb, results[0].peakMb, results[1].cellsPerSecond,
+                results[1].addedMb, results[2].cellsPerSecond, results[2].addedMb,
+                results[0].cellsPerSecond / results[1].cellsPerSecond);
+    return 0;
+}

@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: MIT
+#include "benchsupport.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace bench {
+
+namespace {
+
+long statusField(const char *name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = QByteArray(name) + ':';
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+double seconds(const timeval &tv)
+{
+    return double(tv.tv_sec) + double(tv.tv_usec) / 1e6;
+}
+
+} // namespace
+
+ChildRun runChild(const QString &program, const QStringList &arguments)
+{
+    ChildRun run;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        std::perror("pipe");
+        std::exit(1);
+    }
+    std::vector<QByteArray> args;
+    args.push_back(program.toLocal8Bit());
+    for (const QString &a : arguments)
+        args.push_back(a.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        std::perror("fork");
+        std::exit(1);
+    }
+    if (pid == 0) {
+        dup2(pipeFds[1], STDOUT_FILENO);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        execv(argv[0], argv.data());
+        std::perror("execv");
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        run.output.append(buffer, qsizetype(n));
+    close(pipeFds[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    run.wallSeconds = timer.nsecsElapsed() / 1e9;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.peakRssKb = usage.ru_maxrss;
+    run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return run;
+}
+
+QHash<QString, QString> parseFigures(const QByteArray &output)
+{
+    QHash<QString, QString> figures;
+    static const QRegularExpression pair(QStringLiteral("([A-Za-z_][A-Za-z0-9_]*)=(\\S+)"));
+    auto it = pair.globalMatch(QString::fromUtf8(output));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        figures.insert(m.captured(1), m.captured(2));
+    }
+    return figures;
+}
+
+long peakRssKb()
+{
+    return statusField("VmHWM");
+}
+
+long currentRssKb()
+{
+    return statusField("VmRSS");
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace bench
