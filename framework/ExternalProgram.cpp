@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ExternalProgram.h"
 
+#include "ui/messagedialog.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -10,6 +12,9 @@ namespace {
 
 bool startDetached(const QString &program, const QStringList &arguments)
 {
+    // Nobody is at the screen to use it (a batch run): nothing is started.
+    if (ui::MessageDialog::isNonInteractive())
+        return false;
     const QString path = QStandardPaths::findExecutable(program);
     return !path.isEmpty() && QProcess::startDetached(path, arguments);
 }

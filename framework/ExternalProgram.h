@@ -15,7 +15,8 @@ namespace ExternalProgram {
 using Starter = std::function<bool(const QString &program, const QStringList &arguments)>;
 
 // Through the current starter. The real one answers false when the program is not installed
-// or could not be started, and does not wait for it.
+// or could not be started, or when message dialogs are non-interactive (nobody is there to
+// use the program), and does not wait for it.
 bool start(const QString &program, const QStringList &arguments);
 
 // An empty starter restores the real one.

@@ -6,6 +6,7 @@
 #include "export/workbookreader.h"
 
 #include "C_Print_Form5.h"
+#include "ExternalProgram.h"
 
 #include "db/databaseerror.h"
 #include "export/exporterror.h"
@@ -74,6 +75,7 @@ private slots:
     void readOnlyFolder();
     void fullDisk_data();
     void fullDisk();
+    void batchRunsStartNoProgram();
 
 private:
     ExportFolders m_folders;
@@ -422,4 +424,17 @@ void tst_PrintFormExport::fullDisk()
 }
 
 QTEST_MAIN(tst_PrintFormExport)
+// With nobody at the screen, the real starter starts nothing: an export in a batch run must
+// not leave a spreadsheet program running on a server.
+void tst_PrintFormExport::batchRunsStartNoProgram()
+{
+    m_programs.reset(); // the real starter
+    QVERIFY(ui::MessageDialog::isNonInteractive());
+    QVERIFY(!ExternalProgram::start(QStringLiteral("true"), {}));
+    ui::MessageDialog::setNonInteractive(false);
+    const bool started = ExternalProgram::start(QStringLiteral("true"), {});
+    ui::MessageDialog::setNonInteractive(true);
+    QVERIFY(started);
+}
+
 #include "tst_printformexport.moc"
