@@ -2,6 +2,7 @@
 #include "component.h"
 
 #include "report/band.h"
+#include "report/bandlayout.h"
 #include "report/layoutcontext.h"
 #include "report/pagelist.h"
 
@@ -23,6 +24,21 @@ void Component::move(double left, double top)
 {
     m_left = left;
     m_top = top;
+}
+
+double Component::placeItem(BandLayout &out, PageItem::Kind kind, quint32 style, double top, double width,
+                             double height) const
+{
+    PageItem item;
+    item.kind = kind;
+    item.style = style;
+    item.source = m_source;
+    item.x = float(m_left);
+    item.y = float(top);
+    item.width = float(width);
+    item.height = float(height);
+    out.items.push_back(std::move(item));
+    return m_height;
 }
 
 void Component::prepare(LayoutContext &context)

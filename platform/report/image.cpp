@@ -15,16 +15,7 @@ double Image::layout(LayoutContext &context, BandLayout &out, double top)
     style.image = context.pages.addImage(m_picture);
     style.stretchImage = m_stretch;
     style.centreImage = m_centre;
-    PageItem item;
-    item.kind = PageItem::Kind::Image;
-    item.style = context.pages.addStyle(style);
-    item.source = source();
-    item.x = float(left());
-    item.y = float(top);
-    item.width = float(width());
-    item.height = float(height());
-    out.items.push_back(std::move(item));
-    return height();
+    return placeItem(out, PageItem::Kind::Image, context.pages.addStyle(style), top, width(), height());
 }
 
 } // namespace report

@@ -18,18 +18,8 @@ void Line::prepare(LayoutContext &context)
 
 double Line::layout(LayoutContext &, BandLayout &out, double top)
 {
-    PageItem item;
-    item.kind = PageItem::Kind::Line;
-    item.style = m_style;
-    item.source = source();
-    item.x = float(left());
-    item.y = float(top);
-    if (m_orientation == Orientation::Horizontal)
-        item.width = float(width());
-    else
-        item.height = float(height());
-    out.items.push_back(std::move(item));
-    return height();
+    const bool horizontal = m_orientation == Orientation::Horizontal;
+    return placeItem(out, PageItem::Kind::Line, m_style, top, horizontal ? width() : 0, horizontal ? 0 : height());
 }
 
 } // namespace report

@@ -21,16 +21,7 @@ void Shape::prepare(LayoutContext &context)
 
 double Shape::layout(LayoutContext &, BandLayout &out, double top)
 {
-    PageItem item;
-    item.kind = PageItem::Kind::Rect;
-    item.style = m_style;
-    item.source = source();
-    item.x = float(left());
-    item.y = float(top);
-    item.width = float(width());
-    item.height = float(height());
-    out.items.push_back(std::move(item));
-    return height();
+    return placeItem(out, PageItem::Kind::Rect, m_style, top, width(), height());
 }
 
 } // namespace report

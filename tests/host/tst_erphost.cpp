@@ -145,10 +145,7 @@ void tst_ErpHost::batchWritesPdf()
     QVERIFY(r.out.contains("PDF gravado: " + pdf));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"ven111.pdf"}); // nothing else left
 
-    QProcess pdftotext;
-    pdftotext.start("pdftotext", {"-layout", pdf, "-"});
-    QVERIFY(pdftotext.waitForFinished(30000));
-    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    const QString text = pdfText(pdf);
     QVERIFY2(text.contains("Relatório Análise Comissões Faturamento x Liquidação"), qPrintable(text));
     QVERIFY(text.contains("VEN111"));
     QVERIFY(text.contains(QRegularExpression("Período:\\s+01/11/2026 a 30/11/2026")));

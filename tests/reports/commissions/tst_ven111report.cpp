@@ -384,10 +384,7 @@ void tst_Ven111Report::printsToPdf()
     QCOMPARE(dialogs, 1);
     QVERIFY(m_exceptions.isEmpty());
 
-    QProcess pdftotext;
-    pdftotext.start("pdftotext", {"-layout", pdf, "-"});
-    QVERIFY(pdftotext.waitForFinished(30000));
-    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    const QString text = pdfText(pdf);
     QVERIFY2(text.contains("Relatório Análise Comissões Faturamento x Liquidação"), qPrintable(text));
     QVERIFY(text.contains("VEN111"));
     QVERIFY(text.contains(QRegularExpression("Período:\\s+01/11/2026 a 30/11/2026")));
@@ -420,6 +417,9 @@ void tst_Ven111Report::doubleClickMakesOnePreview()
     QCOMPARE(visibleAtSecondClick, 1);
     QVERIFY(ui::MessageDialog::records().isEmpty());
     QVERIFY(m_exceptions.isEmpty());
+    // The preview is released once shown; the global no longer points at it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!F_Preview);
 }
 
 QTEST_MAIN(tst_Ven111Report)

@@ -51,6 +51,7 @@ class tst_DataGrid : public QObject
 private slots:
     void columnsFromTheFields();
     void givenColumns();
+    void columnsFitTheirValues();
     void followsTheQuery();
     void indicatorMarksTheCurrentRow();
     void titleClickAndDoubleClick();
@@ -96,6 +97,22 @@ void tst_DataGrid::givenColumns()
     QCOMPARE(grid.column(1).fieldName, QStringLiteral("CODIGO"));
     QCOMPARE(grid.column(1).visible, false);
     QCOMPARE(grid.column(0).grid, &grid);
+}
+
+// A column without a width of its own is as wide as its values, up to about forty characters.
+void tst_DataGrid::columnsFitTheirValues()
+{
+    Fixture f;
+    f.server.log->result = resultOf({{QStringLiteral("CODIGO"), FieldType::Integer},
+                                     {QStringLiteral("NOME"), FieldType::String}},
+                                    {{1, QString(200, QLatin1Char('x'))}});
+    f.query.close();
+    f.query.open();
+    ui::DataGrid grid;
+    grid.setQuery(&f.query);
+    const int widest = grid.fontMetrics().averageCharWidth() * 40;
+    QCOMPARE(grid.columnWidth(1), widest);
+    QVERIFY(grid.columnWidth(0) < widest);
 }
 
 void tst_DataGrid::followsTheQuery()
