@@ -13,7 +13,7 @@ cd "$(dirname "$0")"
 if [ -n "${VEN111_BENCH_BUILD_DIR:-}" ]; then
   bin="$VEN111_BENCH_BUILD_DIR/bin"
 else
-  ./scripts/build.sh
+  ./scripts/build.sh benchmarks
   bin=build/bin
 fi
 export QT_QPA_PLATFORM=offscreen

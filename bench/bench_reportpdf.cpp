@@ -11,6 +11,7 @@
 #include "ven111relatorio.h"
 
 #include "report/band.h"
+#include "report/device.h"
 #include "report/image.h"
 #include "report/label.h"
 #include "report/pagelist.h"
@@ -385,8 +386,30 @@ int runRaw(qint64 rows, const QString &file)
     return 0;
 }
 
-// The preview: the viewer generates the report to its screen device and paints the first
-// page; then it goes to the last page and paints that.
+// Attached after the viewer, so it hears of each finished page once the viewer has shown it:
+// its first call is the moment the first page is on the screen.
+class FirstPageClock : public report::Device
+{
+public:
+    explicit FirstPageClock(const QElapsedTimer &timer) : m_timer(timer) {}
+    void progress(const std::shared_ptr<const report::PageList> &) override
+    {
+        if (seconds < 0)
+            seconds = m_timer.nsecsElapsed() / 1e9;
+    }
+    void output(const std::shared_ptr<const report::PageList> &) override
+    {
+        if (seconds < 0) // a report of one page shows when it is complete
+            seconds = m_timer.nsecsElapsed() / 1e9;
+    }
+    double seconds = -1;
+
+private:
+    const QElapsedTimer &m_timer;
+};
+
+// The preview: the viewer generates the report to its screen device, showing the first page
+// as soon as it is laid out; then it goes to the last page and paints that.
 int runPreview(qint64 rows)
 {
     SyntheticReport synthetic(rows);
@@ -396,16 +419,18 @@ int runPreview(qint64 rows)
     viewer.show();
     QApplication::processEvents();
     QElapsedTimer timer;
+    FirstPageClock firstPage(timer);
+    synthetic.report.attachDevice(&firstPage);
     timer.start();
     viewer.printToDevices();
     const double generated = timer.nsecsElapsed() / 1e9;
     viewer.viewport()->repaint();
-    const double first = timer.nsecsElapsed() / 1e9;
     viewer.lastPage();
     viewer.viewport()->repaint();
     const double last = timer.nsecsElapsed() / 1e9;
-    std::printf("generate_seconds=%.3f first_page_seconds=%.3f last_page_seconds=%.3f pages=%d\n", generated, first,
-                last, viewer.pageCount());
+    synthetic.report.detachDevice(&firstPage);
+    std::printf("generate_seconds=%.3f first_page_seconds=%.3f last_page_seconds=%.3f pages=%d\n", generated,
+                firstPage.seconds, last, viewer.pageCount());
     return 0;
 }
 

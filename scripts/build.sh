@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, configures build/ on first use and builds everything.
+# Installs what is missing, configures build/ on first use and builds everything, or only the
+# targets named (./scripts/build.sh benchmarks).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,4 +11,6 @@ command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 if [ ! -f build/CMakeCache.txt ]; then
   cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build build --parallel "$(nproc)"
+targets=()
+for target in "$@"; do targets+=(--target "$target"); done
+cmake --build build --parallel "$(nproc)" "${targets[@]}"

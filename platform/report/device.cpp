@@ -32,6 +32,10 @@ bool Device::prepare(const Report &)
     return true;
 }
 
+void Device::progress(const std::shared_ptr<const PageList> &) {}
+
+void Device::abandon() {}
+
 void Device::registerType(const QString &name, Factory factory)
 {
     factories().insert(name.trimmed().toUpper(), std::move(factory));

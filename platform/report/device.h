@@ -27,6 +27,12 @@ public:
     // Renders the pages; failures raise core::Error and leave no partial output behind
     // where the device can avoid it.
     virtual void output(const std::shared_ptr<const PageList> &pages) = 0;
+    // While a report is generated for the attached devices: the pages done so far, after
+    // each page (the list grows and is not complete). A device that shows pages can show
+    // the first ones; nothing is required.
+    virtual void progress(const std::shared_ptr<const PageList> &pages);
+    // The generation that progress() reported on failed: its pages will never be complete.
+    virtual void abandon();
 
     // Names ignore letter case; registering a name again replaces its factory.
     static void registerType(const QString &name, Factory factory);

@@ -62,8 +62,8 @@ std::vector<SumCalc *> sumsOf(const Report &report)
 
 } // namespace
 
-Generator::Generator(Report &report)
-    : m_report(report), m_pages(std::make_shared<PageList>()), m_flow(*m_pages)
+Generator::Generator(Report &report, Progress progress)
+    : m_report(report), m_progress(std::move(progress)), m_pages(std::make_shared<PageList>()), m_flow(*m_pages)
 {
 }
 
@@ -74,6 +74,7 @@ std::shared_ptr<const PageList> Generator::run()
     m_pages->setup = m_report.pageSetup();
     m_pages->documentName = m_report.documentName();
     m_pages->allowPrintToFile = m_report.allowPrintToFile();
+    m_pages->setPagesInMemory(m_report.pagesInMemory());
     m_moment = m_report.dateTime().isValid() ? m_report.dateTime() : QDateTime::currentDateTime();
 
     const PageSetup &setup = m_report.pageSetup();
@@ -86,8 +87,7 @@ std::shared_ptr<const PageList> Generator::run()
     startPage();
     body(m_report);
     finishPage();
-    closePage();
-    fillPageFields();
+    m_pages->setComplete();
     return m_pages;
 }
 
@@ -282,21 +282,8 @@ void Generator::newPage()
 
 void Generator::closePage()
 {
-    // A page's items grow by doubling; once the page is done, the spare room (a quarter of a
-    // long report's page list, on average) goes back.
-    if (m_flow.pageIndex() >= 0)
-        m_pages->page(m_flow.pageIndex()).items.shrink_to_fit();
-}
-
-void Generator::fillPageFields()
-{
-    const int count = m_pages->pageCount();
-    for (int i = 0; i < count; ++i) {
-        for (PageItem &item : m_pages->page(i).items) {
-            if (item.pageField)
-                item.text = SystemField::pageText(SystemField::Kind(item.pageField - 1), i + 1, count);
-        }
-    }
+    if (m_progress)
+        m_progress(m_pages);
 }
 
 } // namespace report

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,9 +25,13 @@ class SumCalc;
 class Generator
 {
 public:
-    explicit Generator(Report &report);
+    // Called each time a page is done, with the pages so far (the list is not complete).
+    using Progress = std::function<void(const std::shared_ptr<const PageList> &pages)>;
+
+    explicit Generator(Report &report, Progress progress = Progress());
     ~Generator();
 
+    // The complete page list.
     std::shared_ptr<const PageList> run();
 
 private:
@@ -50,9 +55,9 @@ private:
     void finishPage();
     void newPage();
     void closePage(); // after the last item of the current page
-    void fillPageFields();
 
     Report &m_report;
+    Progress m_progress;
     std::shared_ptr<PageList> m_pages;
     PageFlow m_flow;
     QDateTime m_moment;

@@ -45,7 +45,7 @@ void PageFlow::place(BandLayout &&layout)
 
 void PageFlow::placeAt(BandLayout &&layout, double y)
 {
-    std::vector<PageItem> &items = m_pages.page(m_page).items;
+    std::vector<PageItem> &items = m_pages.lastPage().items;
     for (PageItem &item : layout.items) {
         item.x = float(item.x + m_left);
         item.y = float(item.y + y);
@@ -56,7 +56,7 @@ void PageFlow::placeAt(BandLayout &&layout, double y)
 
 PageFlow::Mark PageFlow::mark() const
 {
-    return {m_page, m_page >= 0 ? m_pages.page(m_page).items.size() : 0, m_y};
+    return {m_page, m_page >= 0 ? m_pages.lastPage().items.size() : 0, m_y};
 }
 
 bool PageFlow::canMove(const Mark &mark) const
@@ -69,7 +69,7 @@ PageFlow::Tail PageFlow::takeTail(const Mark &mark)
     Tail tail;
     tail.from = mark;
     tail.height = m_y - mark.y;
-    std::vector<PageItem> &items = m_pages.page(m_page).items;
+    std::vector<PageItem> &items = m_pages.lastPage().items;
     const auto first = items.begin() + std::ptrdiff_t(mark.item);
     tail.items.assign(std::make_move_iterator(first), std::make_move_iterator(items.end()));
     items.erase(first, items.end());
@@ -81,7 +81,7 @@ PageFlow::Move PageFlow::pasteTail(Tail &&tail)
 {
     const Move move{tail.from, mark()};
     const double dy = m_y - tail.from.y;
-    std::vector<PageItem> &items = m_pages.page(m_page).items;
+    std::vector<PageItem> &items = m_pages.lastPage().items;
     for (PageItem &item : tail.items) {
         item.y = float(item.y + dy);
         items.push_back(std::move(item));

@@ -9,24 +9,51 @@
 #include <QImage>
 #include <QStringList>
 
+#include <deque>
+#include <memory>
 #include <vector>
+
+class QTemporaryFile;
 
 namespace report {
 
 // The device-independent result of generating a report: its pages with their items, and
 // the tables the items refer to (styles, images, sources). Every device renders this;
 // nothing about a page is decided after generation.
+//
+// A long report does not stay in memory: the list keeps its newest pages and writes the
+// older ones, which no longer change, to a temporary file, reading a page back when it is
+// asked for. So a report of a million rows costs the memory of a few dozen pages, and
+// devices can show or print the first pages while the rest are still being laid out.
 class PageList
 {
 public:
+    PageList();
+    ~PageList();
+    PageList(const PageList &) = delete;
+    PageList &operator=(const PageList &) = delete;
+
     PageSetup setup;
     QString documentName;
     bool allowPrintToFile = false;
 
-    int pageCount() const { return int(m_pages.size()); }
-    const Page &page(int index) const { return m_pages.at(size_t(index)); }
-    Page &page(int index) { return m_pages.at(size_t(index)); }
+    int pageCount() const { return m_firstInMemory + int(m_inMemory.size()); }
+    // A copy of page `index` as devices draw it. Page numbers and counts are filled in;
+    // until the list is complete the count is not known and prints as "…".
+    Page page(int index) const;
+
+    // Starts a new page; the pages before it are done and may leave memory.
     Page &appendPage();
+    // The page being laid out: the only one that still changes.
+    Page &lastPage() { return m_inMemory.back(); }
+
+    // All pages are laid out: the page count is final.
+    bool isComplete() const { return m_complete; }
+    void setComplete() { m_complete = true; }
+
+    // Pages kept in memory, the one being laid out included, before the oldest are
+    // written out (at least one).
+    void setPagesInMemory(int pages);
 
     quint32 addStyle(const ItemStyle &style);
     const ItemStyle &style(quint32 index) const { return m_styles.at(index); }
@@ -41,7 +68,21 @@ public:
     QString source(quint32 index) const { return m_sources.value(qsizetype(index)); }
 
 private:
-    std::vector<Page> m_pages;
+    struct Stored
+    {
+        qint64 offset;
+        qint64 size;
+    };
+    void storeOldest();
+    Page load(int index) const;
+    void fillPageFields(Page &page, int index) const;
+
+    std::deque<Page> m_inMemory; // pages m_firstInMemory to the last
+    int m_firstInMemory = 0;
+    size_t m_keep = 48;
+    std::vector<Stored> m_stored; // pages 0 to m_firstInMemory - 1
+    std::unique_ptr<QTemporaryFile> m_file;
+    bool m_complete = false;
     std::vector<ItemStyle> m_styles;
     QHash<ItemStyle, quint32> m_styleIndex;
     std::vector<QImage> m_images;

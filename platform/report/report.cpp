@@ -101,9 +101,10 @@ void Report::runBeforePrint()
         m_beforePrint(*this);
 }
 
-std::shared_ptr<const PageList> Report::generate()
+std::shared_ptr<const PageList> Report::generate(
+    const std::function<void(const std::shared_ptr<const PageList> &pages)> &progress)
 {
-    return Generator(*this).run();
+    return Generator(*this, progress).run();
 }
 
 bool Report::print()
@@ -124,11 +125,30 @@ bool Report::print()
 
 void Report::printToDevices()
 {
-    const std::shared_ptr<const PageList> pages = generate();
-    // A copy: a device may detach itself while it takes the pages.
+    // Devices may detach themselves while they take the pages: each is looked up again.
+    const auto attached = [this](Device *device) {
+        return std::find(m_devices.begin(), m_devices.end(), device) != m_devices.end();
+    };
     const std::vector<Device *> devices = m_devices;
-    for (Device *device : devices)
-        device->output(pages);
+    std::shared_ptr<const PageList> pages;
+    try {
+        pages = generate([&](const std::shared_ptr<const PageList> &soFar) {
+            for (Device *device : devices) {
+                if (attached(device))
+                    device->progress(soFar);
+            }
+        });
+    } catch (...) {
+        for (Device *device : devices) {
+            if (attached(device))
+                device->abandon();
+        }
+        throw;
+    }
+    for (Device *device : devices) {
+        if (attached(device))
+            device->output(pages);
+    }
 }
 
 void Report::attachDevice(Device *device)

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QObject>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -64,6 +65,11 @@ public:
     QDateTime dateTime() const { return m_dateTime; }
     void setDateTime(const QDateTime &moment) { m_dateTime = moment; }
 
+    // Finished pages a generation keeps in memory before it writes the older ones to a
+    // temporary file (PageList); 48 unless set.
+    int pagesInMemory() const { return m_pagesInMemory; }
+    void setPagesInMemory(int pages) { m_pagesInMemory = std::max(1, pages); }
+
     // Where print() sends the pages: "Screen", "Printer" or "PDFFile" (letter case ignored).
     QString deviceType() const { return m_deviceType; }
     void setDeviceType(const QString &type) { m_deviceType = type; }
@@ -73,16 +79,20 @@ public:
     QString textFileName() const { return m_textFileName; }
     void setTextFileName(const QString &fileName) { m_textFileName = fileName; }
 
-    // Lays the report out into pages. Failures (a closed query, an error raised by a
-    // handler) pass on as they are; nothing is kept of a failed run.
-    std::shared_ptr<const PageList> generate();
+    // Lays the report out into pages, calling `progress` (when given) each time a page is
+    // done. Failures (a closed query, an error raised by a handler) pass on as they are;
+    // nothing is kept of a failed run.
+    std::shared_ptr<const PageList> generate(
+        const std::function<void(const std::shared_ptr<const PageList> &pages)> &progress = {});
     // Generates and sends the pages to the device of deviceType(): the printer (after its
     // dialog when showPrintDialog()), the PDF file textFileName() (no dialog), or for
     // "Screen" the attached devices.
     // Returns false when the user cancelled the print dialog. Raises core::Error for an
     // unknown device type and for output that failed.
     bool print();
-    // Generates and sends the pages to the attached devices (a viewer's screen device).
+    // Generates and sends the pages to the attached devices (a viewer's screen device),
+    // which follow the generation page by page (Device::progress). When it fails they are
+    // told (Device::abandon) and the failure passes on.
     void printToDevices();
     // Devices fed by printToDevices(); not owned, and they must detach before they go.
     void attachDevice(Device *device);
@@ -102,6 +112,7 @@ private:
     std::vector<std::unique_ptr<Group>> m_groups;
     std::function<void(Report &)> m_beforePrint;
     QDateTime m_dateTime;
+    int m_pagesInMemory = 48;
     QString m_deviceType = QStringLiteral("Screen");
     bool m_showPrintDialog = true;
     QString m_textFileName;

@@ -12,4 +12,16 @@ void ScreenDevice::output(const std::shared_ptr<const PageList> &pages)
         m_receiver(pages);
 }
 
+void ScreenDevice::progress(const std::shared_ptr<const PageList> &pages)
+{
+    if (m_receiver)
+        m_receiver(pages);
+}
+
+void ScreenDevice::abandon()
+{
+    if (m_receiver)
+        m_receiver(m_pages);
+}
+
 } // namespace report

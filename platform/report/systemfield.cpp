@@ -44,7 +44,7 @@ QString SystemField::pageText(Kind kind, int page, int count)
     case Kind::PageNumber:
         return QString::number(page);
     case Kind::PageCount:
-        return QString::number(count);
+        return Wording::count(count);
     case Kind::PageDescription:
         return Wording::page(page);
     case Kind::PageSetDescription:

@@ -30,7 +30,7 @@ public:
 
     double layout(LayoutContext &context, BandLayout &out, double top) override;
 
-    // The text of a page field on page `page` of `count`.
+    // The text of a page field on page `page` of `count`; a negative count is not known yet.
     static QString pageText(Kind kind, int page, int count);
 
 protected:

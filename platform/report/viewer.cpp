@@ -8,6 +8,7 @@
 #include "report/screendevice.h"
 #include "report/wording.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -21,6 +22,8 @@ namespace {
 
 // An arrow key moves a twentieth of the visible height (or width).
 constexpr int StepsPerView = 20;
+// While a report is laid out, the window is brought up to date this often (milliseconds).
+constexpr qint64 ProgressInterval = 250;
 
 } // namespace
 
@@ -67,18 +70,57 @@ void Viewer::printToDevices()
 
 void Viewer::setPages(std::shared_ptr<const PageList> pages)
 {
+    if (pages && pages == m_pages) {
+        followGeneration();
+        return;
+    }
+    int page = 0;
+    if (pages && !pages->isComplete()) {
+        // A generation starts: what was shown comes back if it fails.
+        if (!m_pages || m_pages->isComplete())
+            m_before = {m_pages, m_page};
+    } else if (pages == m_before.pages) {
+        page = std::max(0, m_before.page);
+        m_before = {};
+    }
     m_pages = std::move(pages);
     m_page = -1;
     m_cachePage = -1;
     setFocusPolicy(pageCount() > 0 ? Qt::ClickFocus : Qt::NoFocus);
     relayout();
     if (pageCount() > 0) {
-        showPage(0);
+        showPage(std::min(page, pageCount() - 1));
     } else {
         viewport()->update();
         emit pageChanged(0);
         emit statusChanged(status());
     }
+    if (m_pages && !m_pages->isComplete()) {
+        // The first page of a report still being laid out: on the screen now, not when
+        // the last page is done.
+        viewport()->repaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_progressClock.start();
+    }
+}
+
+void Viewer::followGeneration()
+{
+    if (m_pages->isComplete()) {
+        // The page count is known now, on the pages and in the status.
+        m_before = {};
+        m_cachePage = -1;
+        viewport()->update();
+        emit statusChanged(status());
+        return;
+    }
+    // The window keeps painting (the page shown, the growing count) while the report is laid
+    // out; what the user does waits until it is done.
+    if (m_progressClock.isValid() && m_progressClock.elapsed() < ProgressInterval)
+        return;
+    emit statusChanged(status());
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_progressClock.start();
 }
 
 int Viewer::pageCount() const
@@ -190,7 +232,9 @@ int Viewer::horizontalIncrement() const
 
 QString Viewer::status() const
 {
-    return pageCount() > 0 ? Wording::pageOfCount(absolutePageNo(), pageCount()) : QString();
+    if (pageCount() == 0)
+        return QString();
+    return Wording::pageOfCount(absolutePageNo(), m_pages->isComplete() ? pageCount() : -1);
 }
 
 bool Viewer::print()

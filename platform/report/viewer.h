@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QPointer>
 
@@ -34,7 +35,9 @@ public:
     // Generates the report to its devices, this viewer's included. Failures pass on and
     // leave the pages shown before.
     void printToDevices();
-    // What the screen device received; also for pages generated elsewhere.
+    // What the screen device received; also for pages generated elsewhere. A list that is
+    // not complete yet is a report being laid out: its first page shows at once, and the
+    // same list handed in again (grown, or complete) updates the count without moving.
     void setPages(std::shared_ptr<const PageList> pages);
     std::shared_ptr<const PageList> pages() const { return m_pages; }
 
@@ -74,7 +77,8 @@ public:
     int horizontalEnd() const;
     int horizontalIncrement() const;
 
-    // "Página 2 de 7"; empty while there are no pages.
+    // "Página 2 de 7"; "Página 2 de …" while the report is laid out; empty while there are
+    // no pages.
     QString status() const;
 
     // Prints the pages shown (generating them first if there are none) on the printer,
@@ -96,6 +100,7 @@ protected:
 
 private:
     void relayout();
+    void followGeneration();
     double computeScale() const;
     void showPage(int index);
     const QPixmap &renderedPage();
@@ -111,6 +116,14 @@ private:
     QPixmap m_cache;
     int m_cachePage = -1;
     double m_cacheScale = 0;
+    QElapsedTimer m_progressClock;
+    // While a report is laid out: the pages shown before and the page they were on.
+    struct Shown
+    {
+        std::shared_ptr<const PageList> pages;
+        int page = -1;
+    };
+    Shown m_before;
 };
 
 } // namespace report

@@ -28,7 +28,12 @@ QString Wording::page(int page)
 QString Wording::pageOfCount(int page, int count)
 {
     const QString of = g_language == Language::English ? QStringLiteral(" of ") : QStringLiteral(" de ");
-    return Wording::page(page) + of + QString::number(count);
+    return Wording::page(page) + of + Wording::count(count);
+}
+
+QString Wording::count(int count)
+{
+    return count < 0 ? QStringLiteral("\u2026") : QString::number(count);
 }
 
 } // namespace report

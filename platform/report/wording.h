@@ -16,7 +16,9 @@ public:
     static void setLanguage(Language language);
 
     static QString page(int page);                   // "Página 3"
-    static QString pageOfCount(int page, int count); // "Página 3 de 12"
+    static QString pageOfCount(int page, int count); // "Página 3 de 12"; "Página 3 de …" while
+                                                     // the count is not known (negative)
+    static QString count(int count);                 // "12", or "…" when negative
 };
 
 } // namespace report

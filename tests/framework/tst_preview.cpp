@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 using fixture::Fixture;
 using fixture::row;
@@ -522,13 +523,21 @@ void tst_Preview::printFormPreviewOpensAndReleasesTheWindow()
     TF_Print_Form5 form;
     QPointer<TF_Preview> shown;
     int pages = -1;
-    QTimer::singleShot(0, &form, [&] {
+    std::function<void()> pressEscape = [&] {
         shown = F_Preview;
+        // Timers still run while the viewer shows the first pages of the report being laid
+        // out, but a person's keys wait until it is done: so does this one.
+        const auto laidOut = shown ? shown->ppViewer1->pages() : nullptr;
+        if (laidOut && !laidOut->isComplete()) {
+            QTimer::singleShot(10, &form, pressEscape);
+            return;
+        }
         if (shown && QTest::qWaitForWindowActive(shown)) {
             pages = shown->ppViewer1->pageCount();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         }
-    });
+    };
+    QTimer::singleShot(0, &form, pressEscape);
     form.Preview(&form, &m_report->fixture.report);
     QVERIFY(shown);
     QVERIFY(!shown->isVisible());

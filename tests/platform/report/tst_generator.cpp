@@ -98,6 +98,7 @@ private slots:
     void queryKeepsItsRow();
     void handlerFailurePassesOn();
     void pageListMatchesReference();
+    void pagesWrittenOutReadBackTheSame();
 };
 
 void tst_Generator::cleanup()
@@ -489,6 +490,34 @@ void tst_Generator::pageListMatchesReference()
     Fixture f;
     const auto pages = f.report.generate();
     COMPARE_WITH_REFERENCE(report::PageDump::dump(*pages), QStringLiteral("listing.txt"));
+}
+
+void tst_Generator::pagesWrittenOutReadBackTheSame()
+{
+    Rows rows;
+    for (int team = 1; team <= 3; ++team) {
+        for (int agent = 0; agent < 4; ++agent)
+            rows += agentRows(team, QStringLiteral("%1%2 Agente").arg(team).arg(agent), 12);
+    }
+    Fixture f(rows);
+    const auto kept = f.report.generate();
+    QVERIFY(kept->pageCount() >= 6);
+    QVERIFY(kept->pageCount() < f.report.pagesInMemory());
+
+    // Only the page being laid out stays in memory: every finished page goes to the
+    // temporary file and is read back from there, page numbers filled in at the end.
+    f.report.setPagesInMemory(1);
+    QStringList numbersSoFar;
+    const auto written = f.report.generate([&](const std::shared_ptr<const report::PageList> &soFar) {
+        numbersSoFar.append(textsOf(*soFar, QStringLiteral("footer/sysPagina")).join(QLatin1Char('|')));
+    });
+    QCOMPARE(report::PageDump::dump(*written), report::PageDump::dump(*kept));
+    QVERIFY(written->isComplete());
+
+    // While the pages are laid out, the count is not known yet.
+    QCOMPARE(numbersSoFar.size(), kept->pageCount() - 1);
+    QCOMPARE(numbersSoFar.first(), QStringLiteral("Página 1 de \u2026"));
+    QCOMPARE(numbersSoFar.at(1), QStringLiteral("Página 1 de \u2026|Página 2 de \u2026"));
 }
 
 QTEST_MAIN(tst_Generator)

@@ -60,6 +60,8 @@ private slots:
     void printsTheViewedPages();
     void reportPrintsOnThePrinterByName();
     void viewerDetachesFromItsReport();
+    void firstPageShowsWhileTheRestIsLaidOut();
+    void failedGenerationBringsBackThePagesShown();
 
 private:
     std::unique_ptr<Fixture> m_fixture;
@@ -317,6 +319,60 @@ void tst_Viewer::viewerDetachesFromItsReport()
     // Nothing is left attached: the screen has no viewer now.
     m_fixture->report.setDeviceType(QStringLiteral("Screen"));
     QVERIFY_THROWS_EXCEPTION(core::Error, m_fixture->report.print());
+}
+
+// Attached after the viewer: sees the viewer as it is once the viewer has taken each page.
+class Probe : public report::Device
+{
+public:
+    explicit Probe(report::Viewer &viewer) : m_viewer(viewer) {}
+    void progress(const std::shared_ptr<const report::PageList> &pages) override
+    {
+        QPixmap shown(m_viewer.viewport()->size());
+        m_viewer.viewport()->render(&shown);
+        seen.append(QStringLiteral("%1 pages, %2, %3")
+                        .arg(pages->pageCount())
+                        .arg(m_viewer.status())
+                        .arg(shown.toImage().pixelColor(m_viewer.pageRect().center()) == Qt::white
+                                 ? QStringLiteral("page painted")
+                                 : QStringLiteral("no page")));
+    }
+    void output(const std::shared_ptr<const report::PageList> &) override { seen.append(QStringLiteral("done")); }
+    QStringList seen;
+
+private:
+    report::Viewer &m_viewer;
+};
+
+void tst_Viewer::firstPageShowsWhileTheRestIsLaidOut()
+{
+    Probe probe(*m_viewer);
+    m_fixture->report.attachDevice(&probe);
+    QSignalSpy pages(m_viewer.get(), &report::Viewer::pageChanged);
+    m_viewer->printToDevices();
+    m_fixture->report.detachDevice(&probe);
+    QCOMPARE(probe.seen, QStringList({"1 pages, Página 1 de \u2026, page painted",
+                                      "2 pages, Página 1 de \u2026, page painted",
+                                      "3 pages, Página 1 de \u2026, page painted", "done"}));
+    // The page in view stays put while the report grows; only the count changes at the end.
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(m_viewer->status(), QStringLiteral("Página 1 de 4"));
+}
+
+void tst_Viewer::failedGenerationBringsBackThePagesShown()
+{
+    m_viewer->printToDevices();
+    m_viewer->gotoPage(3);
+    const auto shown = m_viewer->pages();
+    int rows = 0;
+    m_fixture->report.band(report::BandType::Detail)->setBeforePrint([&](report::Band &) {
+        if (++rows == 40)
+            throw core::Error(QStringLiteral("ORA-03113: end-of-file on communication channel"));
+    });
+    QVERIFY_THROWS_EXCEPTION(core::Error, m_viewer->printToDevices());
+    QCOMPARE(m_viewer->pages(), shown);
+    QCOMPARE(m_viewer->absolutePageNo(), 3);
+    QCOMPARE(m_viewer->status(), QStringLiteral("Página 3 de 4"));
 }
 
 QTEST_MAIN(tst_Viewer)
