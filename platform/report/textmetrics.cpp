@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QImage>
 
+#include <array>
 #include <memory>
 
 namespace report {
@@ -63,20 +64,73 @@ QFont TextMetrics::font(const ItemStyle &style, double pointSize)
     return font(style.fontFamily, pointSize, style.bold, style.italic);
 }
 
+namespace {
+
+// Most texts of a listing are figures, dates and codes. Their characters never kern (kerning
+// is off) nor join, so their width is the sum of the characters' advances, which is what
+// shaping the whole text gives, to the last fraction of a dot, and many times cheaper.
+constexpr char16_t FigureCharacters[] = u"0123456789.,-/: ";
+constexpr int AsciiCount = 128;
+
+struct Measure
+{
+    explicit Measure(const QFont &font) : metrics(font, &measureDevice())
+    {
+        advances.fill(-1);
+        for (const char16_t *c = FigureCharacters; *c; ++c)
+            advances[*c] = metrics.horizontalAdvance(QChar(*c));
+    }
+
+    // -1 when `text` holds any character outside the figures.
+    qreal figureWidth(const QString &text) const
+    {
+        qreal sum = 0;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= AsciiCount || advances[u] < 0)
+                return -1;
+            sum += advances[u];
+        }
+        return sum;
+    }
+
+    QFontMetricsF metrics;
+    std::array<qreal, AsciiCount> advances;
+};
+
+// Metrics objects are costly to build and fonts repeat endlessly in a report: one per font,
+// for the process's life, also found by the address of its metrics.
+struct MeasureCache
+{
+    QHash<QString, std::shared_ptr<Measure>> byFont;
+    QHash<const QFontMetricsF *, const Measure *> byMetrics;
+};
+
+MeasureCache &measures()
+{
+    static MeasureCache cache;
+    return cache;
+}
+
+} // namespace
+
 const QFontMetricsF &TextMetrics::metrics(const QFont &font)
 {
-    // Metrics objects are costly to build and fonts repeat endlessly in a report.
-    static QHash<QString, std::shared_ptr<QFontMetricsF>> cache;
+    MeasureCache &cache = measures();
     const QString key = font.key();
-    auto it = cache.constFind(key);
-    if (it == cache.constEnd())
-        it = cache.insert(key, std::make_shared<QFontMetricsF>(font, &measureDevice()));
-    return **it;
+    auto it = cache.byFont.constFind(key);
+    if (it == cache.byFont.constEnd()) {
+        it = cache.byFont.insert(key, std::make_shared<Measure>(font));
+        cache.byMetrics.insert(&(*it)->metrics, it->get());
+    }
+    return (*it)->metrics;
 }
 
 double TextMetrics::width(const QFontMetricsF &metrics, const QString &text)
 {
-    return toMm(metrics.horizontalAdvance(text));
+    const Measure *measure = measures().byMetrics.value(&metrics);
+    const qreal figures = measure ? measure->figureWidth(text) : -1;
+    return toMm(figures >= 0 ? figures : metrics.horizontalAdvance(text));
 }
 
 double TextMetrics::height(const QFontMetricsF &metrics)

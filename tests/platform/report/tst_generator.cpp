@@ -74,6 +74,8 @@ class tst_Generator : public QObject
 private slots:
     void cleanup();
     void arialMeasuresAsLiberationSans();
+    void figuresMeasureAsShapedText_data();
+    void figuresMeasureAsShapedText();
     void groupFootersCarryTheirSums();
     void footerHiddenByDetailHandler_data();
     void footerHiddenByDetailHandler();
@@ -115,6 +117,37 @@ void tst_Generator::arialMeasuresAsLiberationSans()
     // (a sans font of other widths, such as DejaVu Sans, would take 17.9 mm).
     QVERIFY(qAbs(report::TextMetrics::width(font, QStringLiteral("0000000000")) -
                  10 * 0.556 * 8 * 25.4 / 72) < 0.1);
+}
+
+void tst_Generator::figuresMeasureAsShapedText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("amount") << "-1.234.567,89";
+    QTest::newRow("date and time") << "01/12/2026 08:00:00";
+    QTest::newRow("codes") << "9, 10, 11";
+    QTest::newRow("letters after figures") << "201 Ana";
+    QTest::newRow("ligature") << "Tarifa fixa";
+    QTest::newRow("accents") << "Comissão: 2,50";
+    QTest::newRow("empty") << "";
+}
+
+void tst_Generator::figuresMeasureAsShapedText()
+{
+    // The engine adds up the advances of figures; a metrics object of its own (not one the
+    // engine keeps) shapes every text. Both must agree for every font of the layout.
+    QFETCH(QString, text);
+    QImage device(1, 1, QImage::Format_ARGB32);
+    device.setDotsPerMeterX(qRound(1200 / 25.4 * 1000));
+    device.setDotsPerMeterY(qRound(1200 / 25.4 * 1000));
+    for (const double size : {7.0, 8.0, 14.0}) {
+        for (const bool bold : {false, true}) {
+            const QFont font = report::TextMetrics::font(QStringLiteral("Arial"), size, bold, !bold);
+            const QFontMetricsF shaping(font, &device);
+            QCOMPARE(report::TextMetrics::width(report::TextMetrics::metrics(font), text),
+                     report::TextMetrics::width(shaping, text));
+            QCOMPARE(report::TextMetrics::width(shaping, text), shaping.horizontalAdvance(text) * 25.4 / 1200);
+        }
+    }
 }
 
 void tst_Generator::groupFootersCarryTheirSums()
