@@ -6,6 +6,7 @@
 #include "core/error.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <cstring>
@@ -98,11 +99,11 @@ Page decode(const QByteArray &data)
     return page;
 }
 
-core::Error fileError(const QString &reason)
+core::Error fileError(const QString &folder, const QString &reason)
 {
     return core::Error(QStringLiteral("The report's pages could not be kept in the temporary folder '%1' (%2). "
                                       "Free some space there and run the report again.")
-                           .arg(QDir::toNativeSeparators(QDir::tempPath()), reason));
+                           .arg(QDir::toNativeSeparators(folder), reason));
 }
 
 } // namespace
@@ -135,15 +136,19 @@ void PageList::setPagesInMemory(int pages)
 void PageList::storeOldest()
 {
     if (!m_file) {
-        auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QLatin1String("/ven111-pages-XXXXXX"));
+        // The platform names no folder at all when TMPDIR names one that does not exist.
+        const QString folder = QDir::tempPath();
+        if (folder.isEmpty())
+            throw fileError(qEnvironmentVariable("TMPDIR"), QStringLiteral("there is no such folder"));
+        auto file = std::make_unique<QTemporaryFile>(folder + QLatin1String("/ven111-pages-XXXXXX"));
         if (!file->open())
-            throw fileError(file->errorString());
+            throw fileError(folder, file->errorString());
         m_file = std::move(file);
     }
     const QByteArray data = encode(m_inMemory.front());
     const qint64 offset = m_stored.empty() ? 0 : m_stored.back().offset + m_stored.back().size;
     if (!m_file->seek(offset) || m_file->write(data) != data.size())
-        throw fileError(m_file->errorString());
+        throw fileError(QFileInfo(m_file->fileName()).path(), m_file->errorString());
     m_stored.push_back({offset, data.size()});
     m_inMemory.pop_front();
     ++m_firstInMemory;
@@ -153,11 +158,9 @@ Page PageList::load(int index) const
 {
     const Stored &where = m_stored[size_t(index)];
     // Seeking sends out what is still buffered for writing.
-    if (!m_file->seek(where.offset))
-        throw fileError(m_file->errorString());
-    const QByteArray data = m_file->read(where.size);
+    const QByteArray data = m_file->seek(where.offset) ? m_file->read(where.size) : QByteArray();
     if (data.size() != where.size)
-        throw fileError(m_file->errorString());
+        throw fileError(QFileInfo(m_file->fileName()).path(), m_file->errorString());
     return decode(data);
 }
 

@@ -9,6 +9,7 @@
 #include "report/wording.h"
 
 #include <QFontInfo>
+#include <QTemporaryFile>
 #include <QTest>
 
 using fixture::Fixture;
@@ -101,6 +102,8 @@ private slots:
     void handlerFailurePassesOn();
     void pageListMatchesReference();
     void pagesWrittenOutReadBackTheSame();
+    void pagesWithNowhereToGoStopTheReport_data();
+    void pagesWithNowhereToGoStopTheReport();
 };
 
 void tst_Generator::cleanup()
@@ -551,6 +554,45 @@ void tst_Generator::pagesWrittenOutReadBackTheSame()
     QCOMPARE(numbersSoFar.size(), kept->pageCount() - 1);
     QCOMPARE(numbersSoFar.first(), QStringLiteral("Página 1 de \u2026"));
     QCOMPARE(numbersSoFar.at(1), QStringLiteral("Página 1 de \u2026|Página 2 de \u2026"));
+}
+
+void tst_Generator::pagesWithNowhereToGoStopTheReport_data()
+{
+    QTest::addColumn<QString>("folder"); // TMPDIR; "FILE" stands for a file that exists
+    QTest::addColumn<QString>("shown");  // the folder the message names
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no such folder") << "/nonexistent/ven111" << "/nonexistent/ven111" << "there is no such folder";
+    QTest::newRow("a file, not a folder") << "FILE" << "FILE" << "Not a directory";
+}
+
+void tst_Generator::pagesWithNowhereToGoStopTheReport()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, shown);
+    QFETCH(QString, reason);
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    folder.replace(QLatin1String("FILE"), file.fileName());
+    shown.replace(QLatin1String("FILE"), file.fileName());
+
+    Fixture f(agentRows(1, QStringLiteral("A"), 60));
+    f.report.setPagesInMemory(1);
+    const QByteArray tmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", folder.toLocal8Bit());
+    QString error;
+    try {
+        f.report.generate();
+    } catch (const core::Error &e) {
+        error = e.message();
+    }
+    tmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmp);
+    QVERIFY2(error.startsWith(QStringLiteral("The report's pages could not be kept in the temporary folder '%1' (")
+                                  .arg(shown)),
+             qPrintable(error));
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QVERIFY(error.endsWith(QLatin1String("Free some space there and run the report again.")));
+    // The query is back on its row, as after any failure.
+    QCOMPARE(f.listingQuery.recNo(), 1);
 }
 
 QTEST_MAIN(tst_Generator)
