@@ -200,9 +200,9 @@ int runEngine(qint64 rows, const QString &file)
     const double total = timer.nsecsElapsed() / 1e9;
     const ItemCounts counts = countItems(*pages);
     std::printf("seconds=%.3f generate_seconds=%.3f pages=%d texts=%lld lines=%lld rss_after_generate_kb=%ld "
-                "bytes=%lld\n",
+                "bytes=%lld temporary_bytes=%lld\n",
                 total, generated, pages->pageCount(), counts.texts, counts.lines, rssGenerated,
-                QFileInfo(file).size());
+                QFileInfo(file).size(), pages->storedBytes());
     return 0;
 }
 
@@ -213,8 +213,8 @@ int runGenerate(qint64 rows)
     QElapsedTimer timer;
     timer.start();
     const auto pages = synthetic.report.generate();
-    std::printf("generate_seconds=%.3f pages=%d rss_kb=%ld\n", timer.nsecsElapsed() / 1e9, pages->pageCount(),
-                bench::currentRssKb());
+    std::printf("generate_seconds=%.3f pages=%d rss_kb=%ld temporary_mb=%.1f\n", timer.nsecsElapsed() / 1e9,
+                pages->pageCount(), bench::currentRssKb(), pages->storedBytes() / 1048576.0);
     return 0;
 }
 
@@ -522,9 +522,11 @@ int main(int argc, char *argv[])
             std::printf("%9lld %7d | %9.2f %9.0f %8.1f %9.1f | %9s %9s %8s %9s | %6s %6s\n", rows,
                         int(figure(e, "pages")), result.engineSeconds, engineRate, result.enginePeakMb,
                         result.engineBytes / 1048576, "-", "-", "-", "-", "-", "-");
-        std::printf("%9s engine: generate %.2f s, PDF %.2f s, %lld texts, %lld lines, RSS after generating %.1f MB",
+        std::printf("%9s engine: generate %.2f s, PDF %.2f s, %lld texts, %lld lines, RSS after generating %.1f MB, "
+                    "pages in the temporary file %.1f MB",
                     "", figure(e, "generate_seconds"), result.engineSeconds - figure(e, "generate_seconds"),
-                    qint64(figure(e, "texts")), qint64(figure(e, "lines")), figure(e, "rss_after_generate_kb") / 1024);
+                    qint64(figure(e, "texts")), qint64(figure(e, "lines")), figure(e, "rss_after_generate_kb") / 1024,
+                    figure(e, "temporary_bytes") / 1048576);
         if (withRaw)
             std::printf("; baseline: %lld texts, %lld lines", qint64(figure(r, "texts")), qint64(figure(r, "lines")));
         std::printf("\n");

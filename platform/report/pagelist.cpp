@@ -51,7 +51,8 @@ private:
     void need(size_t bytes) const
     {
         if (size_t(m_end - m_at) < bytes)
-            throw core::Error(QStringLiteral("A page of the report read back from the temporary folder is damaged"));
+            throw core::Error(QStringLiteral("A page of the report read back from the temporary folder is "
+                                             "damaged. Run the report again."));
     }
     const char *m_at;
     const char *m_end;
@@ -150,6 +151,7 @@ void PageList::storeOldest()
     if (!m_file->seek(offset) || m_file->write(data) != data.size())
         throw fileError(QFileInfo(m_file->fileName()).path(), m_file->errorString());
     m_stored.push_back({offset, data.size()});
+    m_storedBytes = offset + data.size();
     m_inMemory.pop_front();
     ++m_firstInMemory;
 }

@@ -51,6 +51,9 @@ public:
     bool isComplete() const { return m_complete; }
     void setComplete() { m_complete = true; }
 
+    // Bytes of pages written to the temporary file.
+    qint64 storedBytes() const { return m_storedBytes; }
+
     // Pages kept in memory, the one being laid out included, before the oldest are
     // written out (at least one).
     void setPagesInMemory(int pages);
@@ -82,6 +85,7 @@ private:
     size_t m_keep = 48;
     std::vector<Stored> m_stored; // pages 0 to m_firstInMemory - 1
     std::unique_ptr<QTemporaryFile> m_file;
+    qint64 m_storedBytes = 0;
     bool m_complete = false;
     std::vector<ItemStyle> m_styles;
     QHash<ItemStyle, quint32> m_styleIndex;
