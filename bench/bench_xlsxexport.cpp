@@ -2,8 +2,9 @@
 // .xlsx export of a 16-column query through the print form's spreadsheet writer
 // (exporting::XlsxQueryExport, the whole of TF_Print_Form5::exportar_excel2's work but its
 // closing question), against libxlsxwriter writing the same values in a plain loop, in its
-// default mode and in its constant-memory mode. Every case runs in a child process of its
-// own; memory is reported as the process's peak and as what the export added to the
+// default mode and in its constant-memory mode. The export writes in constant-memory mode, so
+// the summary's ratio is the one to that baseline. Every case runs in a child process of its
+// own; memory is reported as the peak while exporting and as what the export added to the
 // resident size the open query already had.
 //
 //   bench_xlsxexport DATABASE [ROWS]     makes DATABASE when missing (default 200000 rows)
@@ -21,6 +22,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
@@ -111,11 +113,21 @@ void openQuery(db::Database &database, db::Query &query, const QString &file)
     query.open();
 }
 
-// `rssBefore`: the resident size just before the export started, with the data in memory.
-void printFigures(double seconds, qint64 rows, int columns, long rssBefore, const QString &file)
+// The resident size just before the export starts, with the data in memory. The peak is
+// counted from here on where the system allows it (Linux: clear_refs), so that what opening
+// the query needed for a moment (SQLite's page cache and sort) is not taken for the export's.
+long startExport(bool &peakReset)
 {
-    std::printf("seconds=%.3f rows=%lld columns=%d rss_before_kb=%ld bytes=%lld\n", seconds, rows, columns,
-                rssBefore, QFileInfo(file).size());
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    peakReset = clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+    return bench::currentRssKb();
+}
+
+// `rssBefore` from startExport(); the export's peak when it could be counted apart (0 if not).
+void printFigures(double seconds, qint64 rows, int columns, long rssBefore, bool peakReset, const QString &file)
+{
+    std::printf("seconds=%.3f rows=%lld columns=%d rss_before_kb=%ld export_peak_kb=%ld bytes=%lld\n", seconds,
+                rows, columns, rssBefore, peakReset ? bench::peakRssKb() : 0L, QFileInfo(file).size());
 }
 
 int runFront(const QString &database, const QString &file)
@@ -124,12 +136,13 @@ int runFront(const QString &database, const QString &file)
     db::Database db;
     db::Query query;
     openQuery(db, query, database);
-    const long rssBefore = bench::currentRssKb();
+    bool peakReset = false;
+    const long rssBefore = startExport(peakReset);
     exporting::XlsxQueryExport exporter;
     QElapsedTimer timer;
     timer.start();
     exporter.write(query, file);
-    printFigures(timer.nsecsElapsed() / 1e9, query.recordCount(), query.fieldCount(), rssBefore, file);
+    printFigures(timer.nsecsElapsed() / 1e9, query.recordCount(), query.fieldCount(), rssBefore, peakReset, file);
     return 0;
 }
 
@@ -171,7 +184,8 @@ int runLibxlsxwriter(const QString &database, const QString &file, bool constant
                 }
             }
     }
-    const long rssBefore = bench::currentRssKb();
+    bool peakReset = false;
+    const long rssBefore = startExport(peakReset);
     QElapsedTimer timer;
     timer.start();
     lxw_workbook_options options{};
@@ -201,7 +215,7 @@ int runLibxlsxwriter(const QString &database, const QString &file, bool constant
         std::fputs("bench_xlsxexport: libxlsxwriter could not write the workbook\n", stderr);
         return 1;
     }
-    printFigures(timer.nsecsElapsed() / 1e9, rows, columns, rssBefore, file);
+    printFigures(timer.nsecsElapsed() / 1e9, rows, columns, rssBefore, peakReset, file);
     return 0;
 }
 
@@ -262,8 +276,11 @@ int main(int argc, char *argv[])
         const auto f = bench::parseFigures(run.output);
         const double seconds = f.value(QStringLiteral("seconds")).toDouble();
         const double cells = f.value(QStringLiteral("rows")).toDouble() * f.value(QStringLiteral("columns")).toDouble();
-        const Result r{seconds, cells / seconds, run.peakRssKb / 1024.0,
-                       (run.peakRssKb - f.value(QStringLiteral("rss_before_kb")).toLong()) / 1024.0,
+        // The peak of the export alone when the child could count it, else of the whole child.
+        const long exportPeakKb = f.value(QStringLiteral("export_peak_kb")).toLong();
+        const long peakKb = exportPeakKb > 0 ? exportPeakKb : run.peakRssKb;
+        const Result r{seconds, cells / seconds, peakKb / 1024.0,
+                       (peakKb - f.value(QStringLiteral("rss_before_kb")).toLong()) / 1024.0,
                        f.value(QStringLiteral("bytes")).toDouble() / 1048576};
         results.push_back(r);
         std::printf("%-32s %9lld %9.2f %12.0f %9.1f %10.1f %9.1f\n", c.label,
@@ -275,9 +292,11 @@ int main(int argc, char *argv[])
                 results[0].cellsPerSecond / results[1].cellsPerSecond,
                 results[0].cellsPerSecond / results[2].cellsPerSecond);
     std::printf("SUMMARY|xlsx export, %lld x 16 cells|%.0f cells/s, +%.0f MB (peak %.0f MB)|%.0f cells/s, +%.0f MB "
-                "(default); %.0f cells/s, +%.0f MB (constant memory)|%.2fx|>=0.8x same mode, <50 MB\n",
+                "(default); %.0f cells/s, +%.0f MB (constant memory)|%.2fx of constant memory (%.2fx of default)|"
+                ">=0.8x same mode, <50 MB\n",
                 rows, results[0].cellsPerSecond, results[0].addedMb, results[0].peakMb, results[1].cellsPerSecond,
                 results[1].addedMb, results[2].cellsPerSecond, results[2].addedMb,
+                results[0].cellsPerSecond / results[2].cellsPerSecond,
                 results[0].cellsPerSecond / results[1].cellsPerSecond);
     return 0;
 }

@@ -14,12 +14,10 @@ CNumericLocale::CNumericLocale()
             ExportError::Reason::WorkbookFailed,
             QStringLiteral("Não foi possível preparar a gravação da planilha (falta de memória). "
                            "Feche outros programas e exporte novamente."));
-    m_previous = uselocale(m_c);
 }
 
 CNumericLocale::~CNumericLocale()
 {
-    uselocale(m_previous);
     freelocale(m_c);
 }
 

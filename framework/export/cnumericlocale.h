@@ -5,10 +5,11 @@
 
 namespace exporting {
 
-// Switches the calling thread to the "C" locale for as long as it lives. The spreadsheet
-// writer prints numbers with printf, and the QApplication sets LC_NUMERIC to the user's
-// locale: under pt_BR a workbook would get "1,5" in its number cells, which no reader accepts.
-// Thread-local (uselocale), so other threads keep formatting as before.
+// The "C" locale, for the spreadsheet writer: it prints numbers with printf, and the
+// QApplication sets LC_NUMERIC to the user's locale, so under pt_BR a workbook would get "1,5"
+// in its number cells, which no reader accepts. The writer prints a row's numbers when the
+// next row starts and the rest when the workbook closes, so every call into it runs under a
+// Use. Made once per workbook; switching to it is cheap.
 class CNumericLocale
 {
 public:
@@ -17,9 +18,22 @@ public:
     CNumericLocale(const CNumericLocale &) = delete;
     CNumericLocale &operator=(const CNumericLocale &) = delete;
 
+    // Switches the calling thread to the "C" locale for as long as it lives. Thread-local
+    // (uselocale), so other threads keep formatting as before.
+    class Use
+    {
+    public:
+        explicit Use(const CNumericLocale &locale) : m_previous(uselocale(locale.m_c)) {}
+        ~Use() { uselocale(m_previous); }
+        Use(const Use &) = delete;
+        Use &operator=(const Use &) = delete;
+
+    private:
+        locale_t m_previous;
+    };
+
 private:
     locale_t m_c = locale_t(0);
-    locale_t m_previous = locale_t(0);
 };
 
 } // namespace exporting

@@ -3,11 +3,18 @@
 
 #include "cnumericlocale.h"
 #include "exporterror.h"
+#include "zipentrysizes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+
+#include <stdio_ext.h>
 
 #include <xlsxwriter.h>
 
@@ -30,32 +37,92 @@ QString writerError(lxw_error error)
                           .arg(writerError(error)));
 }
 
-void check(lxw_error error, int row, int column)
+[[noreturn]] void assemblyFailed(const QString &why)
 {
-    if (error != LXW_NO_ERROR)
-        cellFailed(error, row, column);
+    throw ExportError(ExportError::Reason::WorkbookFailed,
+                      QStringLiteral("Não foi possível montar a planilha (%1). Verifique se há espaço livre "
+                                     "na pasta temporária \"%2\" e exporte novamente.")
+                          .arg(why, QDir::toNativeSeparators(QDir::tempPath())));
+}
+
+// Each sheet sends its finished rows to a temporary file of its own, and the writer never
+// looks at the outcome of those writes: a temporary folder that fills up would silently cut
+// rows off the sheet. The stream's error flag is the one trace, so it is read as the rows go
+// and before closing, when the writer rewinds the file and so clears the flag.
+void checkRowFile(lxw_worksheet *sheet)
+{
+    FILE *rows = sheet->optimize_tmpfile;
+    if (!rows || !std::ferror(rows))
+        return;
+    // Trying again tells why the data did not get through.
+    const int why = std::fflush(rows) != 0 ? errno : EIO;
+    assemblyFailed(qt_error_string(why));
+}
+
+// Returns the size of the rows, which the sheet's part of the package must reach.
+qint64 flushRowFile(lxw_worksheet *sheet)
+{
+    lxw_worksheet_write_single_row(sheet); // the last row, held until now
+    if (std::fflush(sheet->optimize_tmpfile) != 0)
+        assemblyFailed(qt_error_string(errno));
+    checkRowFile(sheet);
+    return qint64(std::ftell(sheet->optimize_tmpfile));
+}
+
+// The writer closes a sheet's row file only when it copies rows from it, so never for a sheet
+// without rows, nor for any sheet of a workbook freed without closing.
+void closeRowFile(lxw_worksheet *sheet)
+{
+    if (sheet->optimize_tmpfile) {
+        std::fclose(sheet->optimize_tmpfile);
+        sheet->optimize_tmpfile = nullptr;
+        sheet->file = nullptr;
+    }
+}
+
+bool hasRows(const lxw_worksheet *sheet)
+{
+    return sheet->dim_rowmin != LXW_ROW_MAX;
 }
 
 } // namespace
+
+void XlsxSheet::written(int error, int row, int column)
+{
+    if (error != LXW_NO_ERROR)
+        cellFailed(lxw_error(error), row, column);
+    if (row != m_row) {
+        // The first cell of a row has just sent the row before it to the row file.
+        m_row = row;
+        checkRowFile(m_sheet);
+    }
+}
 
 void XlsxSheet::writeText(int row, int column, const QString &text)
 {
     if (text.isEmpty())
         return;
-    check(worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), text.toUtf8().constData(),
-                                 nullptr),
-          row, column);
+    // Encoded into one buffer kept for the whole file: a workbook has millions of texts.
+    QByteArray &utf8 = m_file->m_utf8;
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    utf8.resize(encoder.requiredSpace(text.size()) + 1);
+    *encoder.appendToBuffer(utf8.data(), text) = '\0';
+    const CNumericLocale::Use cLocale(m_file->m_cLocale);
+    written(worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(), nullptr), row,
+            column);
 }
 
 void XlsxSheet::writeNumber(int row, int column, double value)
 {
-    check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), value, nullptr), row, column);
+    const CNumericLocale::Use cLocale(m_file->m_cLocale);
+    written(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), value, nullptr), row, column);
 }
 
 void XlsxSheet::writeDateTime(int row, int column, const QDateTime &value)
 {
+    const CNumericLocale::Use cLocale(m_file->m_cLocale);
     if (!value.isValid()) {
-        check(
+        written(
             worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), 0, m_file->dateFormat(false)),
             row, column);
         return;
@@ -63,15 +130,17 @@ void XlsxSheet::writeDateTime(int row, int column, const QDateTime &value)
     const QDate d = value.date();
     const QTime t = value.time();
     lxw_datetime cell{d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
-    check(worksheet_write_datetime(m_sheet, lxw_row_t(row), lxw_col_t(column), &cell,
-                                   m_file->dateFormat(t != QTime(0, 0))),
-          row, column);
+    written(worksheet_write_datetime(m_sheet, lxw_row_t(row), lxw_col_t(column), &cell,
+                                     m_file->dateFormat(t != QTime(0, 0))),
+            row, column);
 }
 
 void XlsxSheet::setColumnWidth(int column, double characters)
 {
-    check(worksheet_set_column(m_sheet, lxw_col_t(column), lxw_col_t(column), characters, nullptr), 0,
-          column);
+    const lxw_error error =
+        worksheet_set_column(m_sheet, lxw_col_t(column), lxw_col_t(column), characters, nullptr);
+    if (error != LXW_NO_ERROR)
+        cellFailed(error, 0, column);
 }
 
 XlsxFile::XlsxFile(const QString &targetPath) : m_target(targetPath)
@@ -90,6 +159,7 @@ XlsxFile::XlsxFile(const QString &targetPath) : m_target(targetPath)
     m_tempFolder = QFile::encodeName(QDir::tempPath());
     lxw_workbook_options options{};
     options.tmpdir = m_tempFolder.data();
+    options.constant_memory = LXW_TRUE; // rows go to the temporary folder as they are written
     m_workbook = workbook_new_opt(assembledName.constData(), &options);
     if (!m_workbook)
         throw ExportError(
@@ -101,11 +171,14 @@ XlsxFile::XlsxFile(const QString &targetPath) : m_target(targetPath)
 XlsxFile::~XlsxFile()
 {
     // Uncommitted: the save file discards its temporary file, the target stays as it was.
-    if (m_workbook)
+    if (m_workbook) {
+        for (lxw_worksheet *sheet : m_sheets)
+            closeRowFile(sheet);
         lxw_workbook_free(m_workbook);
+    }
 }
 
-XlsxSheet XlsxFile::addSheet(const QString &name)
+lxw_worksheet *XlsxFile::newSheet(const QString &name)
 {
     const QByteArray utf8 = name.toUtf8();
     lxw_worksheet *sheet = workbook_add_worksheet(m_workbook, name.isEmpty() ? nullptr : utf8.constData());
@@ -115,7 +188,23 @@ XlsxSheet XlsxFile::addSheet(const QString &name)
             QStringLiteral("Não foi possível criar a planilha \"%1\" na pasta de trabalho. Exporte "
                            "novamente.")
                 .arg(name));
-    return XlsxSheet(this, sheet);
+    m_sheets.push_back(sheet);
+    // The writer prints every cell into the row file with fprintf, which locks the stream each
+    // time in a process with threads. A sheet is used by one thread at a time, so the stream
+    // needs no lock of its own.
+    if (sheet->optimize_tmpfile)
+        __fsetlocking(sheet->optimize_tmpfile, FSETLOCKING_BYCALLER);
+    return sheet;
+}
+
+XlsxSheet XlsxFile::addSheet(const QString &name)
+{
+    return XlsxSheet(this, newSheet(name));
+}
+
+void XlsxFile::addEmptySheet(const QString &name)
+{
+    closeRowFile(newSheet(name));
 }
 
 lxw_format *XlsxFile::dateFormat(bool withTime)
@@ -132,20 +221,47 @@ lxw_format *XlsxFile::dateFormat(bool withTime)
     return format;
 }
 
+// Every row is in its sheet's row file, complete, before the writer assembles the workbook.
+void XlsxFile::finishSheets()
+{
+    const CNumericLocale::Use cLocale(m_cLocale);
+    m_rowBytes.clear();
+    for (lxw_worksheet *sheet : m_sheets) {
+        if (hasRows(sheet)) {
+            m_rowBytes.push_back(flushRowFile(sheet));
+        } else {
+            closeRowFile(sheet);
+            m_rowBytes.push_back(0);
+        }
+    }
+}
+
+// The writer copies each sheet's rows into another temporary file while assembling, again
+// without looking at the outcome, and then packs whatever that file holds: a temporary folder
+// that fills up there gives a valid package with rows missing. A sheet's part holds its rows
+// and more, so a shorter one was cut.
+void XlsxFile::checkAssembled() const
+{
+    const auto sizes = zipEntrySizes(m_assembled->fileName());
+    for (std::size_t i = 0; i < m_rowBytes.size(); ++i) {
+        const QString part = QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1);
+        if (!sizes || !sizes->contains(part) || qint64(sizes->value(part)) < m_rowBytes[i])
+            assemblyFailed(QStringLiteral("a planilha montada ficou incompleta"));
+    }
+}
+
 void XlsxFile::commit()
 {
+    finishSheets();
     lxw_error error = LXW_NO_ERROR;
     {
-        const CNumericLocale cLocale;
+        const CNumericLocale::Use cLocale(m_cLocale);
         error = workbook_close(m_workbook);
     }
     m_workbook = nullptr; // closing frees it, whatever the outcome
     if (error != LXW_NO_ERROR)
-        throw ExportError(
-            ExportError::Reason::WorkbookFailed,
-            QStringLiteral("Não foi possível montar a planilha (%1). Verifique se há espaço livre "
-                           "na pasta temporária \"%2\" e exporte novamente.")
-                .arg(writerError(error), QDir::toNativeSeparators(QDir::tempPath())));
+        assemblyFailed(writerError(error));
+    checkAssembled();
     copyAssembledToTarget();
     m_target.commit();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "cnumericlocale.h"
 #include "targetfile.h"
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 struct lxw_workbook;
 struct lxw_worksheet;
@@ -21,6 +23,11 @@ class XlsxFile;
 
 // A worksheet of an XlsxFile; valid while the file is. Rows and columns count from 0. Every
 // call checks the writer's answer and raises ExportError on failure.
+//
+// Rows go strictly in increasing order, each written completely before the next one starts
+// (its cells in any column order): the writer holds only the current row and sends it to the
+// sheet's temporary file as soon as a later row begins. A cell for an earlier row is refused.
+// Any thread may write, but the sheets of one file are written by one thread at a time.
 class XlsxSheet
 {
 public:
@@ -31,20 +38,26 @@ public:
     // An invalid (null) date-time is the number 0 in the date format, as the platform reads
     // a null date.
     void writeDateTime(int row, int column, const QDateTime &value);
+    // Any time, after the rows included: the widths are written when the file is committed.
     void setColumnWidth(int column, double characters);
 
 private:
     friend class XlsxFile;
     XlsxSheet(XlsxFile *file, lxw_worksheet *sheet) : m_file(file), m_sheet(sheet) {}
+    void written(int error, int row, int column);
+
     XlsxFile *m_file;
     lxw_worksheet *m_sheet;
+    int m_row = -1; // the row being written
 };
 
 // An .xlsx workbook bound for a target path. Nothing appears at the target before commit():
-// the writer keeps the cells in memory, assembles the file in the temporary folder, and
-// commit() copies it into a temporary file beside the target that replaces the target in one
-// rename. Destroyed without a successful commit(), it leaves the target as it was and
-// removes its temporary files.
+// memory holds only the row being written of each sheet, finished rows go to a temporary file
+// per sheet in the temporary folder, commit() assembles the workbook there and copies it into
+// a temporary file beside the target that replaces the target in one rename. So memory stays
+// the same whatever the number of rows, while the temporary folder takes about twice the
+// sheets' unpacked size until commit() returns. Destroyed without a successful commit(), it
+// leaves the target as it was and removes its temporary files.
 class XlsxFile
 {
 public:
@@ -57,6 +70,8 @@ public:
 
     // An empty name takes the writer's default for a new sheet ("Sheet2" as the second).
     XlsxSheet addSheet(const QString &name = QString());
+    // A sheet that stays empty; it holds no temporary file while the others are written.
+    void addEmptySheet(const QString &name = QString());
 
     // Writes the workbook and puts it in place of the target. Raises ExportError; the
     // target is replaced only when everything succeeded. Call once.
@@ -66,13 +81,20 @@ public:
 
 private:
     friend class XlsxSheet;
+    lxw_worksheet *newSheet(const QString &name);
     lxw_format *dateFormat(bool withTime);
+    void finishSheets();
+    void checkAssembled() const;
     void copyAssembledToTarget();
 
     TargetFile m_target;
+    CNumericLocale m_cLocale;
+    QByteArray m_utf8; // the text being written
     std::unique_ptr<QTemporaryFile> m_assembled;
     QByteArray m_tempFolder; // the writer keeps a pointer to it until it closes
     lxw_workbook *m_workbook = nullptr;
+    std::vector<lxw_worksheet *> m_sheets; // owned by m_workbook
+    std::vector<qint64> m_rowBytes;        // by sheet, once its rows are complete
     lxw_format *m_dateFormat = nullptr;
     lxw_format *m_dateTimeFormat = nullptr;
 };

@@ -3,6 +3,7 @@
 
 #include "celltext.h"
 #include "exporterror.h"
+#include "sheetwriterthread.h"
 #include "xlsxfile.h"
 
 #include "core/dateformat.h"
@@ -35,7 +36,7 @@ void requireOpen(const db::Query &query)
                            "Gere o relatório e exporte novamente."));
 }
 
-void writeTextCell(XlsxSheet &sheet, int row, int column, const db::Field &field, const QString &text)
+void writeTextCell(SheetWriterThread &sheet, int row, int column, const db::Field &field, const QString &text)
 {
     // Cutting the text would export a wrong value without anyone noticing.
     if (text.size() > maxCellTextLength && text.toUcs4().size() > maxCellTextLength)
@@ -49,7 +50,7 @@ void writeTextCell(XlsxSheet &sheet, int row, int column, const db::Field &field
 }
 
 // NaN and infinities have no cell value; they go as the text the platform shows for them.
-void writeFloatCell(XlsxSheet &sheet, int row, int column, const db::Field &field, double value)
+void writeFloatCell(SheetWriterThread &sheet, int row, int column, const db::Field &field, double value)
 {
     if (std::isfinite(value))
         sheet.writeNumber(row, column, value);
@@ -103,10 +104,11 @@ void XlsxQueryExport::write(db::Query &query, const QString &path)
     requireOpen(query);
 
     XlsxFile file(path);
-    XlsxSheet sheet = file.addSheet(QStringLiteral("Relatório"));
+    XlsxSheet relatorio = file.addSheet(QStringLiteral("Relatório"));
     for (int i = 0; i < m_exportCount; ++i)
-        file.addSheet();
-
+        file.addEmptySheet();
+    // Rows are read here and written by the sheet's own thread, row after row.
+    SheetWriterThread sheet(relatorio);
     const int fieldCount = query.fieldCount();
     std::vector<QString> formats;
     formats.reserve(size_t(fieldCount));
@@ -137,6 +139,7 @@ void XlsxQueryExport::write(db::Query &query, const QString &path)
         }
         query.next();
     }
+    sheet.finish();
     file.commit();
 }
 
@@ -147,20 +150,26 @@ void XlsxQueryExport::writeColumns(db::Query &query, const QString &path, int co
     requireOpen(query);
 
     XlsxFile file(path);
-    XlsxSheet sheet = file.addSheet();
+    XlsxSheet sheet1 = file.addSheet();
     std::vector<double> widths(size_t(columns), defaultColumnWidth);
+    SheetWriterThread sheet(sheet1);
 
+    // Row after row, as the writer takes them: the titles once there is a record, then the
+    // records. The widths follow the values as they go by and are set after the last row.
     query.first();
+    if (!query.eof()) {
+        for (int c = 0; c < columns; ++c) {
+            const QString title = query.field(c).displayLabel();
+            double &width = widths[size_t(c)];
+            if (width < title.size())
+                width = title.size() + 3;
+            sheet.writeText(0, c, title);
+        }
+    }
     for (int record = 1; !query.eof(); ++record) {
         for (int c = 0; c < columns; ++c) {
             const db::Field &field = query.field(c);
             double &width = widths[size_t(c)];
-            if (record == 1) {
-                const QString title = field.displayLabel();
-                if (width < title.size())
-                    width = title.size() + 3;
-                sheet.writeText(0, c, title);
-            }
             const QString text = field.asString();
             if (!field.isNull() && width < text.size())
                 width = text.size() + 10;
@@ -175,9 +184,10 @@ void XlsxQueryExport::writeColumns(db::Query &query, const QString &path, int co
         }
         query.next();
     }
+    sheet.finish();
     for (int c = 0; c < columns; ++c) {
         if (widths[size_t(c)] != defaultColumnWidth)
-            sheet.setColumnWidth(c, std::min(widths[size_t(c)], maxColumnWidth));
+            sheet1.setColumnWidth(c, std::min(widths[size_t(c)], maxColumnWidth));
     }
     file.commit();
 }

@@ -12,7 +12,8 @@ namespace exporting {
 
 // Writes the rows of an open query into an .xlsx workbook, atomically: the target is replaced
 // only by a complete workbook (see XlsxFile). Failures raise ExportError, or the data layer's
-// DatabaseError when reading a field fails; either way the target is left as it was.
+// DatabaseError when reading a field fails; either way the target is left as it was. Memory
+// does not grow with the records: the rows go to the temporary folder as they are written.
 //
 // One object belongs to one print form and lives as long as it: like the form's spreadsheet
 // component, it keeps growing its workbook, so every export made through it adds one more

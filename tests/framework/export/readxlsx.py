@@ -3,7 +3,8 @@
 # Reads an .xlsx workbook with openpyxl, a reader independent of the writer under test, and
 # prints what the tests compare as JSON: per sheet in workbook order its name, the cells that
 # hold a value (type, value, number format) and the custom column widths; plus the number
-# cells whose stored text has a decimal comma (a locale leak in the writer).
+# cells whose stored text has a decimal comma (a locale leak in the writer), and whether the
+# package has a shared string table (a writer streaming its rows writes its texts inline).
 # With a path argument it reads that workbook; without, it reads one path per line of its
 # input and answers each with one line of JSON, so that a test pays for starting Python once.
 import json
@@ -44,12 +45,13 @@ def describe(path):
 
     comma_numbers = 0
     with zipfile.ZipFile(path) as package:
+        shared_strings = "xl/sharedStrings.xml" in package.namelist()
         for name in package.namelist():
             if name.startswith("xl/worksheets/") and name.endswith(".xml"):
                 xml = package.read(name).decode("utf-8")
                 comma_numbers += len(re.findall(r"<v>[^<]*,[^<]*</v>", xml))
 
-    return {"sheets": sheets, "commaNumbers": comma_numbers}
+    return {"sheets": sheets, "commaNumbers": comma_numbers, "sharedStrings": shared_strings}
 
 
 def main():

@@ -5,6 +5,7 @@
 #include "exporttestsupport.h"
 #include "workbookreader.h"
 
+#include "export/xlsxfile.h"
 #include "export/xlsxqueryexport.h"
 
 #include <unistd.h>
@@ -48,6 +49,9 @@ private slots:
     void readOnlyFolder_data();
     void readOnlyFolder();
     void fullDisk();
+    void fullTemporaryFolder_data();
+    void fullTemporaryFolder();
+    void earlierRowRefused();
 
 private:
     ExportFolders m_folders;
@@ -303,6 +307,72 @@ void tst_XlsxExportFailures::fullDisk()
     QCOMPARE(after,
              QStringLiteral("@@exit 1\n@@files\nrelatorio.xlsx\n@@content\nthe report exported yesterday"));
     QCOMPARE(entries(folder), QStringList()); // the mount is gone with its namespace
+}
+
+void tst_XlsxExportFailures::fullTemporaryFolder_data()
+{
+    QTest::addColumn<QString>("size"); // of the temporary folder
+    // The helper's 4,000 rows take about 730 KiB unpacked, and as much again while the
+    // workbook is assembled from them.
+    QTest::newRow("the rows do not fit") << "64k";
+    QTest::newRow("the rows fit, their copy in the package does not") << "900k";
+    QTest::newRow("the rows fit, most of their copy does too") << "1300k";
+}
+
+// The rows go to the temporary folder as they are written; a temporary folder that fills up
+// on the way must fail the export with the message about that folder, never give a workbook
+// with rows missing. A tmpfs of the given size becomes the helper's TMPDIR inside a user and
+// mount namespace; the target folder holds yesterday's report.
+void tst_XlsxExportFailures::fullTemporaryFolder()
+{
+    QFETCH(QString, size);
+    const QString tmp = m_folders.path(QStringLiteral("tmp-cheio"));
+    QVERIFY(QDir(m_folders.work()).mkpath(QStringLiteral("tmp-cheio")));
+    const QString target = m_folders.path(QStringLiteral("relatorio.xlsx"));
+    QVERIFY(writeFile(target, "the report exported yesterday"));
+    const QString script = QStringLiteral("mount -t tmpfs -o size=$4 tmpfs \"$1\" || exit 97\n"
+                                          "TMPDIR=\"$1\" \"$2\" \"$3\" 4000\n"
+                                          "echo \"@@exit $?\"\n"
+                                          "echo \"@@tmp $(ls -A \"$1\" | wc -l)\"\n");
+    const ProcessRun result = run(QStringLiteral("unshare"),
+                                  {QStringLiteral("-Urm"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                                   QStringLiteral("sh"), tmp, QStringLiteral(VEN111_XLSX_HELPER), target, size});
+    if (result.exitCode != 0)
+        QSKIP(qPrintable(
+            QLatin1String("a small tmpfs cannot be mounted here (unshare -Urm, mount -t tmpfs): ") +
+            result.output));
+
+    const QString expected = QStringLiteral("ERROR %1 Não foi possível montar a planilha (")
+                                 .arg(int(ExportError::Reason::WorkbookFailed));
+    QVERIFY2(result.output.startsWith(expected), qPrintable(result.output));
+    const QString advice = QStringLiteral("). Verifique se há espaço livre na pasta temporária \"%1\" e exporte "
+                                          "novamente.\n")
+                               .arg(tmp);
+    QVERIFY2(result.output.contains(advice), qPrintable(result.output));
+    // Nothing left in the temporary folder, the target as it was.
+    QVERIFY2(result.output.contains(QStringLiteral("@@exit 1\n@@tmp 0\n")), qPrintable(result.output));
+    QCOMPARE(contents(target), QByteArray("the report exported yesterday"));
+    QCOMPARE(entries(m_folders.work()), QStringList({"relatorio.xlsx", "tmp-cheio"}));
+}
+
+// The writer holds one row at a time: a cell for a row already passed is refused, not lost.
+void tst_XlsxExportFailures::earlierRowRefused()
+{
+    const QString target = m_folders.path(QStringLiteral("ordem.xlsx"));
+    const auto failure = exportFailure([&] {
+        exporting::XlsxFile file(target);
+        exporting::XlsxSheet sheet = file.addSheet();
+        sheet.writeNumber(0, 0, 1);
+        sheet.writeNumber(2, 0, 3);
+        sheet.writeNumber(1, 0, 2);
+        file.commit();
+    });
+    QVERIFY(failure);
+    QCOMPARE(failure->reason(), ExportError::Reason::WorkbookFailed);
+    QCOMPARE(failure->message(),
+             QStringLiteral("A planilha não pôde ser montada na linha 2, coluna 1 (Worksheet row or column index "
+                            "out of range.). Exporte novamente; se o erro persistir, exporte o relatório em PDF."));
+    QCOMPARE(entries(m_folders.work()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_XlsxExportFailures)

@@ -79,6 +79,11 @@ private slots:
     void columnsOfEmptyQuery();
     void columnsZeroMeansAll();
 
+    void manyRows();
+    void manyRowsInColumns();
+    void noFileLeftOpen_data();
+    void noFileLeftOpen();
+
 private:
     QJsonObject readBack(const QString &path);
 
@@ -124,6 +129,9 @@ void tst_XlsxQueryExport::sheetsInOrder()
     QCOMPARE(WorkbookReader::sheetNames(m_sample), QStringList({"Relatório", "Sheet2"}));
     QCOMPARE(WorkbookReader::cells(m_sample, 1), QJsonObject());
     QCOMPARE(m_sample[QStringLiteral("commaNumbers")].toInt(), 0);
+    // Rows go to the temporary folder as they are written, texts inline: no shared string
+    // table grows in memory with the rows.
+    QCOMPARE(m_sample[QStringLiteral("sharedStrings")].toBool(), false);
     // No widths or styles beyond the date formats.
     QCOMPARE(WorkbookReader::sheet(m_sample, 0)[QStringLiteral("widths")].toObject(), QJsonObject());
 }
@@ -452,6 +460,134 @@ void tst_XlsxQueryExport::columnsZeroMeansAll()
     QCOMPARE(cells[QStringLiteral("D1")][QStringLiteral("v")].toString(), QStringLiteral("EXTRA"));
     QCOMPARE(cells[QStringLiteral("D5")][QStringLiteral("v")].toString(), QStringLiteral("e"));
     QVERIFY(!cells.contains(QStringLiteral("E1")));
+}
+
+namespace {
+// Many records, so that the rows pass through the writer's temporary files in many pieces:
+// N is the record's number, NOME its text (null every seventh record), DATA a whole date.
+// The last record's text is the longest.
+constexpr int manyRecords = 50000;
+
+QString manyText(int i)
+{
+    return i == manyRecords - 1 ? QStringLiteral("Último pedido, o de texto mais comprido")
+                                : QStringLiteral("Pedido %1").arg(i);
+}
+
+QDateTime manyDate(int i)
+{
+    return QDateTime(QDate(2026, 1, 1).addDays(i % 365), QTime(0, 0));
+}
+
+db::ResultSet manyResult()
+{
+    QList<QList<QVariant>> rows;
+    rows.reserve(manyRecords);
+    for (int i = 0; i < manyRecords; ++i)
+        rows.append({i, i % 7 == 0 ? QVariant() : QVariant(manyText(i)), manyDate(i)});
+    return resultOf({{QStringLiteral("N"), FieldType::Integer},
+                     {QStringLiteral("NOME"), FieldType::String},
+                     {QStringLiteral("DATA"), FieldType::DateTime}},
+                    rows);
+}
+
+// Compares every record's cells below the title row; returns the first difference.
+QString manyRowsDifference(const QJsonObject &cells)
+{
+    for (int i = 0; i < manyRecords; ++i) {
+        const QString row = QString::number(i + 2);
+        const QJsonValue n = cells[QLatin1String("A") + row][QStringLiteral("v")];
+        const QJsonValue nome = cells[QLatin1String("B") + row][QStringLiteral("v")];
+        const QJsonValue data = cells[QLatin1String("C") + row][QStringLiteral("v")];
+        const QString expectedNome = i % 7 == 0 ? QString() : manyText(i);
+        if (n.toDouble(-1) != i || nome.toString() != expectedNome ||
+            data.toString() != manyDate(i).toString(Qt::ISODate))
+            return QStringLiteral("row %1: %2 | %3 | %4").arg(row, n.toVariant().toString(), nome.toString(),
+                                                              data.toString());
+    }
+    return {};
+}
+} // namespace
+
+void tst_XlsxQueryExport::manyRows()
+{
+    REQUIRE_READER();
+    FakeQuery q(manyResult());
+    XlsxQueryExport exporter;
+    exporter.write(q.query, m_folders.path(QStringLiteral("many.xlsx")));
+
+    const QJsonObject book = readBack(m_folders.path(QStringLiteral("many.xlsx")));
+    QCOMPARE(WorkbookReader::sheetNames(book), QStringList({"Relatório", "Sheet2"}));
+    const QJsonObject cells = WorkbookReader::cells(book, 0);
+    QCOMPARE(cells.size(), 3 + 3 * manyRecords - (manyRecords + 6) / 7);
+    QCOMPARE(cells[QStringLiteral("A1")][QStringLiteral("v")].toString(), QStringLiteral("N"));
+    QCOMPARE(cells[QStringLiteral("B1")][QStringLiteral("v")].toString(), QStringLiteral("NOME"));
+    QCOMPARE(cells[QStringLiteral("C1")][QStringLiteral("v")].toString(), QStringLiteral("DATA"));
+    QCOMPARE(manyRowsDifference(cells), QString());
+    compareCell(cells, QStringLiteral("C50001"), QStringLiteral("d"), manyDate(manyRecords - 1).toString(Qt::ISODate),
+                QStringLiteral("dd/mm/yyyy"));
+}
+
+// The column export decides each cell on its text and widens the columns as the values go
+// by; the widest text comes with the last record.
+void tst_XlsxQueryExport::manyRowsInColumns()
+{
+    REQUIRE_READER();
+    FakeQuery q(manyResult());
+    XlsxQueryExport::writeColumns(q.query, m_folders.path(QStringLiteral("many-columns.xlsx")), 0);
+
+    const QJsonObject book = readBack(m_folders.path(QStringLiteral("many-columns.xlsx")));
+    const QJsonObject cells = WorkbookReader::cells(book, 0);
+    QCOMPARE(cells.size(), 3 + 3 * manyRecords - (manyRecords + 6) / 7);
+    QCOMPARE(cells[QStringLiteral("B1")][QStringLiteral("v")].toString(), QStringLiteral("NOME"));
+    QCOMPARE(manyRowsDifference(cells), QString());
+    // "Último pedido, ..." (39 characters) + 10; "dd/mm/yyyy" (10) + 10; the numbers fit.
+    QCOMPARE(storedWidth(book, QStringLiteral("A")), -1);
+    QCOMPARE(storedWidth(book, QStringLiteral("B")), 49);
+    QCOMPARE(storedWidth(book, QStringLiteral("C")), 20);
+}
+
+void tst_XlsxQueryExport::noFileLeftOpen_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("three exports through one form, with their empty sheets") << 0;
+    QTest::newRow("column export of an empty query") << 1;
+    QTest::newRow("export refused after some rows were written") << 2;
+}
+
+// Each sheet writes its rows through a temporary file; however the export ends, none of them
+// stays open (an unlinked file held open keeps its disk space until the program ends).
+void tst_XlsxQueryExport::noFileLeftOpen()
+{
+    QFETCH(int, kind);
+    if (!QFileInfo::exists(QStringLiteral("/proc/self/fd")))
+        QSKIP("the open files of the process are listed in /proc/self/fd only on Linux");
+    const auto openFiles = [] { return entries(QStringLiteral("/proc/self/fd")).size(); };
+    const QString target = m_folders.path(QStringLiteral("open.xlsx"));
+    const int before = openFiles();
+    switch (kind) {
+    case 0: {
+        XlsxQueryExport exporter;
+        for (int i = 0; i < 3; ++i) {
+            FakeQuery sample(sampleResult());
+            exporter.write(sample.query, target);
+        }
+        break;
+    }
+    case 1: {
+        FakeQuery empty(resultOf({{QStringLiteral("NOME"), FieldType::String}}));
+        XlsxQueryExport::writeColumns(empty.query, target, 0);
+        break;
+    }
+    default: {
+        QList<QList<QVariant>> rows(40, QList<QVariant>{QStringLiteral("curto")});
+        rows.append({QString(exporting::maxCellTextLength + 1, QLatin1Char('a'))});
+        FakeQuery memo(resultOf({{QStringLiteral("OBS"), FieldType::String}}, rows));
+        QVERIFY(exportFailure([&] { XlsxQueryExport().write(memo.query, target); }));
+        break;
+    }
+    }
+    QCOMPARE(openFiles(), before);
 }
 
 QTEST_GUILESS_MAIN(tst_XlsxQueryExport)
