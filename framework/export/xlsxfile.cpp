@@ -145,18 +145,25 @@ void XlsxSheet::setColumnWidth(int column, double characters)
 
 XlsxFile::XlsxFile(const QString &targetPath) : m_target(targetPath)
 {
+    // The platform names no folder at all when TMPDIR names one that does not exist; the
+    // writer would then put its files at the root of the disk.
+    const QString tempFolder = QDir::tempPath();
+    if (tempFolder.isEmpty())
+        throw ExportError(ExportError::Reason::WorkbookFailed,
+                          QStringLiteral("A pasta temporária \"%1\" (variável TMPDIR) não existe. Crie-a ou "
+                                         "corrija a variável e exporte novamente.")
+                              .arg(QDir::toNativeSeparators(qEnvironmentVariable("TMPDIR"))));
     // The writer assembles the package by file name; that file lives in the temporary folder
     // so that the target's folder only ever sees the save file's own temporary name.
-    m_assembled =
-        std::make_unique<QTemporaryFile>(QDir::tempPath() + QLatin1String("/ven111-xlsx-XXXXXX.xlsx"));
+    m_assembled = std::make_unique<QTemporaryFile>(tempFolder + QLatin1String("/ven111-xlsx-XXXXXX.xlsx"));
     if (!m_assembled->open())
         throw ExportError(ExportError::Reason::WorkbookFailed,
                           QStringLiteral("Não foi possível criar um arquivo temporário na pasta \"%1\" (%2). "
                                          "Verifique se há espaço livre nela e exporte novamente.")
-                              .arg(QDir::toNativeSeparators(QDir::tempPath()), m_assembled->errorString()));
+                              .arg(QDir::toNativeSeparators(tempFolder), m_assembled->errorString()));
     const QByteArray assembledName = QFile::encodeName(m_assembled->fileName());
     m_assembled->close(); // keeps the file and its name; the writer reopens it
-    m_tempFolder = QFile::encodeName(QDir::tempPath());
+    m_tempFolder = QFile::encodeName(tempFolder);
     lxw_workbook_options options{};
     options.tmpdir = m_tempFolder.data();
     options.constant_memory = LXW_TRUE; // rows go to the temporary folder as they are written

@@ -52,6 +52,7 @@ private slots:
     void fullTemporaryFolder_data();
     void fullTemporaryFolder();
     void earlierRowRefused();
+    void missingTemporaryFolder();
 
 private:
     ExportFolders m_folders;
@@ -372,6 +373,21 @@ void tst_XlsxExportFailures::earlierRowRefused()
     QCOMPARE(failure->message(),
              QStringLiteral("A planilha não pôde ser montada na linha 2, coluna 1 (Worksheet row or column index "
                             "out of range.). Exporte novamente; se o erro persistir, exporte o relatório em PDF."));
+    QCOMPARE(entries(m_folders.work()), QStringList());
+}
+
+void tst_XlsxExportFailures::missingTemporaryFolder()
+{
+    FakeQuery sample(smallResult());
+    const QByteArray tmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", "/nonexistent/ven111-tmp");
+    const auto failure =
+        exportFailure([&] { XlsxQueryExport().write(sample.query, m_folders.path(QStringLiteral("r.xlsx"))); });
+    tmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmp);
+    QVERIFY(failure);
+    QCOMPARE(failure->message(),
+             QStringLiteral("A pasta temporária \"/nonexistent/ven111-tmp\" (variável TMPDIR) não existe. Crie-a "
+                            "ou corrija a variável e exporte novamente."));
     QCOMPARE(entries(m_folders.work()), QStringList());
 }
 
