@@ -138,16 +138,26 @@ qint64 rowsIn(const QString &file, const QDate &first, const QDate &last, const 
     return rows;
 }
 
-Measure baseline(const QString &file, const QDate &first, const QDate &last, const QByteArray &user)
+// The baseline's connection, open for all runs on a file as the server's is, with the page
+// cache size the server gives its connections, so that both sides sort in memory and find the
+// month's pages cached from the run before.
+sqlite3 *openBaseline(const QString &file)
 {
     sqlite3 *db = nullptr;
     sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *stmt = prepare(db, baselineDetail);
+    sqlite3_exec(db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    return db;
+}
+
+Measure baseline(sqlite3 *db, const QDate &first, const QDate &last, const QByteArray &user)
+{
     const QByteArray from = server::dateToStorage(first.startOfDay()).toUtf8();
     const QByteArray to = server::dateToStorage(last.startOfDay()).toUtf8();
+    // Prepared inside the timing, as the front prepares its statement on every open.
     QElapsedTimer timer;
     timer.start();
     const double cpu = bench::cpuSeconds();
+    sqlite3_stmt *stmt = prepare(db, baselineDetail);
     bindFilters(stmt, from, to, user);
     int rows = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW)
@@ -155,7 +165,6 @@ Measure baseline(const QString &file, const QDate &first, const QDate &last, con
     const double ms = timer.nsecsElapsed() / 1e6;
     const double cpuMs = (bench::cpuSeconds() - cpu) * 1000;
     sqlite3_finalize(stmt);
-    sqlite3_close(db);
     return {ms, cpuMs, rows};
 }
 
@@ -247,11 +256,12 @@ int main(int argc, char *argv[])
         const QDate first = last.addMonths(-1);
         const qint64 in = rowsIn(file, first, last, QByteArrayLiteral("DEMO"));
 
+        sqlite3 *baseDb = openBaseline(file);
         std::vector<double> front, frontCpu, base, baseCpu, summary;
         int rowsOut = 0, baseRows = 0;
         for (int i = 0; i < runs; ++i) {
             const Measure f = viaDataLayer(query, ven111::qRelatorioSql(), first, last);
-            const Measure b = baseline(file, first, last, QByteArrayLiteral("DEMO"));
+            const Measure b = baseline(baseDb, first, last, QByteArrayLiteral("DEMO"));
             front.push_back(f.ms);
             frontCpu.push_back(f.cpuMs);
             base.push_back(b.ms);
@@ -260,6 +270,7 @@ int main(int argc, char *argv[])
             baseRows = b.rows;
             summary.push_back(viaDataLayer(query, ven111::qResumoSql(), first, last).ms);
         }
+        sqlite3_close(baseDb);
         if (rowsOut != baseRows) {
             std::fprintf(stderr, "%s: the baseline returned %d rows, the report statement %d\n", qPrintable(file),
                          baseRows, rowsOut);

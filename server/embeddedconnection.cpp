@@ -205,6 +205,12 @@ EmbeddedConnection::EmbeddedConnection(sqlite3 *db, QString userName) : m_db(db)
     sqlite3_busy_timeout(m_db, 10000);
     sqliteutil::exec(m_db, "PRAGMA journal_mode = WAL");
     sqliteutil::exec(m_db, "PRAGMA foreign_keys = ON");
+    // Up to 64 MiB of pages (SQLite's default is 2 MiB). A report over a month of invoice items
+    // groups some 300,000 rows: with this much room SQLite sorts them in memory instead of
+    // writing sorted runs to a temporary file and merging them back, and the index pages the
+    // joins walk stay cached from one run of a statement to the next. The cache only grows
+    // as pages are read.
+    sqliteutil::exec(m_db, "PRAGMA cache_size = -65536");
     registerOracleFunctions(m_db, &m_state);
     registerPackageFunctions(m_db, &m_state);
     createSessionTables(m_db);
