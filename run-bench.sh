@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds, makes the benchmark databases when missing (build/bench-data) and runs the benchmarks.
+# Builds the benchmarks (not the tests), makes the benchmark databases when missing
+# (build/bench-data) and runs the benchmarks.
 # Each benchmark prints its figures and the ratio to a baseline measured in the same run; the
 # end of the run gathers them into one summary table (also kept in build/bench-data/summary.txt).
 #

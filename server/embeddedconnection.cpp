@@ -20,6 +20,8 @@
 namespace server {
 namespace {
 
+constexpr qsizetype MaxTranslations = 256;
+
 const char rolePasswordKey[] = "SENHA_PAPEL_KAVRA_USER";
 
 struct Statement
@@ -249,9 +251,25 @@ void EmbeddedConnection::createDatabase(const QString &file)
     sqlite3_close(db);
 }
 
+std::shared_ptr<const Translation> EmbeddedConnection::translation(const QString &sql)
+{
+    if (const auto it = m_translations.constFind(sql); it != m_translations.constEnd())
+        return *it;
+    auto t = std::make_shared<const Translation>(translate(sql));
+    if (t->kind != Translation::SetRole) {
+        // A session seldom runs more than a few dozen different statements; one that makes
+        // up its texts as it goes (literals instead of binds) starts the cache afresh.
+        if (m_translations.size() >= MaxTranslations)
+            m_translations.clear();
+        m_translations.insert(sql, t);
+    }
+    return t;
+}
+
 db::ResultSet EmbeddedConnection::execute(const QString &sql, const db::ParamValues &params)
 {
-    const Translation t = translate(sql);
+    const std::shared_ptr<const Translation> kept = translation(sql);
+    const Translation &t = *kept;
     switch (t.kind) {
     case Translation::Query:
         return run(t.sql, t.paramNames, params, true);

@@ -3,7 +3,9 @@
 
 #include "db/driver.h"
 #include "sessionstate.h"
+#include "translator.h"
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -43,9 +45,14 @@ private:
     db::ResultSet run(const QString &sql, const QStringList &paramNames, const db::ParamValues &params,
                       bool query);
     void setRole(const QString &role, const QString &password);
+    std::shared_ptr<const Translation> translation(const QString &sql);
 
     sqlite3 *m_db = nullptr;
     SessionState m_state;
+    // The session's parsed statements, as Oracle keeps its cursors: a report run again
+    // translates nothing. Texts that fail to translate are not kept, nor SET ROLE (it
+    // carries a password).
+    QHash<QString, std::shared_ptr<const Translation>> m_translations;
 };
 
 } // namespace server

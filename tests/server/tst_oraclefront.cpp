@@ -27,6 +27,7 @@ private slots:
     void rolePassword();
     void sessionPrivacy();
     void sysdateHasTimeOfDay();
+    void statementsRunAgain();
 
 private:
     ServerFixture m_fixture;
@@ -317,6 +318,40 @@ void tst_OracleFront::sysdateHasTimeOfDay()
     const auto r = m_db->execute(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"), {});
     const QDateTime now = r.rows.value(0).value(0).toDateTime();
     QVERIFY2(now >= before && now <= QDateTime::currentDateTime().addSecs(1), qPrintable(now.toString()));
+}
+
+void tst_OracleFront::statementsRunAgain()
+{
+    // The session keeps what it parsed; the values, the rows and the failures stay each
+    // run's own.
+    const QString byCode =
+        QStringLiteral("select razao_social from kavra_fin.representante where codigo_representante = :v");
+    QStringList names;
+    for (const int code : {7, 8, 7}) {
+        db::ParamValues params;
+        params.insert(QStringLiteral("V"), code);
+        names.append(rowsText(m_db->execute(byCode, params)));
+    }
+    QCOMPARE(names, QStringList({"Agente Sete", "Agente Oito", "Agente Sete"}));
+
+    QList<int> codes;
+    for (int i = 0; i < 2; ++i) {
+        try {
+            m_db->execute(QStringLiteral("select from dual where"), {});
+        } catch (const db::DatabaseError &e) {
+            codes.append(e.code());
+        }
+    }
+    QCOMPARE(codes.size(), 2);
+    QCOMPARE(codes.at(1), codes.at(0));
+
+    // Many texts made up as the session goes (literals instead of binds): each gives its own
+    // answer, and so do the earlier ones afterwards.
+    for (int n = 0; n < 600; n += 3)
+        QCOMPARE(rowsText(m_db->execute(QStringLiteral("select %1 + 1 from dual").arg(n), {})), QString::number(n + 1));
+    db::ParamValues eight;
+    eight.insert(QStringLiteral("V"), 8);
+    QCOMPARE(rowsText(m_db->execute(byCode, eight)), QStringLiteral("Agente Oito"));
 }
 
 QTEST_GUILESS_MAIN(tst_OracleFront)
