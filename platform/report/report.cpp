@@ -8,6 +8,8 @@
 
 #include "core/error.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 namespace report {
@@ -104,6 +106,12 @@ void Report::runBeforePrint()
 std::shared_ptr<const PageList> Report::generate(
     const std::function<void(const std::shared_ptr<const PageList> &pages)> &progress)
 {
+    // Whoever follows the pages keeps its window painting; nothing it does may start the
+    // same report again halfway through its walk.
+    if (m_generating)
+        throw core::Error(QStringLiteral("Report '%1' is already being generated").arg(m_documentName));
+    m_generating = true;
+    const auto done = qScopeGuard([this] { m_generating = false; });
     return Generator(*this, progress).run();
 }
 

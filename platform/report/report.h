@@ -81,7 +81,8 @@ public:
 
     // Lays the report out into pages, calling `progress` (when given) each time a page is
     // done. Failures (a closed query, an error raised by a handler) pass on as they are;
-    // nothing is kept of a failed run.
+    // nothing is kept of a failed run. Generating the report again while it is being
+    // generated (from `progress`) raises core::Error.
     std::shared_ptr<const PageList> generate(
         const std::function<void(const std::shared_ptr<const PageList> &pages)> &progress = {});
     // Generates and sends the pages to the device of deviceType(): the printer (after its
@@ -113,6 +114,7 @@ private:
     std::function<void(Report &)> m_beforePrint;
     QDateTime m_dateTime;
     int m_pagesInMemory = 48;
+    bool m_generating = false;
     QString m_deviceType = QStringLiteral("Screen");
     bool m_showPrintDialog = true;
     QString m_textFileName;

@@ -64,7 +64,9 @@ void Viewer::setReport(Report *report)
 
 void Viewer::printToDevices()
 {
-    if (m_report)
+    // Asked again while the pages shown are still being laid out (the window keeps handling
+    // its events meanwhile): those pages are the answer.
+    if (m_report && !(m_pages && !m_pages->isComplete()))
         m_report->printToDevices();
 }
 

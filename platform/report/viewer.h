@@ -33,7 +33,7 @@ public:
     Report *report() const;
     void setReport(Report *report);
     // Generates the report to its devices, this viewer's included. Failures pass on and
-    // leave the pages shown before.
+    // leave the pages shown before. Does nothing while the pages shown are being laid out.
     void printToDevices();
     // What the screen device received; also for pages generated elsewhere. A list that is
     // not complete yet is a report being laid out: its first page shows at once, and the

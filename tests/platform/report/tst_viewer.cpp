@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 using fixture::Fixture;
 using fixture::row;
 using fixture::Rows;
@@ -62,6 +64,7 @@ private slots:
     void viewerDetachesFromItsReport();
     void firstPageShowsWhileTheRestIsLaidOut();
     void failedGenerationBringsBackThePagesShown();
+    void askedAgainWhileLayingOut();
 
 private:
     std::unique_ptr<Fixture> m_fixture;
@@ -373,6 +376,47 @@ void tst_Viewer::failedGenerationBringsBackThePagesShown()
     QCOMPARE(m_viewer->pages(), shown);
     QCOMPARE(m_viewer->absolutePageNo(), 3);
     QCOMPARE(m_viewer->status(), QStringLiteral("Página 3 de 4"));
+}
+
+// Runs `action` each time a page is done.
+class OnProgress : public report::Device
+{
+public:
+    explicit OnProgress(std::function<void()> action) : m_action(std::move(action)) {}
+    void progress(const std::shared_ptr<const report::PageList> &) override { m_action(); }
+    void output(const std::shared_ptr<const report::PageList> &) override {}
+
+private:
+    std::function<void()> m_action;
+};
+
+void tst_Viewer::askedAgainWhileLayingOut()
+{
+    // The window handles its events while the report is laid out (a focus coming back, a
+    // timer): asking the viewer again then changes nothing, and the report itself refuses
+    // to start over halfway through its walk.
+    QStringList errors;
+    int asked = 0;
+    OnProgress again([&] {
+        ++asked;
+        m_viewer->printToDevices();
+        try {
+            m_fixture->report.generate();
+        } catch (const core::Error &e) {
+            errors.append(e.message());
+        }
+    });
+    m_fixture->report.attachDevice(&again);
+    m_viewer->printToDevices();
+    m_fixture->report.detachDevice(&again);
+    QCOMPARE(asked, 3);
+    QCOMPARE(errors.size(), 3);
+    QCOMPARE(errors.first(), QStringLiteral("Report 'Listagem' is already being generated"));
+    QCOMPARE(m_viewer->pageCount(), 4);
+    QCOMPARE(m_viewer->status(), QStringLiteral("Página 1 de 4"));
+    // Done, it generates again as usual.
+    m_viewer->printToDevices();
+    QCOMPARE(m_viewer->pageCount(), 4);
 }
 
 QTEST_MAIN(tst_Viewer)
