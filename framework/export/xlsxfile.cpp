@@ -229,37 +229,39 @@ lxw_format *XlsxFile::dateFormat(bool withTime)
 }
 
 // Every row is in its sheet's row file, complete, before the writer assembles the workbook.
-void XlsxFile::finishSheets()
+// Returns the bytes of rows of each sheet.
+std::vector<qint64> XlsxFile::finishSheets()
 {
     const CNumericLocale::Use cLocale(m_cLocale);
-    m_rowBytes.clear();
+    std::vector<qint64> rowBytes;
     for (lxw_worksheet *sheet : m_sheets) {
         if (hasRows(sheet)) {
-            m_rowBytes.push_back(flushRowFile(sheet));
+            rowBytes.push_back(flushRowFile(sheet));
         } else {
             closeRowFile(sheet);
-            m_rowBytes.push_back(0);
+            rowBytes.push_back(0);
         }
     }
+    return rowBytes;
 }
 
 // The writer copies each sheet's rows into another temporary file while assembling, again
 // without looking at the outcome, and then packs whatever that file holds: a temporary folder
 // that fills up there gives a valid package with rows missing. A sheet's part holds its rows
 // and more, so a shorter one was cut.
-void XlsxFile::checkAssembled() const
+void XlsxFile::checkAssembled(const std::vector<qint64> &rowBytes) const
 {
     const auto sizes = zipEntrySizes(m_assembled->fileName());
-    for (std::size_t i = 0; i < m_rowBytes.size(); ++i) {
+    for (std::size_t i = 0; i < rowBytes.size(); ++i) {
         const QString part = QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1);
-        if (!sizes || !sizes->contains(part) || qint64(sizes->value(part)) < m_rowBytes[i])
+        if (!sizes || !sizes->contains(part) || qint64(sizes->value(part)) < rowBytes[i])
             assemblyFailed(QStringLiteral("a planilha montada ficou incompleta"));
     }
 }
 
 void XlsxFile::commit()
 {
-    finishSheets();
+    const std::vector<qint64> rowBytes = finishSheets();
     lxw_error error = LXW_NO_ERROR;
     {
         const CNumericLocale::Use cLocale(m_cLocale);
@@ -268,7 +270,7 @@ void XlsxFile::commit()
     m_workbook = nullptr; // closing frees it, whatever the outcome
     if (error != LXW_NO_ERROR)
         assemblyFailed(writerError(error));
-    checkAssembled();
+    checkAssembled(rowBytes);
     copyAssembledToTarget();
     m_target.commit();
 }

@@ -83,8 +83,8 @@ private:
     friend class XlsxSheet;
     lxw_worksheet *newSheet(const QString &name);
     lxw_format *dateFormat(bool withTime);
-    void finishSheets();
-    void checkAssembled() const;
+    std::vector<qint64> finishSheets();
+    void checkAssembled(const std::vector<qint64> &rowBytes) const;
     void copyAssembledToTarget();
 
     TargetFile m_target;
@@ -94,7 +94,6 @@ private:
     QByteArray m_tempFolder; // the writer keeps a pointer to it until it closes
     lxw_workbook *m_workbook = nullptr;
     std::vector<lxw_worksheet *> m_sheets; // owned by m_workbook
-    std::vector<qint64> m_rowBytes;        // by sheet, once its rows are complete
     lxw_format *m_dateFormat = nullptr;
     lxw_format *m_dateTimeFormat = nullptr;
 };

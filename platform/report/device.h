@@ -11,6 +11,9 @@ namespace report {
 class PageList;
 class Report;
 
+// Whoever takes pages as they come: the viewer, a generation's progress.
+using PagesReceiver = std::function<void(const std::shared_ptr<const PageList> &pages)>;
+
 // Where generated pages go. Devices only render the page list; they decide nothing about
 // the layout. Device types are found by name ("Screen", "Printer", "PDFFile"), as reports
 // are told where to print; the printer registers from the desktop layer, which owns the

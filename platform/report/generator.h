@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "report/device.h"
 #include "report/pageflow.h"
 
 #include <QDateTime>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,10 +25,9 @@ class SumCalc;
 class Generator
 {
 public:
-    // Called each time a page is done, with the pages so far (the list is not complete).
-    using Progress = std::function<void(const std::shared_ptr<const PageList> &pages)>;
-
-    explicit Generator(Report &report, Progress progress = Progress());
+    // `progress` is called each time a page is done, with the pages so far (the list is not
+    // complete).
+    explicit Generator(Report &report, PagesReceiver progress = {});
     ~Generator();
 
     // The complete page list.
@@ -57,7 +56,7 @@ private:
     void closePage(); // after the last item of the current page
 
     Report &m_report;
-    Progress m_progress;
+    PagesReceiver m_progress;
     std::shared_ptr<PageList> m_pages;
     PageFlow m_flow;
     QDateTime m_moment;

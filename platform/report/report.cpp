@@ -104,7 +104,7 @@ void Report::runBeforePrint()
 }
 
 std::shared_ptr<const PageList> Report::generate(
-    const std::function<void(const std::shared_ptr<const PageList> &pages)> &progress)
+    const PagesReceiver &progress)
 {
     // Whoever follows the pages keeps its window painting; nothing it does may start the
     // same report again halfway through its walk.

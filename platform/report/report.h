@@ -2,6 +2,7 @@
 #pragma once
 
 #include "report/band.h"
+#include "report/device.h"
 #include "report/group.h"
 #include "report/pagesetup.h"
 
@@ -16,7 +17,6 @@
 namespace report {
 
 class Component;
-class Device;
 class PageList;
 class Pipeline;
 
@@ -84,7 +84,7 @@ public:
     // nothing is kept of a failed run. Generating the report again while it is being
     // generated (from `progress`) raises core::Error.
     std::shared_ptr<const PageList> generate(
-        const std::function<void(const std::shared_ptr<const PageList> &pages)> &progress = {});
+        const PagesReceiver &progress = {});
     // Generates and sends the pages to the device of deviceType(): the printer (after its
     // dialog when showPrintDialog()), the PDF file textFileName() (no dialog), or for
     // "Screen" the attached devices.

@@ -3,7 +3,7 @@
 
 namespace report {
 
-ScreenDevice::ScreenDevice(Receiver receiver) : m_receiver(std::move(receiver)) {}
+ScreenDevice::ScreenDevice(PagesReceiver receiver) : m_receiver(std::move(receiver)) {}
 
 void ScreenDevice::output(const std::shared_ptr<const PageList> &pages)
 {

@@ -3,7 +3,6 @@
 
 #include "report/device.h"
 
-#include <functional>
 
 namespace report {
 
@@ -13,9 +12,7 @@ namespace report {
 class ScreenDevice : public Device
 {
 public:
-    using Receiver = std::function<void(const std::shared_ptr<const PageList> &pages)>;
-
-    explicit ScreenDevice(Receiver receiver = Receiver());
+    explicit ScreenDevice(PagesReceiver receiver = {});
 
     void output(const std::shared_ptr<const PageList> &pages) override;
     void progress(const std::shared_ptr<const PageList> &pages) override;
@@ -24,7 +21,7 @@ public:
     std::shared_ptr<const PageList> pages() const { return m_pages; }
 
 private:
-    Receiver m_receiver;
+    PagesReceiver m_receiver;
     std::shared_ptr<const PageList> m_pages;
 };
 

@@ -66,7 +66,7 @@ void Viewer::printToDevices()
 {
     // Asked again while the pages shown are still being laid out (the window keeps handling
     // its events meanwhile): those pages are the answer.
-    if (m_report && !(m_pages && !m_pages->isComplete()))
+    if (m_report && !layingOut())
         m_report->printToDevices();
 }
 
@@ -79,7 +79,7 @@ void Viewer::setPages(std::shared_ptr<const PageList> pages)
     int page = 0;
     if (pages && !pages->isComplete()) {
         // A generation starts: what was shown comes back if it fails.
-        if (!m_pages || m_pages->isComplete())
+        if (!layingOut())
             m_before = {m_pages, m_page};
     } else if (pages == m_before.pages) {
         page = std::max(0, m_before.page);
@@ -97,13 +97,18 @@ void Viewer::setPages(std::shared_ptr<const PageList> pages)
         emit pageChanged(0);
         emit statusChanged(status());
     }
-    if (m_pages && !m_pages->isComplete()) {
+    if (layingOut()) {
         // The first page of a report still being laid out: on the screen now, not when
         // the last page is done.
         viewport()->repaint();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         m_progressClock.start();
     }
+}
+
+bool Viewer::layingOut() const
+{
+    return m_pages && !m_pages->isComplete();
 }
 
 void Viewer::followGeneration()

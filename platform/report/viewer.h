@@ -101,6 +101,8 @@ protected:
 private:
     void relayout();
     void followGeneration();
+    // The pages shown are those of a report still being laid out.
+    bool layingOut() const;
     double computeScale() const;
     void showPage(int index);
     const QPixmap &renderedPage();
