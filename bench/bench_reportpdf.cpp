@@ -57,10 +57,11 @@ enum DetailField {
     DetailFieldCount
 };
 
-const char *const detailNames[] = {"CODIGO_EQUIPE_VENDA", "ID_EQUIPE_VENDA", "EQUIPE", "CODIGO_REPRESENTANTE",
-                                   "AGENTE", "ALIQUOTA_COMISSAO", "SEQUENCIAL_TABELA_PRECO", "NUMERO_TABELA",
-                                   "QUANTIDADE_FATURADO", "PESO_FATURADO", "VALOR_FATURADO",
-                                   "QUANTIDADE_RECEBIDO", "PESO_RECEBIDO", "VALOR_RECEBIDO", "VALOR_COMISSAO",
+const char *const detailNames[] = {"CODIGO_EQUIPE_VENDA",     "ID_EQUIPE_VENDA", "EQUIPE",
+                                   "CODIGO_REPRESENTANTE",    "AGENTE",          "ALIQUOTA_COMISSAO",
+                                   "SEQUENCIAL_TABELA_PRECO", "NUMERO_TABELA",   "QUANTIDADE_FATURADO",
+                                   "PESO_FATURADO",           "VALOR_FATURADO",  "QUANTIDADE_RECEBIDO",
+                                   "PESO_RECEBIDO",           "VALOR_RECEBIDO",  "VALOR_COMISSAO",
                                    "QUANTIDADE_ALIQUOTAS"};
 const char *const resumoNames[] = {"NUMERO_TABELA",  "QUANTIDADE_FATURADO", "PESO_FATURADO",
                                    "VALOR_FATURADO", "QUANTIDADE_RECEBIDO", "PESO_RECEBIDO",
@@ -111,8 +112,7 @@ QVariant detailValue(qint64 row, int field)
 class SyntheticPipeline : public report::Pipeline
 {
 public:
-    SyntheticPipeline(qint64 rows, const char *const *names, int fieldCount,
-                      QVariant (*valueOf)(qint64, int))
+    SyntheticPipeline(qint64 rows, const char *const *names, int fieldCount, QVariant (*valueOf)(qint64, int))
         : m_rows(rows), m_valueOf(valueOf)
     {
         for (int i = 0; i < fieldCount; ++i)
@@ -126,7 +126,10 @@ public:
     int recordCount() const override { return int(m_rows); }
     int fieldIndex(const QString &name) const override { return int(m_names.indexOf(name.toUpper())); }
     QVariant value(int field) const override { return eof() ? QVariant() : m_valueOf(m_row, field); }
-    QVariant nextValue(int field) const override { return hasNext() ? m_valueOf(m_row + 1, field) : QVariant(); }
+    QVariant nextValue(int field) const override
+    {
+        return hasNext() ? m_valueOf(m_row + 1, field) : QVariant();
+    }
 
 private:
     qint64 m_rows;
@@ -144,7 +147,8 @@ QVariant resumoValue(qint64 row, int field)
 struct SyntheticReport
 {
     explicit SyntheticReport(qint64 rows)
-        : detail(rows, detailNames, DetailFieldCount, detailValue), resumo(tables, resumoNames, 9, resumoValue)
+        : detail(rows, detailNames, DetailFieldCount, detailValue),
+          resumo(tables, resumoNames, 9, resumoValue)
     {
         layout = ven111::buildRelatorio(report, detail, resumo);
         layout.ppImage1->clearPicture();
@@ -275,7 +279,8 @@ int runRaw(qint64 rows, const QString &file)
     qint64 texts = 0, lines = 0;
     int pages = 1;
     double y = 0;
-    const auto drawText = [&](const QFont &font, double left, double top, double w, int flags, const QString &s) {
+    const auto drawText = [&](const QFont &font, double left, double top, double w, int flags,
+                              const QString &s) {
         painter.setFont(font);
         painter.drawText(QRectF(left * dpmm, top * dpmm, w * dpmm, 4 * dpmm),
                          flags | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, s);
@@ -297,7 +302,8 @@ int runRaw(qint64 rows, const QString &file)
         const char *const captions[] = {"Empresa:", "Agente:", "Período:", "Equipes:"};
         for (int i = 0; i < 4; ++i) {
             drawText(bold7, 0, 17 + i * 4, 27.3, Qt::AlignLeft, QString::fromLatin1(captions[i]));
-            drawText(text7, 28, 17 + i * 4, 100, Qt::AlignLeft, QStringLiteral("(01) Empresa de Demonstração S/A"));
+            drawText(text7, 28, 17 + i * 4, 100, Qt::AlignLeft,
+                     QStringLiteral("(01) Empresa de Demonstração S/A"));
         }
         painter.drawRect(QRectF(270 * dpmm, 32 * dpmm, 14 * dpmm, 5 * dpmm));
         drawText(bold7, 271.5, 33.2, 13.2, Qt::AlignHCenter, QStringLiteral("VEN111"));
@@ -441,10 +447,11 @@ double figure(const QHash<QString, QString> &f, const char *key)
 
 bench::ChildRun runCase(const QString &self, const QString &kind, qint64 rows, const QString &file)
 {
-    bench::ChildRun run = bench::runChild(self, {QStringLiteral("--case"), kind, QString::number(rows), file});
+    bench::ChildRun run =
+        bench::runChild(self, {QStringLiteral("--case"), kind, QString::number(rows), file});
     if (run.exitCode != 0) {
-        std::fprintf(stderr, "bench_reportpdf: the %s case with %lld rows failed (exit %d)\n", qPrintable(kind),
-                     rows, run.exitCode);
+        std::fprintf(stderr, "bench_reportpdf: the %s case with %lld rows failed (exit %d)\n",
+                     qPrintable(kind), rows, run.exitCode);
         std::exit(1);
     }
     return run;
@@ -485,8 +492,8 @@ int main(int argc, char *argv[])
     const QString dir = QDir::tempPath() + QStringLiteral("/ven111-bench-pdf");
     QDir().mkpath(dir);
 
-    std::printf("%9s %7s | %9s %9s %8s %9s | %9s %9s %8s %9s | %6s %6s\n", "rows", "pages", "engine s", "rows/s",
-                "peak MB", "PDF MB", "raw s", "rows/s", "peak MB", "PDF MB", "speed", "size");
+    std::printf("%9s %7s | %9s %9s %8s %9s | %9s %9s %8s %9s | %6s %6s\n", "rows", "pages", "engine s",
+                "rows/s", "peak MB", "PDF MB", "raw s", "rows/s", "peak MB", "PDF MB", "speed", "size");
     struct Result
     {
         qint64 rows;
@@ -514,21 +521,24 @@ int main(int argc, char *argv[])
         results.push_back(result);
         const double engineRate = rows / result.engineSeconds, rawRate = rows / result.rawSeconds;
         if (withRaw)
-            std::printf("%9lld %7d | %9.2f %9.0f %8.1f %9.1f | %9.2f %9.0f %8.1f %9.1f | %5.2fx %5.2fx\n", rows,
-                        int(figure(e, "pages")), result.engineSeconds, engineRate, result.enginePeakMb,
+            std::printf("%9lld %7d | %9.2f %9.0f %8.1f %9.1f | %9.2f %9.0f %8.1f %9.1f | %5.2fx %5.2fx\n",
+                        rows, int(figure(e, "pages")), result.engineSeconds, engineRate, result.enginePeakMb,
                         result.engineBytes / 1048576, result.rawSeconds, rawRate, result.rawPeakMb,
-                        result.rawBytes / 1048576, engineRate / rawRate, result.engineBytes / result.rawBytes);
+                        result.rawBytes / 1048576, engineRate / rawRate,
+                        result.engineBytes / result.rawBytes);
         else
             std::printf("%9lld %7d | %9.2f %9.0f %8.1f %9.1f | %9s %9s %8s %9s | %6s %6s\n", rows,
                         int(figure(e, "pages")), result.engineSeconds, engineRate, result.enginePeakMb,
                         result.engineBytes / 1048576, "-", "-", "-", "-", "-", "-");
-        std::printf("%9s engine: generate %.2f s, PDF %.2f s, %lld texts, %lld lines, RSS after generating %.1f MB, "
-                    "pages in the temporary file %.1f MB",
-                    "", figure(e, "generate_seconds"), result.engineSeconds - figure(e, "generate_seconds"),
-                    qint64(figure(e, "texts")), qint64(figure(e, "lines")), figure(e, "rss_after_generate_kb") / 1024,
-                    figure(e, "temporary_bytes") / 1048576);
+        std::printf(
+            "%9s engine: generate %.2f s, PDF %.2f s, %lld texts, %lld lines, RSS after generating %.1f MB, "
+            "pages in the temporary file %.1f MB",
+            "", figure(e, "generate_seconds"), result.engineSeconds - figure(e, "generate_seconds"),
+            qint64(figure(e, "texts")), qint64(figure(e, "lines")), figure(e, "rss_after_generate_kb") / 1024,
+            figure(e, "temporary_bytes") / 1048576);
         if (withRaw)
-            std::printf("; baseline: %lld texts, %lld lines", qint64(figure(r, "texts")), qint64(figure(r, "lines")));
+            std::printf("; baseline: %lld texts, %lld lines", qint64(figure(r, "texts")),
+                        qint64(figure(r, "lines")));
         std::printf("\n");
         QFile::remove(engineFile);
         QFile::remove(rawFile);
@@ -539,33 +549,39 @@ int main(int argc, char *argv[])
     for (qint64 s : sizes)
         if (s <= 100000)
             previewRows = std::max(previewRows, s);
-    const bench::ChildRun preview = runCase(self, QStringLiteral("preview"), previewRows, QStringLiteral("-"));
+    const bench::ChildRun preview =
+        runCase(self, QStringLiteral("preview"), previewRows, QStringLiteral("-"));
     const auto p = bench::parseFigures(preview.output);
-    std::printf("\npreview of %lld rows (%d pages): generated in %.2f s, first page painted at %.2f s, last page at "
-                "%.2f s, peak %.1f MB\n",
-                previewRows, int(figure(p, "pages")), figure(p, "generate_seconds"), figure(p, "first_page_seconds"),
-                figure(p, "last_page_seconds"), preview.peakRssKb / 1024.0);
+    std::printf(
+        "\npreview of %lld rows (%d pages): generated in %.2f s, first page painted at %.2f s, last page at "
+        "%.2f s, peak %.1f MB\n",
+        previewRows, int(figure(p, "pages")), figure(p, "generate_seconds"), figure(p, "first_page_seconds"),
+        figure(p, "last_page_seconds"), preview.peakRssKb / 1024.0);
 
     // Lines for the summary table of run-bench.sh: measure|figure|baseline|ratio|target.
     for (const Result &r : results)
         if (r.rows <= rawLimit && (r.rows == 100000 || &r == &results.back()))
-            std::printf("SUMMARY|Engine to PDF, %lld rows|%.0f rows/s, %.0f MB, PDF %.1f MB|%.0f rows/s, %.0f MB, PDF "
+            std::printf("SUMMARY|Engine to PDF, %lld rows|%.0f rows/s, %.0f MB, PDF %.1f MB|%.0f rows/s, "
+                        "%.0f MB, PDF "
                         "%.1f MB|%.2fx speed, %.2fx size|>=0.7x speed, <=1.3x size%s\n",
                         r.rows, r.rows / r.engineSeconds, r.enginePeakMb, r.engineBytes / 1048576,
-                        r.rows / r.rawSeconds, r.rawPeakMb, r.rawBytes / 1048576, r.rawSeconds / r.engineSeconds,
-                        r.engineBytes / r.rawBytes, r.rows == 100000 ? ", <150 MB" : "");
+                        r.rows / r.rawSeconds, r.rawPeakMb, r.rawBytes / 1048576,
+                        r.rawSeconds / r.engineSeconds, r.engineBytes / r.rawBytes,
+                        r.rows == 100000 ? ", <150 MB" : "");
     for (size_t i = 1; i < results.size(); ++i)
         std::printf("SUMMARY|Engine growth %lld -> %lld rows|%.1fx time, %.2fx memory|%s|-|<=11x time "
                     "per 10x rows%s\n",
-                    results[i - 1].rows, results[i].rows, results[i].engineSeconds / results[i - 1].engineSeconds,
+                    results[i - 1].rows, results[i].rows,
+                    results[i].engineSeconds / results[i - 1].engineSeconds,
                     results[i].enginePeakMb / results[i - 1].enginePeakMb,
                     results[i].rows <= rawLimit
-                        ? qPrintable(QStringLiteral("%1x time").arg(results[i].rawSeconds / results[i - 1].rawSeconds,
-                                                                     0, 'f', 1))
+                        ? qPrintable(QStringLiteral("%1x time")
+                                         .arg(results[i].rawSeconds / results[i - 1].rawSeconds, 0, 'f', 1))
                         : "-",
                     results[i].rows == 1000000 ? ", <=1.5x memory" : "");
-    std::printf("SUMMARY|Preview, %lld rows|first page %.2f s, last %.2f s, %.0f MB|-|-|first page <0.5 s, <300 MB\n",
-                previewRows, figure(p, "first_page_seconds"), figure(p, "last_page_seconds"),
-                preview.peakRssKb / 1024.0);
+    std::printf(
+        "SUMMARY|Preview, %lld rows|first page %.2f s, last %.2f s, %.0f MB|-|-|first page <0.5 s, <300 MB\n",
+        previewRows, figure(p, "first_page_seconds"), figure(p, "last_page_seconds"),
+        preview.peakRssKb / 1024.0);
     return 0;
 }

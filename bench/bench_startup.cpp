@@ -64,8 +64,8 @@ int runCase(QElapsedTimer &sinceMain, const QString &database, const QString &mo
         std::fputs("bench_startup: the report window did not show a filled company list\n", stderr);
         return 1;
     }
-    std::printf("app_ms=%.1f connected_ms=%.1f loaded_ms=%.1f dbsync_ms=%.1f shown_ms=%.1f companies=%d\n", app,
-                connected, loaded, synced, shown, companies->count());
+    std::printf("app_ms=%.1f connected_ms=%.1f loaded_ms=%.1f dbsync_ms=%.1f shown_ms=%.1f companies=%d\n",
+                app, connected, loaded, synced, shown, companies->count());
     std::fflush(stdout);
     module.libExit();
     module.unload();
@@ -89,9 +89,10 @@ int main(int argc, char *argv[])
     }
     const QString database = QFileInfo(args[1]).absoluteFilePath();
     const int runs = args.size() >= 3 ? std::max(1, args[2].toInt()) : 7;
-    const QString modulePath = args.size() == 4 ? args[3]
-                                                : QDir(QCoreApplication::applicationDirPath())
-                                                      .filePath(QStringLiteral("../host/ven111"));
+    const QString modulePath =
+        args.size() == 4
+            ? args[3]
+            : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../host/ven111"));
     const QString self = QFileInfo(args[0]).absoluteFilePath();
 
     std::vector<double> process, app_, connected, loaded, synced, shown;
@@ -112,12 +113,14 @@ int main(int argc, char *argv[])
         peakKb = std::max(peakKb, run.peakRssKb);
     }
     const double m = bench::median(shown), fromLoad = m - bench::median(connected);
-    std::printf("median of %d fresh processes, ms from main(): application %.0f, host session %.0f, module loaded "
-                "%.0f, DBSync done %.0f, window with companies %.0f; whole process with unload %.0f; peak %.0f MB\n",
-                runs, bench::median(app_), bench::median(connected), bench::median(loaded), bench::median(synced), m,
-                bench::median(process), peakKb / 1024.0);
+    std::printf(
+        "median of %d fresh processes, ms from main(): application %.0f, host session %.0f, module loaded "
+        "%.0f, DBSync done %.0f, window with companies %.0f; whole process with unload %.0f; peak %.0f MB\n",
+        runs, bench::median(app_), bench::median(connected), bench::median(loaded), bench::median(synced), m,
+        bench::median(process), peakKb / 1024.0);
     std::printf("load + DBSync + window: %.0f ms\n", fromLoad);
-    std::printf("SUMMARY|Start-up to filled window|%.0f ms from main(), %.0f ms from module load|-|-|<300 ms\n", m,
-                fromLoad);
+    std::printf(
+        "SUMMARY|Start-up to filled window|%.0f ms from main(), %.0f ms from module load|-|-|<300 ms\n", m,
+        fromLoad);
     return 0;
 }

@@ -194,7 +194,8 @@ int printPlans(const QString &file)
     server::registerOracleFunctions(db, &state);
     server::registerPackageFunctions(db, &state);
     server::createSessionTables(db);
-    const QByteArray translated = server::translate(ven111::qRelatorioSql().join(QLatin1Char('\n'))).sql.toUtf8();
+    const QByteArray translated =
+        server::translate(ven111::qRelatorioSql().join(QLatin1Char('\n'))).sql.toUtf8();
     std::printf("-- translated detail statement\n%s\n", translated.constData());
     for (const QByteArray &sql : {translated, QByteArray(baselineDetail)}) {
         std::printf("-- plan of the %s\n", sql == translated ? "translated statement" : "baseline");
@@ -217,11 +218,12 @@ int main(int argc, char *argv[])
     if (files.size() == 2 && files[0] == QLatin1String("--plan"))
         return printPlans(files[1]);
     if (files.isEmpty()) {
-        std::fputs("Usage: bench_ven111query DATABASE...\n"
-                   "       bench_ven111query --plan DATABASE\n"
-                   "Runs the VEN111 statements for user DEMO, company 1, the last month of data; with --plan\n"
-                   "prints the translated detail statement and SQLite's plans for it and the baseline.\n",
-                   stderr);
+        std::fputs(
+            "Usage: bench_ven111query DATABASE...\n"
+            "       bench_ven111query --plan DATABASE\n"
+            "Runs the VEN111 statements for user DEMO, company 1, the last month of data; with --plan\n"
+            "prints the translated detail statement and SQLite's plans for it and the baseline.\n",
+            stderr);
         return 2;
     }
     server::EmbeddedDriver::install();
@@ -247,9 +249,10 @@ int main(int argc, char *argv[])
         db::Query query;
         query.setDatabaseName(QStringLiteral("Data_Base"));
 
-        query.setSql(QStringLiteral("select count(*), max(data_faturamento) from kavra_ven.item_saida_produto isp, "
-                                    "kavra_mat.nota_saida ns, kavra_ven.pedido pd where ns.sequencial_nota_saida = "
-                                    "isp.sequencial_nota_saida and pd.sequencial_pedido = ns.sequencial_pedido"));
+        query.setSql(
+            QStringLiteral("select count(*), max(data_faturamento) from kavra_ven.item_saida_produto isp, "
+                           "kavra_mat.nota_saida ns, kavra_ven.pedido pd where ns.sequencial_nota_saida = "
+                           "isp.sequencial_nota_saida and pd.sequencial_pedido = ns.sequencial_pedido"));
         query.open();
         const qint64 items = qint64(query.field(0).asFloat());
         const QDate last = query.field(1).asDateTime().date();
@@ -272,26 +275,29 @@ int main(int argc, char *argv[])
         }
         sqlite3_close(baseDb);
         if (rowsOut != baseRows) {
-            std::fprintf(stderr, "%s: the baseline returned %d rows, the report statement %d\n", qPrintable(file),
-                         baseRows, rowsOut);
+            std::fprintf(stderr, "%s: the baseline returned %d rows, the report statement %d\n",
+                         qPrintable(file), baseRows, rowsOut);
             return 1;
         }
         const QString name = QFileInfo(file).completeBaseName();
-        std::printf("%-16s %9lld %8lld %9.1f %9.1f %9.1f %9.1f %6.2fx %6d %9.1f\n", qPrintable(name), items, in,
-                    median(front), median(frontCpu), median(base), median(baseCpu), median(front) / median(base),
-                    rowsOut, median(summary));
+        std::printf("%-16s %9lld %8lld %9.1f %9.1f %9.1f %9.1f %6.2fx %6d %9.1f\n", qPrintable(name), items,
+                    in, median(front), median(frontCpu), median(base), median(baseCpu),
+                    median(front) / median(base), rowsOut, median(summary));
         results.push_back({name, items, in, median(front), median(base)});
     }
-    std::printf("(medians of %d runs; ms are wall time, cpu ms the process's user + system time; rows in: invoice "
-                "items and receipts of the month before grouping)\n",
-                runs);
+    std::printf(
+        "(medians of %d runs; ms are wall time, cpu ms the process's user + system time; rows in: invoice "
+        "items and receipts of the month before grouping)\n",
+        runs);
     if (results.size() > 1) {
         const Result &a = results.front(), &b = results.back();
-        std::printf("growth %s -> %s: rows in x%.1f, front time x%.1f, SQLite time x%.1f\n", qPrintable(a.name),
-                    qPrintable(b.name), double(b.in) / double(a.in), b.front / a.front, b.base / a.base);
+        std::printf("growth %s -> %s: rows in x%.1f, front time x%.1f, SQLite time x%.1f\n",
+                    qPrintable(a.name), qPrintable(b.name), double(b.in) / double(a.in), b.front / a.front,
+                    b.base / a.base);
     }
     for (const Result &r : results)
-        std::printf("SUMMARY|Statement, %s (%lld rows in)|%.0f ms|%.0f ms|%.2fx|<=1.2x%s\n", qPrintable(r.name), r.in,
-                    r.front, r.base, r.front / r.base, &r == &results.back() ? ", <1000 ms" : "");
+        std::printf("SUMMARY|Statement, %s (%lld rows in)|%.0f ms|%.0f ms|%.2fx|<=1.2x%s\n",
+                    qPrintable(r.name), r.in, r.front, r.base, r.front / r.base,
+                    &r == &results.back() ? ", <1000 ms" : "");
     return 0;
 }

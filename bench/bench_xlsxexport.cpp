@@ -66,8 +66,8 @@ void makeDatabase(const QString &file, qint64 rows)
                                     (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16))",
                                  -1, &insert, nullptr));
     const char *const ufs[] = {"SP", "RJ", "MG", "PR", "SC", "RS", "BA", "GO"};
-    const char *const cidades[] = {"São Paulo", "Rio de Janeiro", "Belo Horizonte", "Curitiba",
-                                   "Florianópolis", "Porto Alegre", "Salvador", "Goiânia"};
+    const char *const cidades[] = {"São Paulo",     "Rio de Janeiro", "Belo Horizonte", "Curitiba",
+                                   "Florianópolis", "Porto Alegre",   "Salvador",       "Goiânia"};
     const QDateTime start(QDate(2026, 1, 1), QTime(0, 0));
     for (qint64 i = 0; i < rows; ++i) {
         const int agent = int(i % 2000);
@@ -75,9 +75,12 @@ void makeDatabase(const QString &file, qint64 rows)
         const QByteArray equipe = QStringLiteral("Equipe %1").arg(agent / 50 + 1).toUtf8();
         const QByteArray faturamento =
             start.addDays(i % 365).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
-        const QByteArray liquidacao =
-            start.addDays(i % 365 + 30).addSecs(i % 86400).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
-        const QByteArray observacao = QStringLiteral("Pedido %1 faturado na nota %2").arg(i + 1).arg(i * 7 + 3).toUtf8();
+        const QByteArray liquidacao = start.addDays(i % 365 + 30)
+                                          .addSecs(i % 86400)
+                                          .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                                          .toUtf8();
+        const QByteArray observacao =
+            QStringLiteral("Pedido %1 faturado na nota %2").arg(i + 1).arg(i * 7 + 3).toUtf8();
         sqlite3_bind_int64(insert, 1, i + 1);
         sqlite3_bind_int(insert, 2, int(i % 4) + 1);
         sqlite3_bind_int(insert, 3, agent + 1);
@@ -124,10 +127,12 @@ long startExport(bool &peakReset)
 }
 
 // `rssBefore` from startExport(); the export's peak when it could be counted apart (0 if not).
-void printFigures(double seconds, qint64 rows, int columns, long rssBefore, bool peakReset, const QString &file)
+void printFigures(double seconds, qint64 rows, int columns, long rssBefore, bool peakReset,
+                  const QString &file)
 {
-    std::printf("seconds=%.3f rows=%lld columns=%d rss_before_kb=%ld export_peak_kb=%ld bytes=%lld\n", seconds,
-                rows, columns, rssBefore, peakReset ? bench::peakRssKb() : 0L, QFileInfo(file).size());
+    std::printf("seconds=%.3f rows=%lld columns=%d rss_before_kb=%ld export_peak_kb=%ld bytes=%lld\n",
+                seconds, rows, columns, rssBefore, peakReset ? bench::peakRssKb() : 0L,
+                QFileInfo(file).size());
 }
 
 int runFront(const QString &database, const QString &file)
@@ -142,7 +147,8 @@ int runFront(const QString &database, const QString &file)
     QElapsedTimer timer;
     timer.start();
     exporter.write(query, file);
-    printFigures(timer.nsecsElapsed() / 1e9, query.recordCount(), query.fieldCount(), rssBefore, peakReset, file);
+    printFigures(timer.nsecsElapsed() / 1e9, query.recordCount(), query.fieldCount(), rssBefore, peakReset,
+                 file);
     return 0;
 }
 
@@ -175,7 +181,8 @@ int runLibxlsxwriter(const QString &database, const QString &file, bool constant
                 case db::FieldType::DateTime: {
                     const QDateTime d = field.asDateTime();
                     cells.emplace_back(lxw_datetime{d.date().year(), d.date().month(), d.date().day(),
-                                                    d.time().hour(), d.time().minute(), double(d.time().second())});
+                                                    d.time().hour(), d.time().minute(),
+                                                    double(d.time().second())});
                     break;
                 }
                 default:
@@ -263,8 +270,8 @@ int main(int argc, char *argv[])
         double seconds, cellsPerSecond, peakMb, addedMb, fileMb;
     };
     std::vector<Result> results;
-    std::printf("%-32s %9s %9s %12s %9s %10s %9s\n", "writer", "rows", "seconds", "cells/s", "peak MB", "added MB",
-                "file MB");
+    std::printf("%-32s %9s %9s %12s %9s %10s %9s\n", "writer", "rows", "seconds", "cells/s", "peak MB",
+                "added MB", "file MB");
     for (const Case &c : cases) {
         const QString file = dir + QStringLiteral("/%1.xlsx").arg(QLatin1String(c.kind));
         const bench::ChildRun run =
@@ -275,7 +282,8 @@ int main(int argc, char *argv[])
         }
         const auto f = bench::parseFigures(run.output);
         const double seconds = f.value(QStringLiteral("seconds")).toDouble();
-        const double cells = f.value(QStringLiteral("rows")).toDouble() * f.value(QStringLiteral("columns")).toDouble();
+        const double cells =
+            f.value(QStringLiteral("rows")).toDouble() * f.value(QStringLiteral("columns")).toDouble();
         // The peak of the export alone when the child could count it, else of the whole child.
         const long exportPeakKb = f.value(QStringLiteral("export_peak_kb")).toLong();
         const long peakKb = exportPeakKb > 0 ? exportPeakKb : run.peakRssKb;
@@ -284,19 +292,21 @@ int main(int argc, char *argv[])
                        f.value(QStringLiteral("bytes")).toDouble() / 1048576};
         results.push_back(r);
         std::printf("%-32s %9lld %9.2f %12.0f %9.1f %10.1f %9.1f\n", c.label,
-                    f.value(QStringLiteral("rows")).toLongLong(), r.seconds, r.cellsPerSecond, r.peakMb, r.addedMb,
-                    r.fileMb);
+                    f.value(QStringLiteral("rows")).toLongLong(), r.seconds, r.cellsPerSecond, r.peakMb,
+                    r.addedMb, r.fileMb);
         QFile::remove(file);
     }
-    std::printf("ratio of cells/s: %.2fx of libxlsxwriter (default mode), %.2fx of its constant-memory mode\n",
-                results[0].cellsPerSecond / results[1].cellsPerSecond,
-                results[0].cellsPerSecond / results[2].cellsPerSecond);
-    std::printf("SUMMARY|xlsx export, %lld x 16 cells|%.0f cells/s, +%.0f MB (peak %.0f MB)|%.0f cells/s, +%.0f MB "
-                "(default); %.0f cells/s, +%.0f MB (constant memory)|%.2fx of constant memory (%.2fx of default)|"
-                ">=0.8x same mode, <50 MB\n",
-                rows, results[0].cellsPerSecond, results[0].addedMb, results[0].peakMb, results[1].cellsPerSecond,
-                results[1].addedMb, results[2].cellsPerSecond, results[2].addedMb,
-                results[0].cellsPerSecond / results[2].cellsPerSecond,
-                results[0].cellsPerSecond / results[1].cellsPerSecond);
+    std::printf(
+        "ratio of cells/s: %.2fx of libxlsxwriter (default mode), %.2fx of its constant-memory mode\n",
+        results[0].cellsPerSecond / results[1].cellsPerSecond,
+        results[0].cellsPerSecond / results[2].cellsPerSecond);
+    std::printf(
+        "SUMMARY|xlsx export, %lld x 16 cells|%.0f cells/s, +%.0f MB (peak %.0f MB)|%.0f cells/s, +%.0f MB "
+        "(default); %.0f cells/s, +%.0f MB (constant memory)|%.2fx of constant memory (%.2fx of default)|"
+        ">=0.8x same mode, <50 MB\n",
+        rows, results[0].cellsPerSecond, results[0].addedMb, results[0].peakMb, results[1].cellsPerSecond,
+        results[1].addedMb, results[2].cellsPerSecond, results[2].addedMb,
+        results[0].cellsPerSecond / results[2].cellsPerSecond,
+        results[0].cellsPerSecond / results[1].cellsPerSecond);
     return 0;
 }

@@ -9,7 +9,7 @@ class Database;
 namespace ui {
 class LanguageDispatcher;
 class Localizer;
-}
+} // namespace ui
 
 // The module's shared, non-visual resources: the one database component behind the alias
 // "Data_Base", the language dispatcher that every form's translator follows, and the

@@ -69,7 +69,8 @@ QString NomeEmpresa(double codigo)
         return QStringLiteral("<Todas>");
     db::Query query;
     query.setDatabaseName(alias());
-    query.setSql(QStringLiteral("select RAZAO_SOCIAL NOME from KAVRA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"));
+    query.setSql(
+        QStringLiteral("select RAZAO_SOCIAL NOME from KAVRA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"));
     query.paramByName(QStringLiteral("empresa")).setAsFloat(codigo);
     query.open();
     return upperAscii(query.fieldByName(QStringLiteral("NOME")).asString());
@@ -150,7 +151,8 @@ QString LeParametrosSessao()
 {
     db::Query query;
     query.setDatabaseName(QStringLiteral("data_base"));
-    query.setSql(QStringLiteral("select * from kavra.kavra_session where name like '*BDE*%' order by n_value"));
+    query.setSql(
+        QStringLiteral("select * from kavra.kavra_session where name like '*BDE*%' order by n_value"));
     query.open();
     QString lines;
     for (query.first(); !query.eof(); query.next()) {

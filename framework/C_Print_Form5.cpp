@@ -3,9 +3,9 @@
 
 #include "ExternalProgram.h"
 #include "FocusExit.h"
+#include "U_Datamodule_Library.h"
 #include "U_Preview.h"
 #include "U_RelatorioExportar.h"
-#include "U_Datamodule_Library.h"
 
 #include "export/exporterror.h"
 #include "export/exportpath.h"

@@ -131,8 +131,9 @@ bool BatchRun::fillFilters(QWidget *window, QString &failure)
     // A message while filling in (an agent the user may not see) means the filters are not
     // what was asked for.
     if (!ui::MessageDialog::records().isEmpty()) {
-        failure = QStringLiteral("os filtros pedidos não foram aceitos pela janela do relatório; nenhum PDF foi "
-                                 "gerado.");
+        failure =
+            QStringLiteral("os filtros pedidos não foram aceitos pela janela do relatório; nenhum PDF foi "
+                           "gerado.");
         return false;
     }
     return true;
@@ -162,15 +163,17 @@ int BatchRun::printReport(QWidget *window, const QString &pdf)
         return 1;
     }
     if (!isCompletePdf(partial.fileName())) {
-        m_err << "erp-host: o relatório VEN111 não gerou um PDF completo (disco cheio?); nenhum PDF foi gerado."
-              << Qt::endl;
+        m_err
+            << "erp-host: o relatório VEN111 não gerou um PDF completo (disco cheio?); nenhum PDF foi gerado."
+            << Qt::endl;
         return 1;
     }
     partial.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                            QFileDevice::ReadOther);
-    if (::rename(QFile::encodeName(partial.fileName()).constData(), QFile::encodeName(pdf).constData()) != 0) {
-        m_err << "erp-host: não foi possível gravar " << pdf << ": " << QString::fromLocal8Bit(std::strerror(errno))
-              << Qt::endl;
+    if (::rename(QFile::encodeName(partial.fileName()).constData(), QFile::encodeName(pdf).constData()) !=
+        0) {
+        m_err << "erp-host: não foi possível gravar " << pdf << ": "
+              << QString::fromLocal8Bit(std::strerror(errno)) << Qt::endl;
         return 1;
     }
     partial.setAutoRemove(false);

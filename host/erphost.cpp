@@ -28,7 +28,8 @@ int runHost(const HostOptions &options, QTextStream &out, QTextStream &err)
 
         // Declared after the connection: the module lets go of the handle in LibExit and is
         // unloaded before the connection closes.
-        ModuleLibrary module(options.modulePath.isEmpty() ? ModuleLibrary::defaultPath() : options.modulePath);
+        ModuleLibrary module(options.modulePath.isEmpty() ? ModuleLibrary::defaultPath()
+                                                          : options.modulePath);
         module.load();
         module.dbSync(connection.handle());
 

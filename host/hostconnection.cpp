@@ -24,16 +24,17 @@ QString quotedIdentifier(const QString &text)
 HostConnection::HostConnection(const Settings &settings)
 {
     if (!QFileInfo(settings.databaseFile).isFile())
-        throw core::Error(QStringLiteral("Banco de dados não encontrado: %1. Crie um com: erpdb init %1 --demo")
-                              .arg(settings.databaseFile));
+        throw core::Error(
+            QStringLiteral("Banco de dados não encontrado: %1. Crie um com: erpdb init %1 --demo")
+                .arg(settings.databaseFile));
     const QString user = settings.user.trimmed().toUpper();
     if (user.isEmpty())
         throw core::Error(QStringLiteral("Informe o usuário do ERP."));
 
     server::EmbeddedDriver::install();
     const std::shared_ptr<db::Driver> driver = db::DriverRegistry::find(QStringLiteral("ORACLE"));
-    m_connection = driver->connect({QStringLiteral("SERVER NAME=") + settings.databaseFile,
-                                    QStringLiteral("USER NAME=") + user});
+    m_connection = driver->connect(
+        {QStringLiteral("SERVER NAME=") + settings.databaseFile, QStringLiteral("USER NAME=") + user});
 
     const db::ResultSet known = m_connection->execute(
         QStringLiteral("select count(*) N from kavra.usuario where username = :usuario"),
@@ -88,11 +89,11 @@ void HostConnection::writeSessionParameters(const QList<QPair<QString, QString>>
 {
     int position = 0;
     for (const auto &[name, value] : parameters) {
-        m_connection->execute(
-            QStringLiteral("insert into kavra.kavra_session (name, n_value, c_value) values (:name, :n_value, :c_value)"),
-            {{QStringLiteral("NAME"), QString(QStringLiteral("*BDE*") + name)},
-             {QStringLiteral("N_VALUE"), ++position},
-             {QStringLiteral("C_VALUE"), value}});
+        m_connection->execute(QStringLiteral("insert into kavra.kavra_session (name, n_value, c_value) "
+                                             "values (:name, :n_value, :c_value)"),
+                              {{QStringLiteral("NAME"), QString(QStringLiteral("*BDE*") + name)},
+                               {QStringLiteral("N_VALUE"), ++position},
+                               {QStringLiteral("C_VALUE"), value}});
     }
 }
 

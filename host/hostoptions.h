@@ -14,10 +14,10 @@ struct HostOptions
 
     QString databaseFile;
     QString user;
-    int language = 1;       // LANGUAGE of the session parameters
-    int company = 1;        // the session's company, and DEFAULT COMPANY of the parameters
+    int language = 1; // LANGUAGE of the session parameters
+    int company = 1;  // the session's company, and DEFAULT COMPANY of the parameters
     QString rolePasswordFile;
-    QString modulePath;     // empty: the module next to the executable
+    QString modulePath; // empty: the module next to the executable
     Mode mode = Gui;
 
     // Batch runs.

@@ -11,8 +11,7 @@ namespace host {
 
 namespace {
 
-template <class Proc>
-Proc resolve(QLibrary &library, const char *name)
+template <class Proc> Proc resolve(QLibrary &library, const char *name)
 {
     QFunctionPointer function = library.resolve(name);
     if (!function) {

@@ -37,8 +37,7 @@ ui::UnitLoader *g_units = nullptr;
 // Why loading did not finish; the exports report it instead of running half-built.
 QString g_loadFailure;
 
-template <class T>
-void freeGlobal(T *&global)
+template <class T> void freeGlobal(T *&global)
 {
     delete std::exchange(global, nullptr);
 }
@@ -91,16 +90,17 @@ void load()
 
     // With nobody at the screen, the report's print dialog prints to the file the host has
     // named, or is cancelled.
-    report::PrinterDevice::setDialogHook([](QPrinter &printer, const report::PrinterDevice::DialogRequest &request) {
-        if (!ui::MessageDialog::isNonInteractive())
-            return report::PrinterDevice::interactiveDialog(printer, request);
-        const QString file = ui::PrintAnswer::outputFile();
-        if (file.isEmpty() || !request.allowPrintToFile)
-            return false;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file);
-        return true;
-    });
+    report::PrinterDevice::setDialogHook(
+        [](QPrinter &printer, const report::PrinterDevice::DialogRequest &request) {
+            if (!ui::MessageDialog::isNonInteractive())
+                return report::PrinterDevice::interactiveDialog(printer, request);
+            const QString file = ui::PrintAnswer::outputFile();
+            if (file.isEmpty() || !request.allowPrintToFile)
+                return false;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            return true;
+        });
 
     core::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
 }
@@ -133,8 +133,8 @@ struct ModuleLifetime
             load();
         } catch (const std::exception &error) {
             // Nothing may leave the loader; the exports report the failure.
-            g_loadFailure = QStringLiteral("O módulo VEN111 não pôde ser inicializado: ") +
-                            ui::exceptionMessage(error);
+            g_loadFailure =
+                QStringLiteral("O módulo VEN111 não pôde ser inicializado: ") + ui::exceptionMessage(error);
         } catch (...) {
             g_loadFailure = QStringLiteral("O módulo VEN111 não pôde ser inicializado.");
         }
@@ -164,7 +164,8 @@ TDataModule_Library &dataModule()
 int languageParameter(const db::Database &database)
 {
     int language = 1;
-    if (!core::tryStrToInt(database.param(QStringLiteral("LANGUAGE")), language) || language < 1 || language > 3)
+    if (!core::tryStrToInt(database.param(QStringLiteral("LANGUAGE")), language) || language < 1 ||
+        language > 3)
         language = 1;
     return language;
 }
@@ -201,7 +202,8 @@ void VEN111_CALL DBSync(std::uintptr_t, void *DatabaseHandle, std::uintptr_t)
 void VEN111_CALL Ex_F_RComissoesFaturamentoLiquidacao(std::uintptr_t, unsigned char Modal)
 {
     ui::Application &application = moduleApplication();
-    auto *form = application.createForm<TF_RComissoesFaturamentoLiquidacao>(F_RComissoesFaturamentoLiquidacao);
+    auto *form =
+        application.createForm<TF_RComissoesFaturamentoLiquidacao>(F_RComissoesFaturamentoLiquidacao);
     form->Exibir(Modal != 0);
 }
 

@@ -40,7 +40,7 @@ VEN111_MODULE_EXPORT void VEN111_CALL DBSync(std::uintptr_t reserved1, void *Dat
 // Opens the report window; `Modal` is one byte, any non-zero value meaning true. The first
 // argument is ignored.
 VEN111_MODULE_EXPORT void VEN111_CALL Ex_F_RComissoesFaturamentoLiquidacao(std::uintptr_t reserved,
-                                                                          unsigned char Modal);
+                                                                           unsigned char Modal);
 
 // Frees the module's global instances; a second call does nothing.
 VEN111_MODULE_EXPORT void VEN111_CALL LibExit();

@@ -70,10 +70,10 @@ const CatalogEntry entries[] = {
      "(case when &1 in (select ue.codigo_empresa from kavra.usuario_empresa ue"
      " where ue.username = user) then 1 else 0 end)"},
     {"KAVRA.PKG_ERRO.MENSAGEM_ERRO", CatalogEntry::Function, 1, 1, "KAVRA__PKG_ERRO__MENSAGEM_ERRO"},
-    {"KAVRA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA", CatalogEntry::Procedure, 0, 0,
-     nullptr, &packages::gravaInconsistencia},
-    {"KAVRA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA", CatalogEntry::Procedure, 0, 0,
-     nullptr, &packages::zeraInconsistencia},
+    {"KAVRA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA", CatalogEntry::Procedure, 0, 0, nullptr,
+     &packages::gravaInconsistencia},
+    {"KAVRA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA", CatalogEntry::Procedure, 0, 0, nullptr,
+     &packages::zeraInconsistencia},
     {"KAVRA_FIN.PKG_CONTA_CORRENTE_AGENTE.PPL_VEN111_RECEBIDO", CatalogEntry::TableFunction, 5, 5,
      pplVen111Recebido},
 };

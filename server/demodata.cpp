@@ -751,7 +751,9 @@ DemoSummary loadDemoData(sqlite3 *db, const DemoOptions &options)
     // them in memory until the commit. Pages are only taken as they are needed.
     const QString cacheSize = sqliteutil::queryStrings(db, QStringLiteral("PRAGMA cache_size")).value(0);
     sqliteutil::exec(db, "PRAGMA cache_size = -524288");
-    const auto restoreCache = [&] { sqliteutil::exec(db, QStringLiteral("PRAGMA cache_size = %1").arg(cacheSize)); };
+    const auto restoreCache = [&] {
+        sqliteutil::exec(db, QStringLiteral("PRAGMA cache_size = %1").arg(cacheSize));
+    };
     sqliteutil::exec(db, "BEGIN");
     try {
         DemoSummary summary = Loader(db, options).run();

@@ -11,16 +11,16 @@ namespace server {
 
 struct DemoOptions
 {
-    int scale = 1;         // about 1000 * scale invoice items
+    int scale = 1; // about 1000 * scale invoice items
     quint64 seed = 20261215;
-    QDate today;           // the last day of the three months covered; today when invalid
+    QDate today; // the last day of the three months covered; today when invalid
 };
 
 // What a demo load wrote, for the tool's summary.
 struct DemoSummary
 {
-    int companies = 0, users = 0, teams = 0, agents = 0, orders = 0, invoices = 0,
-        invoiceItems = 0, receipts = 0;
+    int companies = 0, users = 0, teams = 0, agents = 0, orders = 0, invoices = 0, invoiceItems = 0,
+        receipts = 0;
 };
 
 // Fills an empty schema with deterministic demo data (same seed and date, same rows).

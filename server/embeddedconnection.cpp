@@ -52,8 +52,9 @@ void bind(sqlite3 *db, sqlite3_stmt *stmt, int index, const QVariant &value)
             rc = sqlite3_bind_int64(stmt, index, value.toLongLong());
             break;
         case QMetaType::QDate:
-            rc = sqlite3_bind_text(stmt, index, dateToStorage(value.toDate().startOfDay()).toUtf8().constData(),
-                                   -1, SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text(stmt, index,
+                                   dateToStorage(value.toDate().startOfDay()).toUtf8().constData(), -1,
+                                   SQLITE_TRANSIENT);
             break;
         case QMetaType::QDateTime:
             rc = sqlite3_bind_text(stmt, index, dateToStorage(value.toDateTime()).toUtf8().constData(), -1,
@@ -61,17 +62,17 @@ void bind(sqlite3 *db, sqlite3_stmt *stmt, int index, const QVariant &value)
             break;
         case QMetaType::QByteArray: {
             const QByteArray bytes = value.toByteArray();
-            rc = bytes.isEmpty() ? sqlite3_bind_null(stmt, index)
-                                 : sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()),
-                                                     SQLITE_TRANSIENT);
+            rc = bytes.isEmpty()
+                     ? sqlite3_bind_null(stmt, index)
+                     : sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
             break;
         }
         default: {
             // Oracle keeps no empty strings: '' is Null.
             const QByteArray text = value.toString().toUtf8();
-            rc = text.isEmpty() ? sqlite3_bind_null(stmt, index)
-                                : sqlite3_bind_text(stmt, index, text.constData(), int(text.size()),
-                                                    SQLITE_TRANSIENT);
+            rc = text.isEmpty()
+                     ? sqlite3_bind_null(stmt, index)
+                     : sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
         }
         }
     }
@@ -169,14 +170,19 @@ std::unique_ptr<EmbeddedConnection> EmbeddedConnection::open(const QString &file
     if (userName.trimmed().isEmpty())
         throw oracleError(1017, "invalid username/password; logon denied");
     if (file.isEmpty() || !QFileInfo(file).isFile())
-        throw oracleError(12154, QStringLiteral("TNS:could not resolve the connect identifier specified (no database file \"%1\"; create one with: erpdb init FILE --demo)").arg(file));
+        throw oracleError(12154,
+                          QStringLiteral("TNS:could not resolve the connect identifier specified (no "
+                                         "database file \"%1\"; create one with: erpdb init FILE --demo)")
+                              .arg(file));
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
-                                   nullptr);
+    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close(db);
-        throw oracleError(12154, QStringLiteral("TNS:could not resolve the connect identifier specified (%1)").arg(message));
+        throw oracleError(
+            12154,
+            QStringLiteral("TNS:could not resolve the connect identifier specified (%1)").arg(message));
     }
     int version = -1;
     try {
@@ -186,9 +192,10 @@ std::unique_ptr<EmbeddedConnection> EmbeddedConnection::open(const QString &file
     }
     if (version != schemaVersion) {
         sqlite3_close(db);
-        throw oracleError(12154, QStringLiteral("TNS:could not resolve the connect identifier specified (\"%1\" is "
-                                                "not an ERP database of this version; create one with: erpdb init FILE)")
-                                     .arg(file));
+        throw oracleError(
+            12154, QStringLiteral("TNS:could not resolve the connect identifier specified (\"%1\" is "
+                                  "not an ERP database of this version; create one with: erpdb init FILE)")
+                       .arg(file));
     }
     try {
         return std::unique_ptr<EmbeddedConnection>(new EmbeddedConnection(db, userName.trimmed().toUpper()));
@@ -217,7 +224,9 @@ EmbeddedConnection::EmbeddedConnection(sqlite3 *db, QString userName) : m_db(db)
     registerPackageFunctions(m_db, &m_state);
     createSessionTables(m_db);
     const QStringList offset = sqliteutil::queryStrings(
-        m_db, QStringLiteral(R"(SELECT VALOR FROM main."KAVRA.PARAMETRO_SERVIDOR" WHERE NOME = 'AJUSTE_RELOGIO_SEGUNDOS')"));
+        m_db,
+        QStringLiteral(
+            R"(SELECT VALOR FROM main."KAVRA.PARAMETRO_SERVIDOR" WHERE NOME = 'AJUSTE_RELOGIO_SEGUNDOS')"));
     m_state.clockOffsetSeconds = offset.value(0).toLongLong();
 }
 
@@ -229,10 +238,12 @@ EmbeddedConnection::~EmbeddedConnection()
 void EmbeddedConnection::createDatabase(const QString &file)
 {
     if (QFileInfo::exists(file))
-        throw db::DatabaseError(QStringLiteral("The file \"%1\" already exists; remove it first or choose another name.")
-                                    .arg(file));
+        throw db::DatabaseError(
+            QStringLiteral("The file \"%1\" already exists; remove it first or choose another name.")
+                .arg(file));
     sqlite3 *db = nullptr;
-    int rc = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc =
+        sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close(db);
@@ -343,8 +354,9 @@ db::ResultSet EmbeddedConnection::run(const QString &sql, const QStringList &par
                 row << QVariant(sqlite3_column_double(s.stmt, c));
                 break;
             case SQLITE_TEXT:
-                row << QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.stmt, c)),
-                                                  sqlite3_column_bytes(s.stmt, c)));
+                row << QVariant(
+                    QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.stmt, c)),
+                                      sqlite3_column_bytes(s.stmt, c)));
                 break;
             case SQLITE_BLOB:
                 row << QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(s.stmt, c)),
@@ -398,15 +410,16 @@ void EmbeddedConnection::setRolePassword(const QString &password)
     db::ParamValues params;
     params.insert(QStringLiteral("NOME"), QString::fromLatin1(rolePasswordKey));
     if (password.isEmpty()) {
-        run(QStringLiteral(R"(DELETE FROM main."KAVRA.PARAMETRO_SERVIDOR" WHERE NOME = ?)"), {QStringLiteral("NOME")},
-            params, false);
+        run(QStringLiteral(R"(DELETE FROM main."KAVRA.PARAMETRO_SERVIDOR" WHERE NOME = ?)"),
+            {QStringLiteral("NOME")}, params, false);
         return;
     }
     QByteArray salt(16, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), salt.size() / 4);
-    params.insert(QStringLiteral("VALOR"),
-                  QString(QString::fromLatin1(salt.toHex()) + QLatin1Char('$') + hashPassword(salt, password)));
-    run(QStringLiteral(R"(INSERT OR REPLACE INTO main."KAVRA.PARAMETRO_SERVIDOR" (NOME, VALOR) VALUES (?, ?))"),
+    params.insert(QStringLiteral("VALOR"), QString(QString::fromLatin1(salt.toHex()) + QLatin1Char('$') +
+                                                   hashPassword(salt, password)));
+    run(QStringLiteral(
+            R"(INSERT OR REPLACE INTO main."KAVRA.PARAMETRO_SERVIDOR" (NOME, VALOR) VALUES (?, ?))"),
         {QStringLiteral("NOME"), QStringLiteral("VALOR")}, params, false);
 }
 

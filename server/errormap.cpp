@@ -12,7 +12,7 @@ struct Mapping
 {
     const char *sqlitePattern; // regular expression on SQLite's message
     int code;
-    const char *text;          // Oracle's text; "%1" takes the first capture
+    const char *text; // Oracle's text; "%1" takes the first capture
 };
 
 // Ordered: the first match wins.

@@ -18,9 +18,9 @@ struct Token
         QuotedIdentifier, // "Código": `text` holds the exact name, without the quotes
         String,           // 'it''s': `text` holds the value, quotes undone
         Number,
-        Parameter,        // :name or :1; `text` holds the name
-        Substitution,     // &1 in the server's own statement templates
-        Operator,         // ( ) , ; . + - * / || = <> < <= > >= and the like
+        Parameter,    // :name or :1; `text` holds the name
+        Substitution, // &1 in the server's own statement templates
+        Operator,     // ( ) , ; . + - * / || = <> < <= > >= and the like
     };
     Kind kind = Operator;
     QString text;

@@ -159,8 +159,8 @@ void registerFunctions(sqlite3 *db, SessionState *state)
         {"KAVRA__PKG_ERRO__MENSAGEM_ERRO", 1, SQLITE_UTF8, mensagemErroFunc},
     };
     for (const Entry &e : entries) {
-        const int rc = sqlite3_create_function_v2(db, e.name, e.args, e.flags, state, e.func,
-                                                  nullptr, nullptr, nullptr);
+        const int rc =
+            sqlite3_create_function_v2(db, e.name, e.args, e.flags, state, e.func, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             throw sqliteError(db, rc);
     }

@@ -141,17 +141,17 @@ QStringList conversionTriggers(sqlite3 *db, const QString &table, bool temp)
         } else if (type == QLatin1String("DATE")) {
             convert = QStringLiteral("ORA_DATE_IN(NEW.%1)").arg(column);
             // Dates already in the storage layout need no conversion (the common case).
-            when += QStringLiteral(" AND NEW.%1 NOT GLOB "
-                                   "'[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]'")
+            when += QStringLiteral(
+                        " AND NEW.%1 NOT GLOB "
+                        "'[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]'")
                         .arg(column);
         } else {
             continue;
         }
         for (const char *event : {"INSERT", "UPDATE"}) {
-            triggers << QStringLiteral(
-                            "CREATE %1TRIGGER IF NOT EXISTS \"CONV$%2$%3$%4\" AFTER %4 ON \"%2\" "
-                            "WHEN %5 BEGIN "
-                            "UPDATE \"%2\" SET %3 = %6 WHERE rowid = NEW.rowid; END")
+            triggers << QStringLiteral("CREATE %1TRIGGER IF NOT EXISTS \"CONV$%2$%3$%4\" AFTER %4 ON \"%2\" "
+                                       "WHEN %5 BEGIN "
+                                       "UPDATE \"%2\" SET %3 = %6 WHERE rowid = NEW.rowid; END")
                             .arg(temp ? QStringLiteral("TEMP ") : QString(), table, column,
                                  QLatin1String(event), when, convert);
         }

@@ -9,7 +9,7 @@ namespace server {
 // of the Oracle front read it through their user-data pointer.
 struct SessionState
 {
-    QString userName;        // upper case, as USER returns it
+    QString userName;          // upper case, as USER returns it
     double currentCompany = 1; // KAVRA.PKG_KAVRA.GET_EMPRESA / SET_EMPRESA
     bool roleEnabled = false;  // after SET ROLE KAVRA_USER
     // NLS_NUMERIC_CHARACTERS of the session: decimal character then group separator.

@@ -151,7 +151,9 @@ const CatalogEntry *checkedEntry(const QStringList &parts, size_t argCount)
     if (!entry)
         return nullptr;
     if (int(argCount) < entry->minArgs || int(argCount) > entry->maxArgs)
-        throw oracleError(6553, QStringLiteral("PLS-306: wrong number or types of arguments in call to '%1'").arg(parts.last()));
+        throw oracleError(
+            6553,
+            QStringLiteral("PLS-306: wrong number or types of arguments in call to '%1'").arg(parts.last()));
     return entry;
 }
 
@@ -176,7 +178,8 @@ void expandTemplates(Nodes &nodes)
             const auto args = splitAt(inner[end].kids, ",");
             const CatalogEntry *entry = checkedEntry(parts, args.size());
             if (!entry || entry->kind != CatalogEntry::TableFunction)
-                throw oracleError(904, QStringLiteral("\"%1\": invalid identifier").arg(parts.join(QLatin1Char('.'))));
+                throw oracleError(
+                    904, QStringLiteral("\"%1\": invalid identifier").arg(parts.join(QLatin1Char('.'))));
             Nodes body = buildTree(tokenize(QString::fromUtf8(entry->target)));
             Node replacement = groupOf(substitute(body, args), n.tok.space);
             nodes.erase(nodes.begin() + qsizetype(i), nodes.begin() + qsizetype(i) + 2);
@@ -233,19 +236,23 @@ void resolveNames(Nodes &nodes)
                 if (!call)
                     replacement.push_back(groupOf({}, QString()));
             } else if (entry) {
-                throw oracleError(904, QStringLiteral("\"%1\": invalid identifier").arg(parts.join(QLatin1Char('.'))));
+                throw oracleError(
+                    904, QStringLiteral("\"%1\": invalid identifier").arg(parts.join(QLatin1Char('.'))));
             } else if (parts.size() == 2 || parts.size() == 3) {
                 // schema.table, or schema.table.column
-                Node table{Token{Token::QuotedIdentifier, parts[0] + QLatin1Char('.') + parts[1],
-                                 n.tok.space},
-                           {}, {}, false};
+                Node table{
+                    Token{Token::QuotedIdentifier, parts[0] + QLatin1Char('.') + parts[1], n.tok.space},
+                    {},
+                    {},
+                    false};
                 replacement.push_back(std::move(table));
                 if (parts.size() == 3) {
                     replacement.push_back(op(QStringLiteral("."), QString()));
                     replacement.push_back(word(parts[2], QString()));
                 }
             } else {
-                throw oracleError(904, QStringLiteral("\"%1\": invalid identifier").arg(parts.join(QLatin1Char('.'))));
+                throw oracleError(
+                    904, QStringLiteral("\"%1\": invalid identifier").arg(parts.join(QLatin1Char('.'))));
             }
             nodes.erase(nodes.begin() + qsizetype(i), nodes.begin() + qsizetype(end));
             nodes.insert(nodes.begin() + qsizetype(i), replacement.begin(), replacement.end());
@@ -261,9 +268,9 @@ void resolveNames(Nodes &nodes)
         } else if (n.isWord("DATE") && !afterDot && i + 1 < nodes.size() &&
                    nodes[i + 1].tok.kind == Token::String && !nodes[i + 1].group) {
             // ANSI date literal DATE 'YYYY-MM-DD'
-            Nodes args{nodes[i + 1], op(QStringLiteral(","), QString()),
-                       Node{Token{Token::String, QStringLiteral("YYYY-MM-DD"), QStringLiteral(" ")},
-                            {}, {}, false}};
+            Nodes args{
+                nodes[i + 1], op(QStringLiteral(","), QString()),
+                Node{Token{Token::String, QStringLiteral("YYYY-MM-DD"), QStringLiteral(" ")}, {}, {}, false}};
             args.front().tok.space.clear();
             n = word(QStringLiteral("TO_DATE"), n.tok.space);
             nodes[i + 1] = groupOf(std::move(args), QString());
@@ -437,17 +444,21 @@ void rewriteOuterJoins(Nodes &nodes)
 bool isClauseWord(const Node &n)
 {
     static const QSet<QString> words = {
-        QStringLiteral("SELECT"), QStringLiteral("FROM"),  QStringLiteral("WHERE"),   QStringLiteral("AND"),
-        QStringLiteral("OR"),     QStringLiteral("NOT"),   QStringLiteral("THEN"),    QStringLiteral("ELSE"),
-        QStringLiteral("WHEN"),   QStringLiteral("END"),   QStringLiteral("ON"),      QStringLiteral("BY"),
-        QStringLiteral("AS"),     QStringLiteral("IN"),    QStringLiteral("IS"),      QStringLiteral("LIKE"),
-        QStringLiteral("BETWEEN"), QStringLiteral("UNION"), QStringLiteral("ALL"),    QStringLiteral("DISTINCT"),
-        QStringLiteral("HAVING"), QStringLiteral("GROUP"), QStringLiteral("ORDER"),   QStringLiteral("JOIN"),
-        QStringLiteral("LEFT"),   QStringLiteral("RIGHT"), QStringLiteral("INNER"),   QStringLiteral("OUTER"),
-        QStringLiteral("CROSS"),  QStringLiteral("SET"),   QStringLiteral("VALUES"),  QStringLiteral("INTO"),
-        QStringLiteral("EXISTS"), QStringLiteral("ASC"),   QStringLiteral("DESC"),    QStringLiteral("WITH"),
-        QStringLiteral("PARTITION"), QStringLiteral("ESCAPE"), QStringLiteral("INTERSECT"),
-        QStringLiteral("EXCEPT"), QStringLiteral("USING"), QStringLiteral("NULLS"),   QStringLiteral("RETURN"),
+        QStringLiteral("SELECT"),    QStringLiteral("FROM"),     QStringLiteral("WHERE"),
+        QStringLiteral("AND"),       QStringLiteral("OR"),       QStringLiteral("NOT"),
+        QStringLiteral("THEN"),      QStringLiteral("ELSE"),     QStringLiteral("WHEN"),
+        QStringLiteral("END"),       QStringLiteral("ON"),       QStringLiteral("BY"),
+        QStringLiteral("AS"),        QStringLiteral("IN"),       QStringLiteral("IS"),
+        QStringLiteral("LIKE"),      QStringLiteral("BETWEEN"),  QStringLiteral("UNION"),
+        QStringLiteral("ALL"),       QStringLiteral("DISTINCT"), QStringLiteral("HAVING"),
+        QStringLiteral("GROUP"),     QStringLiteral("ORDER"),    QStringLiteral("JOIN"),
+        QStringLiteral("LEFT"),      QStringLiteral("RIGHT"),    QStringLiteral("INNER"),
+        QStringLiteral("OUTER"),     QStringLiteral("CROSS"),    QStringLiteral("SET"),
+        QStringLiteral("VALUES"),    QStringLiteral("INTO"),     QStringLiteral("EXISTS"),
+        QStringLiteral("ASC"),       QStringLiteral("DESC"),     QStringLiteral("WITH"),
+        QStringLiteral("PARTITION"), QStringLiteral("ESCAPE"),   QStringLiteral("INTERSECT"),
+        QStringLiteral("EXCEPT"),    QStringLiteral("USING"),    QStringLiteral("NULLS"),
+        QStringLiteral("RETURN"),
     };
     return !n.group && n.tok.kind == Token::Identifier && words.contains(n.tok.text);
 }
@@ -486,7 +497,8 @@ size_t primaryEnd(const Nodes &nodes, size_t i)
         [[fallthrough]];
     case Token::QuotedIdentifier: {
         size_t j = i + 1;
-        while (j + 1 < nodes.size() && nodes[j].isOp(".") && (nodes[j + 1].isName() || nodes[j + 1].isOp("*")))
+        while (j + 1 < nodes.size() && nodes[j].isOp(".") &&
+               (nodes[j + 1].isName() || nodes[j + 1].isOp("*")))
             j += 2;
         if (j < nodes.size() && nodes[j].group)
             ++j;
@@ -506,8 +518,8 @@ size_t operandEnd(const Nodes &nodes, size_t i)
     size_t j = primaryEnd(nodes, i);
     if (j == i)
         return i;
-    while (j < nodes.size() && (nodes[j].isOp("+") || nodes[j].isOp("-") || nodes[j].isOp("*") ||
-                                nodes[j].isOp("/"))) {
+    while (j < nodes.size() &&
+           (nodes[j].isOp("+") || nodes[j].isOp("-") || nodes[j].isOp("*") || nodes[j].isOp("/"))) {
         const size_t next = primaryEnd(nodes, j + 1);
         if (next == j + 1)
             break;
@@ -559,10 +571,10 @@ void rewriteDivision(Nodes &nodes)
         if (nodes[i].group) {
             rewriteDivision(nodes[i].kids);
         } else if (nodes[i].isOp("/")) {
-            nodes.insert(nodes.begin() + qsizetype(i), {op(QStringLiteral("*")),
-                                                        Node{Token{Token::Number, QStringLiteral("1.0"),
-                                                                   QStringLiteral(" ")},
-                                                             {}, {}, false}});
+            nodes.insert(
+                nodes.begin() + qsizetype(i),
+                {op(QStringLiteral("*")),
+                 Node{Token{Token::Number, QStringLiteral("1.0"), QStringLiteral(" ")}, {}, {}, false}});
             i += 2;
         }
     }
@@ -584,7 +596,8 @@ void rewriteOrderBy(Nodes &nodes)
         Nodes items(nodes.begin() + qsizetype(i) + 2, nodes.begin() + qsizetype(end));
         std::vector<Nodes> parts = splitAt(items, ",");
         for (Nodes &item : parts) {
-            if (item.empty() || std::any_of(item.begin(), item.end(), [](const Node &n) { return n.isWord("NULLS"); }))
+            if (item.empty() ||
+                std::any_of(item.begin(), item.end(), [](const Node &n) { return n.isWord("NULLS"); }))
                 continue;
             const bool descending = item.back().isWord("DESC");
             item.push_back(word(QStringLiteral("NULLS")));
@@ -641,7 +654,9 @@ Translation::Step blockStep(Nodes statement)
     auto args = call ? splitAt(statement[end].kids, ",") : std::vector<Nodes>{};
     const CatalogEntry *entry = checkedEntry(parts, args.size());
     if (!entry || entry->kind != CatalogEntry::Procedure)
-        throw oracleError(6550, QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(parts.join(QLatin1Char('.'))));
+        throw oracleError(
+            6550,
+            QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(parts.join(QLatin1Char('.'))));
     step.procedure = entry;
     step.argCount = int(args.size());
     if (!args.empty()) {

@@ -21,7 +21,8 @@ TargetFile::TargetFile(const QString &targetPath) : m_targetPath(targetPath), m_
             QStringLiteral("Não foi possível criar o arquivo \"%1\" na pasta \"%2\" (%3). Verifique "
                            "se você tem permissão de gravação nessa pasta, ou escolha outra, e "
                            "exporte novamente.")
-                .arg(target.fileName(), QDir::toNativeSeparators(target.absolutePath()), m_file.errorString()));
+                .arg(target.fileName(), QDir::toNativeSeparators(target.absolutePath()),
+                     m_file.errorString()));
     }
 }
 

@@ -108,8 +108,8 @@ void XlsxSheet::writeText(int row, int column, const QString &text)
     utf8.resize(encoder.requiredSpace(text.size()) + 1);
     *encoder.appendToBuffer(utf8.data(), text) = '\0';
     const CNumericLocale::Use cLocale(m_file->m_cLocale);
-    written(worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(), nullptr), row,
-            column);
+    written(worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(), nullptr),
+            row, column);
 }
 
 void XlsxSheet::writeNumber(int row, int column, double value)

@@ -59,7 +59,8 @@ std::optional<QHash<QString, quint64>> zipEntrySizes(const QString &path)
     QHash<QString, quint64> sizes;
     qint64 at = 0;
     for (int i = 0; i < entries; ++i) {
-        if (at + directoryEntrySize > directory.size() || u32(directory.constData() + at) != directoryEntrySignature)
+        if (at + directoryEntrySize > directory.size() ||
+            u32(directory.constData() + at) != directoryEntrySignature)
             return std::nullopt;
         const char *entry = directory.constData() + at;
         const quint32 unpacked = u32(entry + 24);

@@ -27,9 +27,9 @@ public:
     QString databaseName() const;
     void setDatabaseName(const QString &alias);
     // Session and driver apply to the next connection; an open one keeps its own.
-    QString sessionName() const;           // "Default" unless changed
+    QString sessionName() const; // "Default" unless changed
     void setSessionName(const QString &name);
-    QString driverName() const;            // "ORACLE" unless changed
+    QString driverName() const; // "ORACLE" unless changed
     void setDriverName(const QString &name);
 
     // "NAME=value" lines. Changing them while the component holds a handle (adopted, or of
@@ -45,14 +45,14 @@ public:
     // whatever the component held before is closed first, as close() does. nullptr does
     // what close() does: it drops an adopted handle, or closes a connection of its own.
     void setHandle(ConnectionHandle handle);
-    ConnectionHandle handle() const;       // adopted or own; nullptr when not connected
+    ConnectionHandle handle() const; // adopted or own; nullptr when not connected
 
     bool isConnected() const;
-    void open();                           // connects by itself when not connected
+    void open(); // connects by itself when not connected
     // Closes the datasets, then closes the component's own connection (its handle becomes
     // invalid) or drops the adopted handle (the owner's connection stays open).
     void close();
-    void closeDataSets();                  // closes every query open on this component
+    void closeDataSets(); // closes every query open on this component
 
     // The connection to run statements on; connects by itself first when needed, raising
     // DatabaseError "Driver 'X' not found" when no driver answers to driverName(). An

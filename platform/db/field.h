@@ -29,19 +29,19 @@ public:
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible) { m_visible = visible; }
 
-    QVariant value() const;     // the cached value; a null QVariant for Null
+    QVariant value() const; // the cached value; a null QVariant for Null
     bool isNull() const;
-    QString asString() const;   // Float with the platform's plain number text, dates in the
-                                // short date format (with the time when not midnight),
-                                // Integer as decimal digits, text as it is
-    double asFloat() const;     // text in the user's number format; raises DatabaseError
-                                // ("'abc' is not a valid floating point value") otherwise;
-                                // a date-time gives its day count since 1899-12-30
-    int asInteger() const;      // fractions truncated toward zero (2.9 -> 2, -2.9 -> -2);
-                                // DatabaseError for text that is not a whole number and for
-                                // values beyond 32 bits
+    QString asString() const;     // Float with the platform's plain number text, dates in the
+                                  // short date format (with the time when not midnight),
+                                  // Integer as decimal digits, text as it is
+    double asFloat() const;       // text in the user's number format; raises DatabaseError
+                                  // ("'abc' is not a valid floating point value") otherwise;
+                                  // a date-time gives its day count since 1899-12-30
+    int asInteger() const;        // fractions truncated toward zero (2.9 -> 2, -2.9 -> -2);
+                                  // DatabaseError for text that is not a whole number and for
+                                  // values beyond 32 bits
     QDateTime asDateTime() const; // text in the short date format, optionally with a time
-    QByteArray asBytes() const;  // text as UTF-8
+    QByteArray asBytes() const;   // text as UTF-8
 
     // Edits the cached copy of the current row; nothing is written to the server. The value
     // is converted to the field's type first (text read as asFloat/asInteger/asDateTime

@@ -81,10 +81,10 @@ double textToFloat(const QString &text)
 int floatToInteger(double d)
 {
     const double t = std::trunc(d);
-    if (!std::isfinite(t) || t < double(std::numeric_limits<int>::min())
-        || t > double(std::numeric_limits<int>::max()))
-        throw DatabaseError(QStringLiteral("%1 is not within the range of an integer")
-                                .arg(core::floatToStr(d)));
+    if (!std::isfinite(t) || t < double(std::numeric_limits<int>::min()) ||
+        t > double(std::numeric_limits<int>::max()))
+        throw DatabaseError(
+            QStringLiteral("%1 is not within the range of an integer").arg(core::floatToStr(d)));
     return int(t);
 }
 

@@ -16,11 +16,11 @@ namespace db::fieldvalue {
 
 bool isNull(const QVariant &value);
 
-QString toString(const QVariant &value, FieldType type);   // Null -> ""
-double toFloat(const QVariant &value, FieldType type);     // Null -> 0
-int toInteger(const QVariant &value, FieldType type);      // Null -> 0; fractions truncated
+QString toString(const QVariant &value, FieldType type);     // Null -> ""
+double toFloat(const QVariant &value, FieldType type);       // Null -> 0
+int toInteger(const QVariant &value, FieldType type);        // Null -> 0; fractions truncated
 QDateTime toDateTime(const QVariant &value, FieldType type); // Null -> invalid
-QByteArray toBytes(const QVariant &value, FieldType type); // Null -> empty
+QByteArray toBytes(const QVariant &value, FieldType type);   // Null -> empty
 
 // The value to store in a cached column of `type` for an edit; the canonical variant type
 // of that column (see fieldtype.h), or a null QVariant for Null.

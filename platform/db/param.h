@@ -23,15 +23,15 @@ public:
 
     void setAsFloat(double v);
     void setAsInteger(int v);
-    void setAsDate(QDate v);               // midnight of that day; an invalid date is Null
+    void setAsDate(QDate v);                // midnight of that day; an invalid date is Null
     void setAsDateTime(const QDateTime &v); // an invalid date-time is Null
-    void setAsString(const QString &v);    // the empty string is sent as Null
+    void setAsString(const QString &v);     // the empty string is sent as Null
     // Type taken from the variant: floating point -> Float; whole numbers and booleans ->
     // Integer (Float when too wide for 32 bits); QDate/QDateTime -> DateTime; QString ->
     // String; QByteArray -> Blob; a null variant -> clear(). Other types raise DatabaseError
     // and leave the parameter unchanged.
     void setValue(const QVariant &v);
-    void clear();                          // Null, type kept
+    void clear(); // Null, type kept
 
 private:
     friend class Query; // renames a kept parameter to the spelling of the new SQL

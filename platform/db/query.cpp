@@ -118,7 +118,8 @@ void Query::setSql(const QStringList &lines)
 void Query::setSql(const QString &text)
 {
     QString normalized = text;
-    normalized.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (normalized.endsWith(QLatin1Char('\n')))
         normalized.chop(1);
     setSql(normalized.isEmpty() ? QStringList() : normalized.split(QLatin1Char('\n')));
@@ -139,7 +140,8 @@ void Query::addSql(const QString &line)
 void Query::insertSql(int index, const QString &line)
 {
     if (index < 0 || index > d->sql.size())
-        throw DatabaseError(QStringLiteral("SQL line %1 is out of range (0 to %2)").arg(index).arg(d->sql.size()));
+        throw DatabaseError(
+            QStringLiteral("SQL line %1 is out of range (0 to %2)").arg(index).arg(d->sql.size()));
     QStringList lines = d->sql;
     lines.insert(index, line);
     setSql(lines);
@@ -359,9 +361,8 @@ void Query::setRecNo(int recNo)
 {
     d->requireActive();
     if (recNo < 1 || recNo > d->rows.size())
-        throw DatabaseError(QStringLiteral("Record number %1 is out of range (1 to %2)")
-                                .arg(recNo)
-                                .arg(d->rows.size()));
+        throw DatabaseError(
+            QStringLiteral("Record number %1 is out of range (1 to %2)").arg(recNo).arg(d->rows.size()));
     d->bof = d->eof = false;
     setCurrentRow(recNo - 1);
 }

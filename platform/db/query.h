@@ -68,7 +68,7 @@ public:
     int fieldCount() const;
     Field &field(int index);
     Field &fieldByName(const QString &name); // DatabaseError "Field 'X' not found"
-    Field *findField(const QString &name);  // ignores letter case, as fieldByName
+    Field *findField(const QString &name);   // ignores letter case, as fieldByName
     QStringList fieldNames() const;
 
     // Navigation over the cached rows. recNo() is 1-based, 0 on an empty result. next() on
@@ -98,8 +98,8 @@ public:
 signals:
     void opened();
     void closed();
-    void currentRowChanged(int row);            // 0-based, -1 when none
-    void valueChanged(int row, int column);     // a cached edit
+    void currentRowChanged(int row);        // 0-based, -1 when none
+    void valueChanged(int row, int column); // a cached edit
 
 private:
     friend class Field;

@@ -21,7 +21,7 @@ public:
     // Created on first use; the name ignores letter case and surrounding blanks, and an
     // empty name means "Default".
     static Session &named(const QString &name);
-    static Session &defaultSession();           // "Default"
+    static Session &defaultSession(); // "Default"
 
     const QString &name() const { return m_name; }
 

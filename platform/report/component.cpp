@@ -27,7 +27,7 @@ void Component::move(double left, double top)
 }
 
 double Component::placeItem(BandLayout &out, PageItem::Kind kind, quint32 style, double top, double width,
-                             double height) const
+                            double height) const
 {
     PageItem item;
     item.kind = kind;

@@ -58,7 +58,8 @@ protected:
     quint32 source() const { return m_source; }
     // Adds one item of `kind` in `style` with the component's left edge at band-relative
     // `top`, `width` × `height` millimetres, and returns the component's height.
-    double placeItem(BandLayout &out, PageItem::Kind kind, quint32 style, double top, double width, double height) const;
+    double placeItem(BandLayout &out, PageItem::Kind kind, quint32 style, double top, double width,
+                     double height) const;
 
 private:
     friend class Band;

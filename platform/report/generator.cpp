@@ -63,7 +63,8 @@ std::vector<SumCalc *> sumsOf(const Report &report)
 } // namespace
 
 Generator::Generator(Report &report, PagesReceiver progress)
-    : m_report(report), m_progress(std::move(progress)), m_pages(std::make_shared<PageList>()), m_flow(*m_pages)
+    : m_report(report), m_progress(std::move(progress)), m_pages(std::make_shared<PageList>()),
+      m_flow(*m_pages)
 {
 }
 

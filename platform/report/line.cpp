@@ -19,7 +19,8 @@ void Line::prepare(LayoutContext &context)
 double Line::layout(LayoutContext &, BandLayout &out, double top)
 {
     const bool horizontal = m_orientation == Orientation::Horizontal;
-    return placeItem(out, PageItem::Kind::Line, m_style, top, horizontal ? width() : 0, horizontal ? 0 : height());
+    return placeItem(out, PageItem::Kind::Line, m_style, top, horizontal ? width() : 0,
+                     horizontal ? 0 : height());
 }
 
 } // namespace report

@@ -18,8 +18,7 @@ namespace {
 
 // Pages go to the file in a plain binary form of their own: they are read back only by the
 // list that wrote them, in the same process.
-template <typename T>
-void put(QByteArray &out, T value)
+template <typename T> void put(QByteArray &out, T value)
 {
     static_assert(std::is_trivially_copyable_v<T>);
     out.append(reinterpret_cast<const char *>(&value), qsizetype(sizeof value));
@@ -30,8 +29,7 @@ class Reader
 public:
     explicit Reader(const QByteArray &data) : m_at(data.constData()), m_end(m_at + data.size()) {}
 
-    template <typename T>
-    T take()
+    template <typename T> T take()
     {
         T value;
         need(sizeof value);
@@ -102,9 +100,10 @@ Page decode(const QByteArray &data)
 
 core::Error fileError(const QString &folder, const QString &reason)
 {
-    return core::Error(QStringLiteral("The report's pages could not be kept in the temporary folder '%1' (%2). "
-                                      "Free some space there and run the report again.")
-                           .arg(QDir::toNativeSeparators(folder), reason));
+    return core::Error(
+        QStringLiteral("The report's pages could not be kept in the temporary folder '%1' (%2). "
+                       "Free some space there and run the report again.")
+            .arg(QDir::toNativeSeparators(folder), reason));
 }
 
 } // namespace

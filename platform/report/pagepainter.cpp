@@ -48,7 +48,8 @@ void PagePainter::paint(QPainter &painter, const PageList &pages, int index, dou
     // drawn needs another: text takes only the colour of the pen, whatever its width.
     const ItemStyle *fontStyle = nullptr; // a style with the font the painter holds
     const auto sameFont = [](const ItemStyle &a, const ItemStyle &b) {
-        return a.fontFamily == b.fontFamily && a.fontSize == b.fontSize && a.bold == b.bold && a.italic == b.italic;
+        return a.fontFamily == b.fontFamily && a.fontSize == b.fontSize && a.bold == b.bold &&
+               a.italic == b.italic;
     };
     const auto usePen = [&painter](const QPen &pen) {
         if (painter.pen() != pen)

@@ -103,8 +103,7 @@ void Report::runBeforePrint()
         m_beforePrint(*this);
 }
 
-std::shared_ptr<const PageList> Report::generate(
-    const PagesReceiver &progress)
+std::shared_ptr<const PageList> Report::generate(const PagesReceiver &progress)
 {
     // Whoever follows the pages keeps its window painting; nothing it does may start the
     // same report again halfway through its walk.

@@ -83,8 +83,7 @@ public:
     // done. Failures (a closed query, an error raised by a handler) pass on as they are;
     // nothing is kept of a failed run. Generating the report again while it is being
     // generated (from `progress`) raises core::Error.
-    std::shared_ptr<const PageList> generate(
-        const PagesReceiver &progress = {});
+    std::shared_ptr<const PageList> generate(const PagesReceiver &progress = {});
     // Generates and sends the pages to the device of deviceType(): the printer (after its
     // dialog when showPrintDialog()), the PDF file textFileName() (no dialog), or for
     // "Screen" the attached devices.

@@ -3,7 +3,6 @@
 
 #include "report/device.h"
 
-
 namespace report {
 
 // The screen: hands the pages to whoever shows them (the page viewer) and keeps them. While

@@ -36,8 +36,7 @@ public:
 
     // The form factory: creates a Form without a parent, owns it and stores it in `global`
     // (a plain pointer or a QPointer) before returning it.
-    template <class Form, class Global>
-    Form *createForm(Global &global)
+    template <class Form, class Global> Form *createForm(Global &global)
     {
         auto *form = new Form();
         own(form);

@@ -6,8 +6,8 @@
 namespace ui {
 
 LanguageDispatcher::LanguageDispatcher(QObject *parent)
-    : QObject(parent),
-      m_langNames{QStringLiteral("Portuguese"), QStringLiteral("Spanish"), QStringLiteral("English")}
+    : QObject(parent), m_langNames{QStringLiteral("Portuguese"), QStringLiteral("Spanish"),
+                                   QStringLiteral("English")}
 {
 }
 

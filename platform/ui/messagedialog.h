@@ -53,7 +53,8 @@ public:
     static void information(const QString &text, QWidget *parent = nullptr);
     static void warning(const QString &text, QWidget *parent = nullptr);
     static void error(const QString &text, QWidget *parent = nullptr);
-    static Button question(const QString &text, Buttons buttons = Buttons(Yes | No), QWidget *parent = nullptr);
+    static Button question(const QString &text, Buttons buttons = Buttons(Yes | No),
+                           QWidget *parent = nullptr);
 
     // OK when offered, else Yes, else Retry, else the first button offered.
     static Button defaultButton(Buttons buttons);

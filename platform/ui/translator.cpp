@@ -21,7 +21,8 @@ void Translator::setDispatcher(LanguageDispatcher *dispatcher)
     m_dispatcher = dispatcher;
     if (!dispatcher)
         return;
-    m_connection = connect(dispatcher, &LanguageDispatcher::activeLanguageChanged, this, &Translator::translate);
+    m_connection =
+        connect(dispatcher, &LanguageDispatcher::activeLanguageChanged, this, &Translator::translate);
     translate(dispatcher->activeLanguage());
 }
 

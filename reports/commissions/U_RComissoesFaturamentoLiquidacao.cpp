@@ -44,7 +44,8 @@ const QString textoTodos = QStringLiteral("< Todos >");
 
 } // namespace
 
-TF_RComissoesFaturamentoLiquidacao::TF_RComissoesFaturamentoLiquidacao(QWidget *parent) : TF_Print_Form5(parent)
+TF_RComissoesFaturamentoLiquidacao::TF_RComissoesFaturamentoLiquidacao(QWidget *parent)
+    : TF_Print_Form5(parent)
 {
     setObjectName(QStringLiteral("F_RComissoesFaturamentoLiquidacao"));
     setWindowTitle(QStringLiteral("VEN111 - Relatório Análise Comissões Faturamento x Liquidação"));
@@ -140,8 +141,10 @@ void TF_RComissoesFaturamentoLiquidacao::criaRelatorio()
     ppLayout = ven111::buildRelatorio(*m_relatorio, *ppBDERelatorio, *ppBDEPipelineResumo);
     ppLayout.ppEquipes->setCaption(textoTodas);
 
-    ppLayout.ppHeaderBand1->setBeforePrint([this](report::Band &) { ppHeaderBand1BeforePrint(m_relatorio.get()); });
-    ppLayout.ppDetailBand1->setBeforePrint([this](report::Band &) { ppDetailBand1BeforePrint(m_relatorio.get()); });
+    ppLayout.ppHeaderBand1->setBeforePrint(
+        [this](report::Band &) { ppHeaderBand1BeforePrint(m_relatorio.get()); });
+    ppLayout.ppDetailBand1->setBeforePrint(
+        [this](report::Band &) { ppDetailBand1BeforePrint(m_relatorio.get()); });
     ppLayout.ppSummaryBand2->setBeforePrint(
         [this](report::Band &) { ppSummaryBand2BeforePrint(m_relatorio.get()); });
 }
@@ -293,7 +296,8 @@ void TF_RComissoesFaturamentoLiquidacao::GravaEquipes()
 
 void TF_RComissoesFaturamentoLiquidacao::mmEquipeExit(QObject *)
 {
-    lnlEquipeVenda->setText(mmEquipe->toPlainText().trimmed().isEmpty() ? QStringLiteral("<Todas>") : QString());
+    lnlEquipeVenda->setText(mmEquipe->toPlainText().trimmed().isEmpty() ? QStringLiteral("<Todas>")
+                                                                        : QString());
 }
 
 void TF_RComissoesFaturamentoLiquidacao::mmEquipeKeyDown(QObject *, int &Key)
@@ -311,7 +315,8 @@ void TF_RComissoesFaturamentoLiquidacao::edtRepKeyDown(QObject *, int &Key)
 void TF_RComissoesFaturamentoLiquidacao::SpeedButton1Click(QObject *)
 {
     mmEquipe->setFocus();
-    const QVariant codigo = F_PesquisaGlobal5->Open(ven111::equipesLookupSql(), 1, 2, 2, pgWordSearch, QString());
+    const QVariant codigo =
+        F_PesquisaGlobal5->Open(ven111::equipesLookupSql(), 1, 2, 2, pgWordSearch, QString());
     if (codigo.isNull())
         return;
     QString texto = mmEquipe->toPlainText();
@@ -326,8 +331,8 @@ void TF_RComissoesFaturamentoLiquidacao::B_AgenteClick(QObject *)
 {
     GravaEquipes();
     const bool soEquipesDigitadas = !mmEquipe->toPlainText().trimmed().isEmpty();
-    const QVariant codigo =
-        F_PesquisaGlobal5->Open(ven111::agentesLookupSql(soEquipesDigitadas), 1, 2, 3, pgWordSearch, QString());
+    const QVariant codigo = F_PesquisaGlobal5->Open(ven111::agentesLookupSql(soEquipesDigitadas), 1, 2, 3,
+                                                    pgWordSearch, QString());
     if (codigo.isNull())
         return;
     edtRep->setValue(codigo.toDouble());
@@ -359,7 +364,8 @@ void TF_RComissoesFaturamentoLiquidacao::edtRepExit(QObject *)
         return;
     }
     ui::MessageDialog::warning(
-        QStringLiteral("Representante Inválido! Não Cadastrado no Sistema ou não pertence a esta equipe!"), this);
+        QStringLiteral("Representante Inválido! Não Cadastrado no Sistema ou não pertence a esta equipe!"),
+        this);
     edtRep->setFocus();
     lblRep->clear();
     edtRep->setValue(0);
@@ -376,7 +382,8 @@ bool TF_RComissoesFaturamentoLiquidacao::eventFilter(QObject *watched, QEvent *e
     return TF_Print_Form5::eventFilter(watched, event);
 }
 
-bool TF_RComissoesFaturamentoLiquidacao::relogiosCompativeis(const QDateTime &servidor, const QDateTime &local)
+bool TF_RComissoesFaturamentoLiquidacao::relogiosCompativeis(const QDateTime &servidor,
+                                                             const QDateTime &local)
 {
     constexpr qint64 tresHoras = 3 * 60 * 60 * 1000;
     const qint64 diferenca = local.msecsTo(servidor);
@@ -397,7 +404,8 @@ void TF_RComissoesFaturamentoLiquidacao::Exibir(bool Modal)
     if (relogiosCompativeis(servidor, local))
         exec();
     else
-        ui::MessageDialog::warning(QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+        ui::MessageDialog::warning(
+            QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
     // A modal report window is used once.
     delete this;
 }

@@ -24,7 +24,7 @@ namespace ui {
 class DateEdit;
 class LookupComboBox;
 class SpeedButton;
-}
+} // namespace ui
 
 // The window of report VEN111, "Relatório Análise Comissões Faturamento x Liquidação": one
 // company, optionally some sales teams and one agent, and a range of invoicing dates. Both

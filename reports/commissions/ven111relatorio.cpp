@@ -189,10 +189,10 @@ void cabecalho(report::Band &band, RelatorioLayout &out)
     };
     for (const Par &par : pares) {
         const QString legenda = QString::fromUtf8(par.legenda);
-        rotulo(band, QStringLiteral("ppLegenda") + legenda.chopped(1), legenda, 0, par.top, 27.3, 8, false, true,
-               Qt::AlignRight);
-        *par.valor = rotulo(band, QLatin1String(par.nomeValor), QString(), 28.8, par.top, 240.0, 8, false, true,
-                            Qt::AlignLeft);
+        rotulo(band, QStringLiteral("ppLegenda") + legenda.chopped(1), legenda, 0, par.top, 27.3, 8, false,
+               true, Qt::AlignRight);
+        *par.valor = rotulo(band, QLatin1String(par.nomeValor), QString(), 28.8, par.top, 240.0, 8, false,
+                            true, Qt::AlignLeft);
     }
 
     // The report's code in a silver box.
@@ -210,12 +210,12 @@ void cabecalho(report::Band &band, RelatorioLayout &out)
     constexpr double base = 47.4;
     regua(band, QStringLiteral("ppLineCabecalho"), 0, topo, larguraUtil);
     for (const GrupoCabecalho &g : gruposCabecalho)
-        rotulo(band, nome("ppGrupo", g.titulo), QString::fromUtf8(g.titulo), g.inicio, 38.6, g.fim - g.inicio, 8,
-               true, false, Qt::AlignHCenter);
+        rotulo(band, nome("ppGrupo", g.titulo), QString::fromUtf8(g.titulo), g.inicio, 38.6, g.fim - g.inicio,
+               8, true, false, Qt::AlignHCenter);
     regua(band, QStringLiteral("ppLineGrupos"), 135.2, sobGrupos, larguraUtil - 135.2);
     for (const Coluna &c : colunas)
-        rotulo(band, nome("ppTitulo", c.campo), QString::fromUtf8(c.titulo), c.left, segundaLinha, c.width, 8, true,
-               false, c.alinhamento);
+        rotulo(band, nome("ppTitulo", c.campo), QString::fromUtf8(c.titulo), c.left, segundaLinha, c.width, 8,
+               true, false, c.alinhamento);
     regua(band, QStringLiteral("ppLineColunas"), 0, 47.1, larguraUtil);
     // A rule that bounds a heading group runs the full height; those inside one start on
     // the second line.
@@ -234,8 +234,8 @@ void rodape(report::Band &band, RelatorioLayout &out)
 {
     rotulo(band, QStringLiteral("ppLegendaUsuario"), QStringLiteral("Usuário:"), 0, 0.6, 12.0, 7, false, true,
            Qt::AlignLeft);
-    out.ppUsuario = rotulo(band, QStringLiteral("ppUsuario"), QString(), 12.5, 0.6, 80.0, 7, false, true,
-                           Qt::AlignLeft);
+    out.ppUsuario =
+        rotulo(band, QStringLiteral("ppUsuario"), QString(), 12.5, 0.6, 80.0, 7, false, true, Qt::AlignLeft);
     auto *momento = band.add<report::SystemField>(QStringLiteral("ppSystemVariableDataHora"));
     momento->setKind(report::SystemField::Kind::DateTime);
     momento->setGeometry(102.0, 0.6, 80.0, 0);
@@ -271,8 +271,8 @@ void resumo(report::Report &filho, report::Pipeline &pipeline, RelatorioLayout &
     regua(total, QStringLiteral("ppLineTotal1"), 0, 0, larguraUtil);
     regua(total, QStringLiteral("ppLineTotal2"), 0, 8.7, larguraUtil);
     regua(total, QStringLiteral("ppLineTotal3"), 0, 14.6, larguraUtil);
-    rotulo(total, QStringLiteral("ppLabelTotalGeral"), QStringLiteral("Total Geral:"), 5.6, 10.0, 40.0, 8, true,
-           false, Qt::AlignLeft);
+    rotulo(total, QStringLiteral("ppLabelTotalGeral"), QStringLiteral("Total Geral:"), 5.6, 10.0, 40.0, 8,
+           true, false, Qt::AlignLeft);
     for (const Coluna &c : colunas) {
         if (!c.soma)
             continue;
@@ -286,7 +286,8 @@ void resumo(report::Report &filho, report::Pipeline &pipeline, RelatorioLayout &
     out.ppDBCalcTotalComissao->setName(QStringLiteral("ppDBCalcTotalComissao"));
 
     const Coluna &aliquota = coluna("ALIQUOTA_COMISSAO");
-    out.ppVariableAliquotaComissaoGeral = total.add<report::Variable>(QStringLiteral("ppVariableAliquotaComissaoGeral"));
+    out.ppVariableAliquotaComissaoGeral =
+        total.add<report::Variable>(QStringLiteral("ppVariableAliquotaComissaoGeral"));
     out.ppVariableAliquotaComissaoGeral->setGeometry(aliquota.left, 9.8, aliquota.width, 0);
     out.ppVariableAliquotaComissaoGeral->setFont(arial, 7, true);
     out.ppVariableAliquotaComissaoGeral->setAlignment(Qt::AlignRight);
@@ -294,7 +295,8 @@ void resumo(report::Report &filho, report::Pipeline &pipeline, RelatorioLayout &
 
 } // namespace
 
-RelatorioLayout buildRelatorio(report::Report &report, report::Pipeline &relatorio, report::Pipeline &resumoPipeline)
+RelatorioLayout buildRelatorio(report::Report &report, report::Pipeline &relatorio,
+                               report::Pipeline &resumoPipeline)
 {
     RelatorioLayout out;
 

@@ -41,7 +41,8 @@ const QStringList &qRelatorioSql()
         QStringLiteral("      ,z.peso_recebido"),
         QStringLiteral("      ,z.valor_recebido"),
         QStringLiteral("      ,z.valor_comissao"),
-        QStringLiteral("      ,count(*)over(partition by z.codigo_equipe_venda, z.codigo_representante order by z.codigo_equipe_venda, z.codigo_representante) quantidade_aliquotas"),
+        QStringLiteral("      ,count(*)over(partition by z.codigo_equipe_venda, z.codigo_representante order "
+                       "by z.codigo_equipe_venda, z.codigo_representante) quantidade_aliquotas"),
         QStringLiteral(" from ("),
         QStringLiteral("select x.codigo_equipe_venda"),
         QStringLiteral("      ,x.descricao_equipe_venda"),
@@ -64,13 +65,15 @@ const QStringList &qRelatorioSql()
         QStringLiteral("      ,rp.razao_social nome_representante"),
         QStringLiteral("      ,ip.comissao"),
         QStringLiteral("      ,pd.sequencial_pedido"),
-        QStringLiteral("      ,nvl(ip.sequencial_tabela_preco,pd.sequencial_tabela_preco) sequencial_tabela_preco"),
+        QStringLiteral(
+            "      ,nvl(ip.sequencial_tabela_preco,pd.sequencial_tabela_preco) sequencial_tabela_preco"),
         QStringLiteral("      ,tp.numero_tabela"),
         QStringLiteral("      ,isp.quantidade quantidade_faturado"),
         QStringLiteral("      ,isp.peso peso_faturado"),
         QStringLiteral("      ,0 quantidade_recebido"),
         QStringLiteral("      ,0 peso_recebido"),
-        QStringLiteral("      ,nvl((decode(isp.tipo_unidade_medida,'U', isp.quantidade, isp.peso) * isp.valor_unitario),0) valor_faturado"),
+        QStringLiteral("      ,nvl((decode(isp.tipo_unidade_medida,'U', isp.quantidade, isp.peso) * "
+                       "isp.valor_unitario),0) valor_faturado"),
         QStringLiteral("      ,0 valor_recebido"),
         QStringLiteral("      ,0 valor_comissao"),
         QStringLiteral("from kavra_fin.cliente c,"),
@@ -104,15 +107,19 @@ const QStringList &qRelatorioSql()
         QStringLiteral(" and rp.id_entidade              = f.id_entidade (+)"),
         QStringLiteral(" and ip.sequencial_pedido        = pd.sequencial_pedido"),
         QStringLiteral(" and ip.sequencial_produto       = isp.sequencial_produto"),
-        QStringLiteral(" and tp.sequencial_tabela_preco  = nvl(ip.sequencial_tabela_preco,pd.sequencial_tabela_preco)"),
+        QStringLiteral(
+            " and tp.sequencial_tabela_preco  = nvl(ip.sequencial_tabela_preco,pd.sequencial_tabela_preco)"),
         QStringLiteral(" and ns.situacao not in ('C','R')"),
         QStringLiteral(" and pd.id_equipe_venda          is not null"),
         QStringLiteral(" and pd.id_equipe_venda          = fu.id_equipe_venda"),
-        QStringLiteral(" and nvl(f.username,pd.usuario_digitacao)        = decode(fu.visualiza_pedido_equipe,1,nvl(f.username,pd.usuario_digitacao),user)"),
+        QStringLiteral(" and nvl(f.username,pd.usuario_digitacao)        = "
+                       "decode(fu.visualiza_pedido_equipe,1,nvl(f.username,pd.usuario_digitacao),user)"),
         QStringLiteral(" and pd.codigo_empresa = :codigo_empresa"),
-        QStringLiteral(" and pd.codigo_representante = decode(:codigo_representante,0, pd.codigo_representante, :codigo_representante)"),
+        QStringLiteral(" and pd.codigo_representante = decode(:codigo_representante,0, "
+                       "pd.codigo_representante, :codigo_representante)"),
         QStringLiteral(" and pd.data_faturamento between :data_inicial and :data_final"),
-        QStringLiteral(" and ((:filtrar_equipe = 0) or ((:filtrar_equipe = 1) and (fu.codigo_equipe_venda in (select c.caracter from kavra.clausula_in c where c.chave = 10))))"),
+        QStringLiteral(" and ((:filtrar_equipe = 0) or ((:filtrar_equipe = 1) and (fu.codigo_equipe_venda in "
+                       "(select c.caracter from kavra.clausula_in c where c.chave = 10))))"),
         QStringLiteral(""),
         QStringLiteral("union all"),
         QStringLiteral(""),
@@ -131,11 +138,14 @@ const QStringList &qRelatorioSql()
         QStringLiteral("      ,t.valor_faturado"),
         QStringLiteral("      ,t.valor_recebido"),
         QStringLiteral("      ,t.valor_comissao"),
-        QStringLiteral("from table (kavra_fin.pkg_conta_corrente_agente.ppl_ven111_recebido(:codigo_empresa,"),
-        QStringLiteral("                                                                    :codigo_representante,"),
+        QStringLiteral(
+            "from table (kavra_fin.pkg_conta_corrente_agente.ppl_ven111_recebido(:codigo_empresa,"),
+        QStringLiteral(
+            "                                                                    :codigo_representante,"),
         QStringLiteral("                                                                    :data_inicial,"),
         QStringLiteral("                                                                    :data_final,"),
-        QStringLiteral("                                                                    :filtrar_equipe)) t"),
+        QStringLiteral(
+            "                                                                    :filtrar_equipe)) t"),
         QStringLiteral(""),
         QStringLiteral(""),
         QStringLiteral(" ) x group by x.codigo_equipe_venda"),
@@ -164,7 +174,8 @@ const QStringList &qResumoSql()
             QStringLiteral("      ,sum(z.peso_recebido) peso_recebido"),
             QStringLiteral("      ,sum(z.valor_recebido) valor_recebido"),
             QStringLiteral("      ,sum(z.valor_comissao) valor_comissao"),
-            QStringLiteral("      ,case when sum(z.valor_recebido) = 0 then 0 else (sum(z.valor_comissao) / sum(z.valor_recebido))*100 end aliquota_comissao"),
+            QStringLiteral("      ,case when sum(z.valor_recebido) = 0 then 0 else (sum(z.valor_comissao) / "
+                           "sum(z.valor_recebido))*100 end aliquota_comissao"),
             QStringLiteral(" from ("),
         };
         QStringList detail = qRelatorioSql();

@@ -78,7 +78,9 @@ QString cellText(const QVariant &value)
     case QMetaType::QByteArray:
         return QStringLiteral("<%1 bytes>").arg(value.toByteArray().size());
     default:
-        return value.toString().replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return value.toString()
+            .replace(QLatin1Char('\t'), QLatin1Char(' '))
+            .replace(QLatin1Char('\n'), QLatin1Char(' '));
     }
 }
 
@@ -162,7 +164,8 @@ int commandSql(const QString &file, const QStringList &args)
 {
     const QStringList users = optionValues(args, QStringLiteral("--user"));
     const db::ParamValues params = bindValues(args);
-    auto connection = server::EmbeddedConnection::open(file, users.isEmpty() ? QStringLiteral("ERPDB") : users.last());
+    auto connection =
+        server::EmbeddedConnection::open(file, users.isEmpty() ? QStringLiteral("ERPDB") : users.last());
     QFile input;
     if (!input.open(stdin, QIODevice::ReadOnly))
         fail(QStringLiteral("cannot read standard input"));
@@ -190,27 +193,35 @@ int commandUser(const QString &file, const QStringList &args)
     p.insert(QStringLiteral("U"), user);
     const QStringList names = optionValues(args, QStringLiteral("--name"));
     p.insert(QStringLiteral("N"), names.isEmpty() ? user : names.last());
-    run(*connection, QStringLiteral("BEGIN DELETE kavra.usuario WHERE username = :u; "
-                                    "INSERT INTO kavra.usuario (username, nome) VALUES (:u, :n); END;"),
+    run(*connection,
+        QStringLiteral("BEGIN DELETE kavra.usuario WHERE username = :u; "
+                       "INSERT INTO kavra.usuario (username, nome) VALUES (:u, :n); END;"),
         p);
     for (const QString &company : optionValues(args, QStringLiteral("--company"))) {
         bool ok = false;
         p.insert(QStringLiteral("C"), company.toDouble(&ok));
         if (!ok)
             fail(QStringLiteral("--company takes a company code"));
-        run(*connection, QStringLiteral("BEGIN DELETE kavra.usuario_empresa WHERE username = :u AND codigo_empresa = :c; "
-                                        "INSERT INTO kavra.usuario_empresa (username, codigo_empresa) VALUES (:u, :c); END;"),
+        run(*connection,
+            QStringLiteral(
+                "BEGIN DELETE kavra.usuario_empresa WHERE username = :u AND codigo_empresa = :c; "
+                "INSERT INTO kavra.usuario_empresa (username, codigo_empresa) VALUES (:u, :c); END;"),
             p);
     }
     for (const QString &team : optionValues(args, QStringLiteral("--team"))) {
         bool ok = false, okFlag = true;
         p.insert(QStringLiteral("T"), team.section(QLatin1Char(':'), 0, 0).toDouble(&ok));
-        p.insert(QStringLiteral("V"), team.contains(QLatin1Char(':')) ? team.section(QLatin1Char(':'), 1).toInt(&okFlag) : 1);
+        p.insert(QStringLiteral("V"),
+                 team.contains(QLatin1Char(':')) ? team.section(QLatin1Char(':'), 1).toInt(&okFlag) : 1);
         if (!ok || !okFlag)
-            fail(QStringLiteral("--team takes ID or ID:VISIBILITY (VISIBILITY 1: the whole team's orders, 0: own orders)"));
-        run(*connection, QStringLiteral("BEGIN DELETE kavra_ven.equipe_venda_usuario WHERE username = :u AND id_equipe_venda = :t; "
-                                        "INSERT INTO kavra_ven.equipe_venda_usuario (id_equipe_venda, username, visualiza_pedido_equipe) "
-                                        "VALUES (:t, :u, :v); END;"),
+            fail(QStringLiteral(
+                "--team takes ID or ID:VISIBILITY (VISIBILITY 1: the whole team's orders, 0: own orders)"));
+        run(*connection,
+            QStringLiteral(
+                "BEGIN DELETE kavra_ven.equipe_venda_usuario WHERE username = :u AND id_equipe_venda = :t; "
+                "INSERT INTO kavra_ven.equipe_venda_usuario (id_equipe_venda, username, "
+                "visualiza_pedido_equipe) "
+                "VALUES (:t, :u, :v); END;"),
             p);
     }
     out() << "User " << user << " saved." << Qt::endl;
@@ -238,24 +249,32 @@ int commandSummary(const QString &file)
         const char *table;
     };
     const Count counts[] = {
-        {"Companies", "kavra_fis.empresa"},        {"Users", "kavra.usuario"},
-        {"Sales teams", "kavra_ven.equipe_venda"}, {"Agents", "kavra_fin.representante"},
-        {"Orders", "kavra_ven.pedido"},            {"Invoices", "kavra_mat.nota_saida"},
+        {"Companies", "kavra_fis.empresa"},
+        {"Users", "kavra.usuario"},
+        {"Sales teams", "kavra_ven.equipe_venda"},
+        {"Agents", "kavra_fin.representante"},
+        {"Orders", "kavra_ven.pedido"},
+        {"Invoices", "kavra_mat.nota_saida"},
         {"Invoice items", "kavra_ven.item_saida_produto"},
         {"Receipts", "kavra_fin.conta_corrente_agente"},
     };
     for (const Count &c : counts) {
-        const auto r = run(*connection, QStringLiteral("select count(*) from %1").arg(QLatin1String(c.table)));
-        out() << QString::fromLatin1(c.label).leftJustified(14) << ' ' << qint64(r.rows.value(0).value(0).toDouble())
-              << '\n';
+        const auto r =
+            run(*connection, QStringLiteral("select count(*) from %1").arg(QLatin1String(c.table)));
+        out() << QString::fromLatin1(c.label).leftJustified(14) << ' '
+              << qint64(r.rows.value(0).value(0).toDouble()) << '\n';
     }
-    printResult(run(*connection, QStringLiteral(
-        "select u.username, u.nome, (select count(*) from kavra.usuario_empresa ue where ue.username = u.username) empresas,"
-        " (select count(*) from kavra_ven.equipe_venda_usuario evu where evu.username = u.username) equipes"
-        " from kavra.usuario u order by u.username")));
-    printResult(run(*connection, QStringLiteral(
-        "select to_char(min(data_faturamento), 'DD/MM/YYYY') primeiro_faturamento,"
-        " to_char(max(data_faturamento), 'DD/MM/YYYY') ultimo_faturamento from kavra_ven.pedido")));
+    printResult(
+        run(*connection, QStringLiteral("select u.username, u.nome, (select count(*) from "
+                                        "kavra.usuario_empresa ue where ue.username = u.username) empresas,"
+                                        " (select count(*) from kavra_ven.equipe_venda_usuario evu where "
+                                        "evu.username = u.username) equipes"
+                                        " from kavra.usuario u order by u.username")));
+    printResult(
+        run(*connection,
+            QStringLiteral(
+                "select to_char(min(data_faturamento), 'DD/MM/YYYY') primeiro_faturamento,"
+                " to_char(max(data_faturamento), 'DD/MM/YYYY') ultimo_faturamento from kavra_ven.pedido")));
     return 0;
 }
 

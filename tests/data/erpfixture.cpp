@@ -32,7 +32,8 @@ void ErpFixture::admin(const QStringList &statements) const
 void ErpFixture::setClockOffset(qint64 seconds) const
 {
     admin({QStringLiteral("delete from kavra.parametro_servidor where nome = 'AJUSTE_RELOGIO_SEGUNDOS'"),
-           QStringLiteral("insert into kavra.parametro_servidor (nome, valor) values ('AJUSTE_RELOGIO_SEGUNDOS', '%1')")
+           QStringLiteral(
+               "insert into kavra.parametro_servidor (nome, valor) values ('AJUSTE_RELOGIO_SEGUNDOS', '%1')")
                .arg(seconds)});
 }
 

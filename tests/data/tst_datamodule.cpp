@@ -143,12 +143,18 @@ void tst_DataModule::afterConnectRolePassword_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("given"); // empty: no ROLE PASSWORD parameter
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("right password") << "s3gr3do" << "s3gr3do" << true;
-    QTest::newRow("quote in password") << "a\"b" << "a\"b" << false;
-    QTest::newRow("wrong password") << "s3gr3do" << "outra" << false;
-    QTest::newRow("none given, one stored") << "s3gr3do" << "" << false;
-    QTest::newRow("none stored") << "" << "qualquer" << true;
-    QTest::newRow("statement in password") << "s3gr3do" << "x\" ; DROP TABLE kavra.usuario; --" << false;
+    QTest::newRow("right password") << "s3gr3do"
+                                    << "s3gr3do" << true;
+    QTest::newRow("quote in password") << "a\"b"
+                                       << "a\"b" << false;
+    QTest::newRow("wrong password") << "s3gr3do"
+                                    << "outra" << false;
+    QTest::newRow("none given, one stored") << "s3gr3do"
+                                            << "" << false;
+    QTest::newRow("none stored") << ""
+                                 << "qualquer" << true;
+    QTest::newRow("statement in password") << "s3gr3do"
+                                           << "x\" ; DROP TABLE kavra.usuario; --" << false;
 }
 
 void tst_DataModule::afterConnectRolePassword()

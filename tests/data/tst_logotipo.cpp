@@ -103,7 +103,8 @@ void tst_Logotipo::corruptedBitmaps()
     const QList<QByteArray> seeds = {bitmap({9, 4}), bitmap({3, 3}, QImage::Format_Indexed8),
                                      bitmap({2, 2}, QImage::Format_Mono)};
     // The image reader complains about every broken file; thousands of lines say nothing here.
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
     QRandomGenerator random(20261215);
     int images = 0;
@@ -113,13 +114,14 @@ void tst_Logotipo::corruptedBitmaps()
             const int flips = 1 + int(random.bounded(6));
             for (int f = 0; f < flips; ++f) {
                 // Mostly within the headers, where the sizes and offsets are.
-                const int at = int(random.bounded(round % 2 ? bytes.size() : qMin<qsizetype>(bytes.size(), 60)));
+                const int at =
+                    int(random.bounded(round % 2 ? bytes.size() : qMin<qsizetype>(bytes.size(), 60)));
                 bytes[at] = char(random.bounded(256));
             }
             if (round % 3 == 0)
                 bytes.truncate(int(random.bounded(bytes.size() + 1)));
-            const QImage image = decodificaLogotipo(round % 5 == 0 ? header(1, 0x0100, quint32(bytes.size())) + bytes
-                                                                   : bytes);
+            const QImage image =
+                decodificaLogotipo(round % 5 == 0 ? header(1, 0x0100, quint32(bytes.size())) + bytes : bytes);
             if (!image.isNull()) {
                 ++images;
                 QVERIFY(image.width() > 0 && image.height() > 0);

@@ -78,12 +78,13 @@ QByteArray withHeader(const QByteArray &bitmap)
 
 void tst_RotinasBanco::initTestCase()
 {
-    m_erp.admin({"insert into kavra_fis.empresa (codigo_empresa, razao_social) values (1, 'Matriz Ltda')",
-                 "insert into kavra_fis.empresa (codigo_empresa, razao_social) values (2, 'Indústria ação ltda')",
-                 "insert into kavra_fis.empresa (codigo_empresa, razao_social) values (3, 'Sem cabeçalho')",
-                 "insert into kavra_fis.empresa (codigo_empresa, razao_social) values (4, 'Logo estragado')",
-                 "insert into kavra_fis.empresa (codigo_empresa, razao_social) values (5, 'Logo PNG')",
-                 "insert into kavra_fis.empresa (codigo_empresa) values (6)"});
+    m_erp.admin(
+        {"insert into kavra_fis.empresa (codigo_empresa, razao_social) values (1, 'Matriz Ltda')",
+         "insert into kavra_fis.empresa (codigo_empresa, razao_social) values (2, 'Indústria ação ltda')",
+         "insert into kavra_fis.empresa (codigo_empresa, razao_social) values (3, 'Sem cabeçalho')",
+         "insert into kavra_fis.empresa (codigo_empresa, razao_social) values (4, 'Logo estragado')",
+         "insert into kavra_fis.empresa (codigo_empresa, razao_social) values (5, 'Logo PNG')",
+         "insert into kavra_fis.empresa (codigo_empresa) values (6)"});
     m_handle = m_erp.openSession();
     QByteArray png;
     QBuffer buffer(&png);
@@ -94,8 +95,9 @@ void tst_RotinasBanco::initTestCase()
                                                  {4, QByteArray("BM not really a bitmap")},
                                                  {5, png}};
     for (const auto &[company, logo] : logos)
-        m_erp.connection(m_handle).execute("update kavra_fis.empresa set logotipo = :logo where codigo_empresa = :c",
-                                           {{"LOGO", logo}, {"C", company}});
+        m_erp.connection(m_handle).execute(
+            "update kavra_fis.empresa set logotipo = :logo where codigo_empresa = :c",
+            {{"LOGO", logo}, {"C", company}});
     m_data = std::make_unique<TDataModule_Library>();
     m_data->Database1->setHandle(m_handle);
 }
@@ -187,8 +189,8 @@ void tst_RotinasBanco::gravaClausulaIn_data()
     QTest::newRow("double") << QVariant(1.5) << "1.5|NULL|NULL";
     QTest::newRow("single") << QVariant::fromValue<float>(0.25f) << "0.25|NULL|NULL";
     QTest::newRow("date") << QVariant(QDate(2026, 12, 15)) << "NULL|2026-12-15 00:00:00|NULL";
-    QTest::newRow("date-time at midnight") << QVariant(QDateTime(QDate(2026, 12, 15), QTime(0, 0)))
-                                           << "NULL|2026-12-15 00:00:00|NULL";
+    QTest::newRow("date-time at midnight")
+        << QVariant(QDateTime(QDate(2026, 12, 15), QTime(0, 0))) << "NULL|2026-12-15 00:00:00|NULL";
     QTest::newRow("byte string") << QVariant(QByteArray("ação")) << "NULL|NULL|ação";
     QTest::newRow("empty text is null") << QVariant(QString("")) << "NULL|NULL|NULL";
 }

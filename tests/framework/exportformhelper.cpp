@@ -28,11 +28,13 @@ db::ResultSet rows(int count)
 {
     QList<QList<QVariant>> values;
     for (int i = 0; i < count; ++i)
-        values.append({QString::fromLatin1(
-                           QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha256).toHex()),
-                       i * 1.25});
-    return resultOf({{QStringLiteral("TEXTO"), db::FieldType::String}, {QStringLiteral("VALOR"), db::FieldType::Float}},
-                    values);
+        values.append(
+            {QString::fromLatin1(
+                 QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha256).toHex()),
+             i * 1.25});
+    return resultOf(
+        {{QStringLiteral("TEXTO"), db::FieldType::String}, {QStringLiteral("VALOR"), db::FieldType::Float}},
+        values);
 }
 
 } // namespace

@@ -54,7 +54,8 @@ struct SmallReport
     SmallReport()
     {
         report.pageSetup().setPaperSize(QSizeF(210, 297));
-        auto *label = report.addBand(report::BandType::Title, 20).add<report::Label>(QStringLiteral("Titulo"));
+        auto *label =
+            report.addBand(report::BandType::Title, 20).add<report::Label>(QStringLiteral("Titulo"));
         label->setCaption(QStringLiteral("Relatório de teste"));
         label->setGeometry(10, 5, 120, 8);
     }

@@ -3,8 +3,8 @@
 // dialog exports it, under a Brazilian locale: every cell read back with openpyxl equals what
 // the query holds. When LibreOffice is installed, its own conversion of the workbook to CSV
 // gives the same figures (a check of what users open; tests do not need it).
-#include "exportformsupport.h"
 #include "export/workbookreader.h"
+#include "exportformsupport.h"
 
 #include "C_Print_Form5.h"
 #include "ven111statements.h"
@@ -42,7 +42,8 @@ void tst_ExportVen111::initTestCase()
 {
     QVERIFY(m_folders.setUp());
     const QString demo = m_folders.path(QStringLiteral("demo.db"));
-    const ProcessRun made = run(QStringLiteral(VEN111_ERPDB), {QStringLiteral("init"), demo, QStringLiteral("--demo")});
+    const ProcessRun made =
+        run(QStringLiteral(VEN111_ERPDB), {QStringLiteral("init"), demo, QStringLiteral("--demo")});
     QVERIFY2(made.exitCode == 0, qPrintable(made.output));
 
     server::EmbeddedDriver::install();
@@ -132,10 +133,11 @@ void tst_ExportVen111::libreOfficeReadsTheSameFigures()
     const QString out = m_folders.path(QStringLiteral("csv"));
     QVERIFY(QDir().mkpath(out));
     QProcess convert;
-    convert.start(soffice, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
-                            QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                            QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,76,1"), QStringLiteral("--outdir"),
-                            out, m_workbook});
+    convert.start(soffice,
+                  {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
+                   QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                   QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,76,1"), QStringLiteral("--outdir"),
+                   out, m_workbook});
     QVERIFY(convert.waitForFinished(180000));
     QFile csv(out + QLatin1String("/ven111.csv"));
     QVERIFY2(csv.open(QIODevice::ReadOnly), qPrintable(QString::fromUtf8(convert.readAll())));

@@ -2,8 +2,8 @@
 // The print form's export methods: the questions and titles of the interactive path, opening
 // the workbook, the row limit, the PDF and column exports, and targets that cannot be written
 // (a read-only folder, a full disk), where nothing may be left behind or lost.
-#include "exportformsupport.h"
 #include "export/workbookreader.h"
+#include "exportformsupport.h"
 
 #include "C_Print_Form5.h"
 #include "ExternalProgram.h"
@@ -185,8 +185,8 @@ void tst_PrintFormExport::tooManyRowsRefusedBeforeWriting()
     QCOMPARE(messages(),
              QStringList(QLatin1String("information: ") + exporting::spreadsheetExportFailedMessage() +
                          QString("\n\nA consulta tem 1.048.576 registros, mais do que cabe numa planilha "
-                                       "(1.048.575 registros, além da linha de títulos). Restrinja os filtros "
-                                       "do relatório, o período por exemplo, e exporte novamente.")));
+                                 "(1.048.575 registros, além da linha de títulos). Restrinja os filtros "
+                                 "do relatório, o período por exemplo, e exporte novamente.")));
     QCOMPARE(huge.query.recNo(), 7);
     QCOMPARE(contents(target), yesterday.toUtf8());
     QCOMPARE(entries(m_folders.work()), QStringList({"relatorio.xlsx"}));
@@ -205,8 +205,8 @@ void tst_PrintFormExport::closedQueryIsReported()
     const QStringList shown = messages();
     QCOMPARE(shown.size(), 2);
     for (const QString &message : shown)
-        QVERIFY2(message.startsWith(QLatin1String("information: ") + exporting::spreadsheetExportFailedMessage() +
-                                    QLatin1String("\n\n")),
+        QVERIFY2(message.startsWith(QLatin1String("information: ") +
+                                    exporting::spreadsheetExportFailedMessage() + QLatin1String("\n\n")),
                  qPrintable(message));
     QCOMPARE(entries(m_folders.work()), QStringList());
 }
@@ -322,29 +322,31 @@ void tst_PrintFormExport::readOnlyFolder()
     QStringList command{QStringLiteral(VEN111_EXPORT_FORM_HELPER)};
     if (::geteuid() == 0) {
         if (!canUnshare({QStringLiteral("-U")}))
-            QSKIP("tests run as root, who can write into a read-only folder, and user namespaces (unshare -U) "
-                  "are not available here");
+            QSKIP(
+                "tests run as root, who can write into a read-only folder, and user namespaces (unshare -U) "
+                "are not available here");
         command.prepend(QStringLiteral("-U"));
         command.prepend(QStringLiteral("unshare"));
     }
     const QString folder = m_folders.path(QStringLiteral("somente-leitura"));
     QVERIFY(QDir(m_folders.work()).mkpath(QStringLiteral("somente-leitura")));
-    const QString target = folder + QLatin1String("/relatorio.") + (format == QLatin1String("pdf") ? "pdf" : "xlsx");
+    const QString target =
+        folder + QLatin1String("/relatorio.") + (format == QLatin1String("pdf") ? "pdf" : "xlsx");
     if (existing)
         QVERIFY(writeFile(target, yesterday.toUtf8()));
-    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                              QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                              QFileDevice::ExeOther));
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                              QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                              QFileDevice::ReadOther | QFileDevice::ExeOther));
 
     const QString program = command.takeFirst();
     const ProcessRun result = run(program, command + QStringList{format, target, QStringLiteral("10")});
     QCOMPARE(result.exitCode, 0);
     // What the user saw; Qt's own warnings on the standard error are left out.
-    const QStringList lines =
-        result.output.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^(MESSAGE|EXCEPTION) ")));
+    const QStringList lines = result.output.split(QLatin1Char('\n'))
+                                  .filter(QRegularExpression(QStringLiteral("^(MESSAGE|EXCEPTION) ")));
     // The folder's own words; a spreadsheet export also says its one message first.
-    const QString cannotCreate =
-        QStringLiteral("Não foi possível criar o arquivo \"%1\" na pasta \"%2\" (").arg(QFileInfo(target).fileName(), folder);
+    const QString cannotCreate = QStringLiteral("Não foi possível criar o arquivo \"%1\" na pasta \"%2\" (")
+                                     .arg(QFileInfo(target).fileName(), folder);
     if (format == QLatin1String("excel")) {
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines[0].startsWith(QLatin1String("MESSAGE information ") +
@@ -360,7 +362,8 @@ void tst_PrintFormExport::readOnlyFolder()
         QCOMPARE(lines.size(), expected.size() + 1);
         const QStringList exceptions = lines.filter(QRegularExpression(QStringLiteral("^EXCEPTION ")));
         QCOMPARE(exceptions.size(), 1);
-        QVERIFY2(exceptions[0].startsWith(QStringLiteral("EXCEPTION ") + cannotCreate), qPrintable(result.output));
+        QVERIFY2(exceptions[0].startsWith(QStringLiteral("EXCEPTION ") + cannotCreate),
+                 qPrintable(result.output));
         QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^MESSAGE "))), expected);
     }
     for (const QString &line : lines)
@@ -388,8 +391,8 @@ void tst_PrintFormExport::fullDisk()
     QFETCH(QString, format);
     const QString folder = m_folders.path(QStringLiteral("cheio"));
     QVERIFY(QDir(m_folders.work()).mkpath(QStringLiteral("cheio")));
-    const QString name = format == QLatin1String("pdf") ? QStringLiteral("relatorio.pdf")
-                                                         : QStringLiteral("relatorio.xlsx");
+    const QString name =
+        format == QLatin1String("pdf") ? QStringLiteral("relatorio.pdf") : QStringLiteral("relatorio.xlsx");
     const QString script = QStringLiteral("mount -t tmpfs -o size=4k tmpfs \"$1\" || exit 97\n"
                                           "printf %s \"$4\" > \"$1/$3\"\n"
                                           "\"$2\" \"$5\" \"$1/$3\" 4000\n"
@@ -398,14 +401,15 @@ void tst_PrintFormExport::fullDisk()
                                           "echo @@content; cat \"$1/$3\"\n"
                                           "echo; echo @@end\n");
     const ProcessRun result =
-        run(QStringLiteral("unshare"), {QStringLiteral("-Urm"), QStringLiteral("sh"), QStringLiteral("-c"), script,
-                                        QStringLiteral("sh"), folder, QStringLiteral(VEN111_EXPORT_FORM_HELPER), name,
-                                        yesterday, format});
+        run(QStringLiteral("unshare"),
+            {QStringLiteral("-Urm"), QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
+             folder, QStringLiteral(VEN111_EXPORT_FORM_HELPER), name, yesterday, format});
     // The standard output, up to the end mark; Qt's own warnings on the standard error follow.
     const QString output = result.output.left(result.output.indexOf(QLatin1String("\n@@end")));
     if (result.exitCode != 0)
-        QSKIP(qPrintable(QLatin1String("a small tmpfs cannot be mounted here (unshare -Urm, mount -t tmpfs): ") +
-                         result.output));
+        QSKIP(qPrintable(
+            QLatin1String("a small tmpfs cannot be mounted here (unshare -Urm, mount -t tmpfs): ") +
+            result.output));
 
     const QString shown = output.left(output.indexOf(QLatin1String("@@exit")));
     if (format == QLatin1String("excel")) {

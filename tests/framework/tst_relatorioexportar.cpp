@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The export dialog: its controls, the save step with its path rules and messages, and the
 // files it makes through its own print form, read back with openpyxl under a Brazilian locale.
-#include "exportformsupport.h"
 #include "export/workbookreader.h"
+#include "exportformsupport.h"
 
 #include "C_Print_Form5.h"
 #include "U_RelatorioExportar.h"
@@ -20,7 +20,8 @@ using namespace exportform;
 
 namespace {
 
-const QString concluida = QStringLiteral("confirmation: Exportação concluída! \nDeseja visualizar a planilha?");
+const QString concluida =
+    QStringLiteral("confirmation: Exportação concluída! \nDeseja visualizar a planilha?");
 const QString exportado = QStringLiteral("information: Relatório exportado com sucesso");
 
 QByteArray printedByC(double value)
@@ -177,7 +178,8 @@ void tst_RelatorioExportar::emptyPathIsRefused()
     withDialog([this](TF_RelatorioExportar &d) {
         for (int format : {0, 1}) {
             save(d, format, QString());
-            QCOMPARE(messages(), QStringList(QLatin1String("information: ") + exporting::exportPathMissingMessage()));
+            QCOMPARE(messages(),
+                     QStringList(QLatin1String("information: ") + exporting::exportPathMissingMessage()));
             QCOMPARE(d.focusWidget(), d.caminho);
         }
         QCOMPARE(entries(m_folders.work()), QStringList());
@@ -225,23 +227,40 @@ void tst_RelatorioExportar::cells_data()
     QTest::addColumn<QString>("type"); // openpyxl's: s text, n number, d date; "" no value
     QTest::addColumn<QVariant>("value");
 
-    QTest::newRow("title: display label") << "A1" << "s" << QVariant("Valor");
-    QTest::newRow("title: field name") << "B1" << "s" << QVariant("QTD");
-    QTest::newRow("title: accented label") << "E1" << "s" << QVariant("Comissão");
-    QTest::newRow("float") << "A2" << "n" << QVariant(1234.5);
-    QTest::newRow("integer") << "B2" << "n" << QVariant(42.0);
-    QTest::newRow("date") << "C2" << "d" << QVariant("2026-12-15T00:00:00");
-    QTest::newRow("text") << "D2" << "s" << QVariant("Ação");
-    QTest::newRow("Bcd with the calling form's format") << "E2" << "s" << QVariant("1.234.567,50");
-    QTest::newRow("null float") << "A3" << "n" << QVariant(0.0);
-    QTest::newRow("null integer") << "B3" << "n" << QVariant(0.0);
-    QTest::newRow("null text") << "D3" << "" << QVariant();
-    QTest::newRow("null Bcd") << "E3" << "" << QVariant();
-    QTest::newRow("negative float") << "A4" << "n" << QVariant(-0.25);
-    QTest::newRow("next day") << "C4" << "d" << QVariant("2026-12-16T00:00:00");
-    QTest::newRow("negative Bcd") << "E4" << "s" << QVariant("-0,50");
-    QTest::newRow("nothing below") << "A5" << "" << QVariant();
-    QTest::newRow("nothing beside") << "F1" << "" << QVariant();
+    QTest::newRow("title: display label") << "A1"
+                                          << "s" << QVariant("Valor");
+    QTest::newRow("title: field name") << "B1"
+                                       << "s" << QVariant("QTD");
+    QTest::newRow("title: accented label") << "E1"
+                                           << "s" << QVariant("Comissão");
+    QTest::newRow("float") << "A2"
+                           << "n" << QVariant(1234.5);
+    QTest::newRow("integer") << "B2"
+                             << "n" << QVariant(42.0);
+    QTest::newRow("date") << "C2"
+                          << "d" << QVariant("2026-12-15T00:00:00");
+    QTest::newRow("text") << "D2"
+                          << "s" << QVariant("Ação");
+    QTest::newRow("Bcd with the calling form's format") << "E2"
+                                                        << "s" << QVariant("1.234.567,50");
+    QTest::newRow("null float") << "A3"
+                                << "n" << QVariant(0.0);
+    QTest::newRow("null integer") << "B3"
+                                  << "n" << QVariant(0.0);
+    QTest::newRow("null text") << "D3"
+                               << "" << QVariant();
+    QTest::newRow("null Bcd") << "E3"
+                              << "" << QVariant();
+    QTest::newRow("negative float") << "A4"
+                                    << "n" << QVariant(-0.25);
+    QTest::newRow("next day") << "C4"
+                              << "d" << QVariant("2026-12-16T00:00:00");
+    QTest::newRow("negative Bcd") << "E4"
+                                  << "s" << QVariant("-0,50");
+    QTest::newRow("nothing below") << "A5"
+                                   << "" << QVariant();
+    QTest::newRow("nothing beside") << "F1"
+                                    << "" << QVariant();
 }
 
 void tst_RelatorioExportar::cells()
@@ -276,9 +295,12 @@ void tst_RelatorioExportar::pdfPathGetsTheSuffix_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("written");
-    QTest::newRow("without an extension") << "relatorio" << "relatorio.pdf";
-    QTest::newRow("ending in .pdf: twice") << "relatorio.pdf" << "relatorio.pdf.pdf";
-    QTest::newRow("ending in .xlsx") << "relatorio.xlsx" << "relatorio.xlsx.pdf";
+    QTest::newRow("without an extension") << "relatorio"
+                                          << "relatorio.pdf";
+    QTest::newRow("ending in .pdf: twice") << "relatorio.pdf"
+                                           << "relatorio.pdf.pdf";
+    QTest::newRow("ending in .xlsx") << "relatorio.xlsx"
+                                     << "relatorio.xlsx.pdf";
 }
 
 void tst_RelatorioExportar::pdfPathGetsTheSuffix()
@@ -302,10 +324,15 @@ void tst_RelatorioExportar::fileChooser_data()
     QTest::addColumn<QString>("path");   // the text of caminho afterwards
     QTest::addColumn<QString>("pdf");    // what "PDF" writes then
 
-    QTest::newRow("name without an extension gets xlsx")
-        << "relatorio" << "relatorio.xlsx" << "relatorio.xlsx.pdf";
-    QTest::newRow("name with an extension keeps it") << "relatorio.ods" << "relatorio.ods" << "relatorio.ods.pdf";
-    QTest::newRow("cancelled keeps the typed path") << "" << "digitado" << "digitado.pdf";
+    QTest::newRow("name without an extension gets xlsx") << "relatorio"
+                                                         << "relatorio.xlsx"
+                                                         << "relatorio.xlsx.pdf";
+    QTest::newRow("name with an extension keeps it") << "relatorio.ods"
+                                                     << "relatorio.ods"
+                                                     << "relatorio.ods.pdf";
+    QTest::newRow("cancelled keeps the typed path") << ""
+                                                    << "digitado"
+                                                    << "digitado.pdf";
 }
 
 void tst_RelatorioExportar::fileChooser()
@@ -348,12 +375,13 @@ void tst_RelatorioExportar::missingFolder()
         save(d, format, m_folders.path(QStringLiteral("relatorio")));
     });
     const QString detail =
-        QStringLiteral("A pasta \"%1\" não existe. Escolha uma pasta existente e exporte novamente.").arg(folder);
+        QStringLiteral("A pasta \"%1\" não existe. Escolha uma pasta existente e exporte novamente.")
+            .arg(folder);
     if (format == 0) {
-        QCOMPARE(messages(), QStringList({QLatin1String("information: ") +
-                                              exporting::spreadsheetExportFailedMessage() + QLatin1String("\n\n") +
-                                              detail,
-                                          concluida}));
+        QCOMPARE(messages(),
+                 QStringList({QLatin1String("information: ") + exporting::spreadsheetExportFailedMessage() +
+                                  QLatin1String("\n\n") + detail,
+                              concluida}));
         QCOMPARE(entries(m_folders.work()), QStringList({"relatorio"}));
     } else {
         // The PDF export's errors go to the application's exception event.

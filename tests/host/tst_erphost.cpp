@@ -30,7 +30,8 @@ private:
         QString out;
         QString err;
     };
-    Result run(const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
+    Result run(const QStringList &args,
+               const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
 
     ErpFixture m_erp;
 };
@@ -65,13 +66,14 @@ void tst_ErpHost::runs_data()
     QTest::addColumn<QString>("message"); // a line of standard error
 
     const QString db = m_erp.file();
-    const QStringList batch = {"--batch", "ven111", "--empresa", "1", "--de", "01/12/2026", "--ate",
-                               "31/12/2026", "--pdf", QDir::temp().filePath("ven111-host-test.pdf")};
+    const QStringList batch = {
+        "--batch",    "ven111", "--empresa",  "1",     "--de",
+        "01/12/2026", "--ate",  "31/12/2026", "--pdf", QDir::temp().filePath("ven111-host-test.pdf")};
     QTest::newRow("help") << QStringList{"--help"} << 0 << "";
     QTest::newRow("usage") << QStringList{"--db", db} << 2 << "erp-host: Informe o usuário com --user NOME.";
-    QTest::newRow("missing database")
-        << QStringList{"--db", db + ".nao", "--user", "demo", "--gui"} << 1
-        << "erp-host: Banco de dados não encontrado: " + db + ".nao. Crie um com: erpdb init " + db + ".nao --demo";
+    QTest::newRow("missing database") << QStringList{"--db", db + ".nao", "--user", "demo", "--gui"} << 1
+                                      << "erp-host: Banco de dados não encontrado: " + db +
+                                             ".nao. Crie um com: erpdb init " + db + ".nao --demo";
     QTest::newRow("unknown user") << QStringList{"--db", db, "--user", "fulano", "--gui"} << 1
                                   << "erp-host: Usuário FULANO não cadastrado em " + db +
                                          ". Cadastre-o com: erpdb user " + db + " FULANO";
@@ -80,10 +82,16 @@ void tst_ErpHost::runs_data()
         << "erp-host: Não foi possível carregar o módulo VEN111 (/nonexistent/libven111.so): ";
     QTest::newRow("module without the exports")
         << QStringList{"--db", db, "--user", "demo", "--gui", "--module", OTHER_LIBRARY_FILE} << 1
-        << "erp-host: O módulo " OTHER_LIBRARY_FILE " não exporta DBSync: não é o módulo VEN111 ou está incompleto.";
+        << "erp-host: O módulo " OTHER_LIBRARY_FILE
+           " não exporta DBSync: não é o módulo VEN111 ou está incompleto.";
     QTest::newRow("batch into a missing folder")
-        << QStringList{"--db", db, "--user", "gerente", "--batch", "ven111", "--empresa", "1", "--de", "01/11/2026",
-                       "--ate", "30/11/2026", "--pdf", "/nonexistent/ven111.pdf"}
+        << QStringList{"--db",      db,
+                       "--user",    "gerente",
+                       "--batch",   "ven111",
+                       "--empresa", "1",
+                       "--de",      "01/11/2026",
+                       "--ate",     "30/11/2026",
+                       "--pdf",     "/nonexistent/ven111.pdf"}
         << 1 << "erp-host: a pasta do arquivo PDF não existe: /nonexistent";
     QTest::newRow("batch for a company the user cannot see")
         << QStringList{"--db", db, "--user", "demo"} + batch << 1
@@ -139,8 +147,8 @@ void tst_ErpHost::batchWritesPdf()
         QSKIP("pdftotext (poppler-utils) is not installed");
     QTemporaryDir dir;
     const QString pdf = dir.filePath("ven111.pdf");
-    const Result r = run({"--db", m_erp.file(), "--user", "gerente", "--batch", "ven111", "--empresa", "1", "--de",
-                          "01/11/2026", "--ate", "30/11/2026", "--pdf", pdf});
+    const Result r = run({"--db", m_erp.file(), "--user", "gerente", "--batch", "ven111", "--empresa", "1",
+                          "--de", "01/11/2026", "--ate", "30/11/2026", "--pdf", pdf});
     QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
     QVERIFY(r.out.contains("PDF gravado: " + pdf));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"ven111.pdf"}); // nothing else left
@@ -159,8 +167,9 @@ void tst_ErpHost::batchFailureKeepsTarget_data()
     QTest::addColumn<QString>("message"); // a line of standard output
     QTest::newRow("no data") << QStringList{"--de", "01/01/2025", "--ate", "31/01/2025"}
                              << "Informação: Não Existe Dados para Exibição";
-    QTest::newRow("dates reversed") << QStringList{"--de", "30/11/2026", "--ate", "01/11/2026"}
-                                    << "Informação: Data Inicial do Faturamento não pode ser maior que a final!";
+    QTest::newRow("dates reversed")
+        << QStringList{"--de", "30/11/2026", "--ate", "01/11/2026"}
+        << "Informação: Data Inicial do Faturamento não pode ser maior que a final!";
     QTest::newRow("agent of no team of the user")
         << QStringList{"--de", "01/11/2026", "--ate", "30/11/2026", "--agente", "999"}
         << "Aviso: Representante Inválido! Não Cadastrado no Sistema ou não pertence a esta equipe!";
@@ -177,8 +186,8 @@ void tst_ErpHost::batchFailureKeepsTarget()
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("the report of last month");
     }
-    const Result r = run(QStringList{"--db", m_erp.file(), "--user", "gerente", "--batch", "ven111", "--empresa", "1",
-                                     "--pdf", pdf} +
+    const Result r = run(QStringList{"--db", m_erp.file(), "--user", "gerente", "--batch", "ven111",
+                                     "--empresa", "1", "--pdf", pdf} +
                          filters);
     QCOMPARE(r.status, 1);
     QVERIFY2(r.out.split('\n').contains(message), qPrintable(r.out));

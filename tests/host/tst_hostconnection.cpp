@@ -78,8 +78,9 @@ void tst_HostConnection::preparedAndRegistered()
         host::HostConnection connection(s);
         handle = connection.handle();
         QCOMPARE(db::Session::defaultSession().connectionFor(handle).get(), &connection.connection());
-        QCOMPARE(ErpFixture::rows(connection.connection(), "select user, kavra.pkg_kavra.get_empresa from dual"),
-                 "DEMO|3");
+        QCOMPARE(
+            ErpFixture::rows(connection.connection(), "select user, kavra.pkg_kavra.get_empresa from dual"),
+            "DEMO|3");
     }
     QString message;
     try {
@@ -95,10 +96,14 @@ void tst_HostConnection::rolePassword_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("given");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("right") << "pw-certa" << "pw-certa" << true;
-    QTest::newRow("wrong") << "pw-certa" << "pw-errada" << false;
-    QTest::newRow("none given") << "pw-certa" << "" << false;
-    QTest::newRow("none stored") << "" << "qualquer" << true;
+    QTest::newRow("right") << "pw-certa"
+                           << "pw-certa" << true;
+    QTest::newRow("wrong") << "pw-certa"
+                           << "pw-errada" << false;
+    QTest::newRow("none given") << "pw-certa"
+                                << "" << false;
+    QTest::newRow("none stored") << ""
+                                 << "qualquer" << true;
 }
 
 void tst_HostConnection::rolePassword()
@@ -123,10 +128,12 @@ void tst_HostConnection::sessionParameters_data()
 {
     QTest::addColumn<QString>("password");
     QTest::addColumn<QStringList>("lines");
-    QTest::newRow("without role password") << "" << QStringList{"LANGUAGE=3", "DEFAULT COMPANY=4",
-                                                                "SERVER NAME=erp.db", "USER NAME=DEMO"};
-    QTest::newRow("with role password") << "s" << QStringList{"LANGUAGE=3", "DEFAULT COMPANY=4", "SERVER NAME=erp.db",
-                                                              "USER NAME=DEMO", "ROLE PASSWORD=s"};
+    QTest::newRow("without role password")
+        << "" << QStringList{"LANGUAGE=3", "DEFAULT COMPANY=4", "SERVER NAME=erp.db", "USER NAME=DEMO"};
+    QTest::newRow("with role password")
+        << "s"
+        << QStringList{"LANGUAGE=3", "DEFAULT COMPANY=4", "SERVER NAME=erp.db", "USER NAME=DEMO",
+                       "ROLE PASSWORD=s"};
 }
 
 void tst_HostConnection::sessionParameters()

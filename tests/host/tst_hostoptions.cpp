@@ -30,9 +30,10 @@ void tst_HostOptions::accepted_data()
     QTest::addColumn<QString>("module");
     QTest::newRow("defaults") << QStringList{"--db", "erp.db", "--user", "demo", "--gui"} << 1 << 1 << "";
     QTest::newRow("english, company 3")
-        << QStringList{"--gui", "--language", "3", "--company", "3", "--db", "erp.db", "--user", "demo"} << 3 << 3
-        << "";
-    QTest::newRow("module given") << QStringList{"--db", "erp.db", "--user", "demo", "--gui", "--module", "/x/libv.so"}
+        << QStringList{"--gui", "--language", "3", "--company", "3", "--db", "erp.db", "--user", "demo"} << 3
+        << 3 << "";
+    QTest::newRow("module given") << QStringList{"--db",  "erp.db",   "--user",    "demo",
+                                                 "--gui", "--module", "/x/libv.so"}
                                   << 1 << 1 << "/x/libv.so";
 }
 
@@ -57,26 +58,30 @@ void tst_HostOptions::refused_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("error");
     const QStringList base = {"--db", "erp.db", "--user", "demo"};
-    const QStringList batch = base + QStringList{"--batch", "ven111", "--empresa", "1", "--de", "01/12/2026",
-                                                 "--ate", "31/12/2026", "--pdf", "out.pdf"};
+    const QStringList batch = base + QStringList{"--batch",    "ven111", "--empresa",  "1",     "--de",
+                                                 "01/12/2026", "--ate",  "31/12/2026", "--pdf", "out.pdf"};
     QTest::newRow("no mode") << base << "Informe --gui ou --batch ven111 (um dos dois).";
-    QTest::newRow("both modes") << batch + QStringList{"--gui"} << "Informe --gui ou --batch ven111 (um dos dois).";
-    QTest::newRow("no database") << QStringList{"--user", "demo", "--gui"} << "Informe o banco de dados com --db ARQUIVO.";
-    QTest::newRow("no user") << QStringList{"--db", "erp.db", "--gui"} << "Informe o usuário com --user NOME.";
+    QTest::newRow("both modes") << batch + QStringList{"--gui"}
+                                << "Informe --gui ou --batch ven111 (um dos dois).";
+    QTest::newRow("no database") << QStringList{"--user", "demo", "--gui"}
+                                 << "Informe o banco de dados com --db ARQUIVO.";
+    QTest::newRow("no user") << QStringList{"--db", "erp.db", "--gui"}
+                             << "Informe o usuário com --user NOME.";
     QTest::newRow("missing value") << QStringList{"--gui", "--db"} << "A opção --db precisa de um valor.";
     QTest::newRow("language 4") << base + QStringList{"--gui", "--language", "4"}
                                 << "--language aceita 1 (português), 2 (espanhol) ou 3 (inglês).";
     QTest::newRow("password on the command line")
         << base + QStringList{"--gui", "--role-password", "x"}
         << "A senha do papel não pode ir na linha de comando: use --role-password-file ou ERP_ROLE_PASSWORD.";
-    QTest::newRow("unknown option") << base + QStringList{"--gui", "--verbose"} << "Opção desconhecida: --verbose";
+    QTest::newRow("unknown option") << base + QStringList{"--gui", "--verbose"}
+                                    << "Opção desconhecida: --verbose";
     QTest::newRow("other report") << QStringList(batch).replaceInStrings("ven111", "ven222")
                                   << "O modo batch só conhece o relatório ven111, não \"ven222\".";
     QTest::newRow("bad date") << QStringList(batch).replaceInStrings("31/12/2026", "31/02/2026")
                               << "--ate precisa de uma data DD/MM/AAAA válida, não \"31/02/2026\".";
     QTest::newRow("no pdf") << batch.mid(0, batch.size() - 2) << "O modo batch precisa de --pdf ARQUIVO.";
-    QTest::newRow("no company") << base + QStringList{"--batch", "ven111", "--de", "01/12/2026", "--ate",
-                                                      "31/12/2026", "--pdf", "x.pdf"}
+    QTest::newRow("no company") << base + QStringList{"--batch", "ven111",     "--de",  "01/12/2026",
+                                                      "--ate",   "31/12/2026", "--pdf", "x.pdf"}
                                 << "O modo batch precisa de --empresa N.";
     QTest::newRow("agent not a number") << batch + QStringList{"--agente", "abc"}
                                         << "--agente precisa do código de um agente (0 para todos).";
@@ -111,7 +116,8 @@ void tst_HostOptions::rolePassword_data()
     QTest::addColumn<QString>("password");
     QTest::newRow("environment") << QByteArray() << QByteArray("do ambiente") << "do ambiente";
     QTest::newRow("file wins") << QByteArray("do arquivo\n") << QByteArray("do ambiente") << "do arquivo";
-    QTest::newRow("file, first line only") << QByteArray("primeira\r\nsegunda\n") << QByteArray() << "primeira";
+    QTest::newRow("file, first line only")
+        << QByteArray("primeira\r\nsegunda\n") << QByteArray() << "primeira";
     QTest::newRow("neither") << QByteArray() << QByteArray() << "";
 }
 

@@ -60,8 +60,9 @@ void tst_MainWindow::menu()
     QStringList actions;
     for (QAction *a : menu->actions())
         actions << a->text();
-    QCOMPARE(actions, QStringList({"VEN111 - Relatório Análise Comissões Faturamento x Liquidação",
-                                   "VEN111 - Relatório Análise Comissões Faturamento x Liquidação (não modal)"}));
+    QCOMPARE(actions,
+             QStringList({"VEN111 - Relatório Análise Comissões Faturamento x Liquidação",
+                          "VEN111 - Relatório Análise Comissões Faturamento x Liquidação (não modal)"}));
 }
 
 void tst_MainWindow::opensReportModally()

@@ -96,7 +96,8 @@ void tst_ModuleLibrary::contract()
     QCOMPARE(database->handle(), connection.handle());
     QCOMPARE(database->param("LANGUAGE"), QString::number(language));
     QCOMPARE(database->param("USER NAME"), "DEMO");
-    auto *dispatcher = ui::Application::instance()->findChild<ui::LanguageDispatcher *>("siLangDispatcher_Main");
+    auto *dispatcher =
+        ui::Application::instance()->findChild<ui::LanguageDispatcher *>("siLangDispatcher_Main");
     QCOMPARE(dispatcher->activeLanguage(), language);
 
     module.showReport(false);

@@ -23,10 +23,10 @@ using Action = std::function<void(Dialog &)>;
 
 namespace {
 
-const QString searched = QStringLiteral(
-    "select codigo_equipe_venda \"Código\", descricao \"Descrição\", id_equipe_venda \"Id\"\n"
-    "from kavra_ven.equipe_venda\n"
-    "where upper(descricao) like :WordSearch");
+const QString searched =
+    QStringLiteral("select codigo_equipe_venda \"Código\", descricao \"Descrição\", id_equipe_venda \"Id\"\n"
+                   "from kavra_ven.equipe_venda\n"
+                   "where upper(descricao) like :WordSearch");
 
 QStringList codes(Dialog &d)
 {
@@ -107,9 +107,12 @@ void tst_PesquisaGlobal::emptySearchOnShow_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("pattern");
-    QTest::newRow("Conteúdo") << "RadioButton1" << "%%";
-    QTest::newRow("Iniciado por") << "RadioButton2" << "%";
-    QTest::newRow("Finalizado por") << "RadioButton3" << "%";
+    QTest::newRow("Conteúdo") << "RadioButton1"
+                              << "%%";
+    QTest::newRow("Iniciado por") << "RadioButton2"
+                                  << "%";
+    QTest::newRow("Finalizado por") << "RadioButton3"
+                                    << "%";
 }
 
 void tst_PesquisaGlobal::emptySearchOnShow()
@@ -143,11 +146,21 @@ void tst_PesquisaGlobal::searchPattern_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QStringList>("rows");
-    QTest::newRow("Conteúdo") << "vinte" << "RadioButton1" << "%VINTE%" << QStringList{"05"};
-    QTest::newRow("Iniciado por, blanks trimmed") << "  equipe \t" << "RadioButton2" << "EQUIPE%" << QStringList{"10", "05"};
-    QTest::newRow("Finalizado por") << "norte" << "RadioButton3" << "%NORTE" << QStringList{"30"};
-    QTest::newRow("accented letters in upper case") << "ação" << "RadioButton2" << "AÇÃO%" << QStringList{"30"};
-    QTest::newRow("typed percent keeps its meaning") << "50%x" << "RadioButton2" << "50%X%" << QStringList{"60"};
+    QTest::newRow("Conteúdo") << "vinte"
+                              << "RadioButton1"
+                              << "%VINTE%" << QStringList{"05"};
+    QTest::newRow("Iniciado por, blanks trimmed") << "  equipe \t"
+                                                  << "RadioButton2"
+                                                  << "EQUIPE%" << QStringList{"10", "05"};
+    QTest::newRow("Finalizado por") << "norte"
+                                    << "RadioButton3"
+                                    << "%NORTE" << QStringList{"30"};
+    QTest::newRow("accented letters in upper case") << "ação"
+                                                    << "RadioButton2"
+                                                    << "AÇÃO%" << QStringList{"30"};
+    QTest::newRow("typed percent keeps its meaning") << "50%x"
+                                                     << "RadioButton2"
+                                                     << "50%X%" << QStringList{"60"};
 }
 
 void tst_PesquisaGlobal::searchPattern()
@@ -199,10 +212,14 @@ void tst_PesquisaGlobal::keys_data()
     QTest::newRow("grid, Enter: OK") << "DBGrid1" << int(Qt::Key_Return) << false << false << QVariant("05");
     QTest::newRow("grid, Esc: cancel") << "DBGrid1" << int(Qt::Key_Escape) << false << false << QVariant();
     QTest::newRow("grid, F3: search") << "DBGrid1" << int(Qt::Key_F3) << true << true << QVariant();
-    QTest::newRow("search box, Enter: search") << "Word_Search" << int(Qt::Key_Return) << true << true << QVariant();
-    QTest::newRow("search mode, Enter: search") << "RadioButton2" << int(Qt::Key_Return) << true << true << QVariant();
-    QTest::newRow("search box, Esc: nothing") << "Word_Search" << int(Qt::Key_Escape) << true << false << QVariant();
-    QTest::newRow("search box, F3: nothing") << "Word_Search" << int(Qt::Key_F3) << true << false << QVariant();
+    QTest::newRow("search box, Enter: search")
+        << "Word_Search" << int(Qt::Key_Return) << true << true << QVariant();
+    QTest::newRow("search mode, Enter: search")
+        << "RadioButton2" << int(Qt::Key_Return) << true << true << QVariant();
+    QTest::newRow("search box, Esc: nothing")
+        << "Word_Search" << int(Qt::Key_Escape) << true << false << QVariant();
+    QTest::newRow("search box, F3: nothing")
+        << "Word_Search" << int(Qt::Key_F3) << true << false << QVariant();
 }
 
 void tst_PesquisaGlobal::keys()
@@ -313,22 +330,27 @@ void tst_PesquisaGlobal::ordenaGridSplit_data()
     const QString inner = "select codigo_equipe_venda c, descricao d from kavra_ven.equipe_venda";
     QTest::newRow("where inside a subquery")
         << "select * from (" + inner + " where id_equipe_venda > 1) where upper(d) like :WordSearch"
-        << "select * from (" + inner + " where id_equipe_venda > 1)  where upper(d) like :WordSearch"
-           " order by \"C\" ASC /* ORDER ASC */"
+        << "select * from (" + inner +
+               " where id_equipe_venda > 1)  where upper(d) like :WordSearch"
+               " order by \"C\" ASC /* ORDER ASC */"
         << QStringList{"05", "30", "50", "60"};
     QTest::newRow("order by inside a subquery keeps the outer condition")
         << "select * from (" + inner + " order by d) where upper(d) like :WordSearch and c <> '50'"
-        << "select * from (" + inner + " order by d)  where upper(d) like :WordSearch and c <> '50'"
-           " order by \"C\" ASC /* ORDER ASC */"
+        << "select * from (" + inner +
+               " order by d)  where upper(d) like :WordSearch and c <> '50'"
+               " order by \"C\" ASC /* ORDER ASC */"
         << QStringList{"05", "10", "30", "60"};
     QTest::newRow("where inside a name and a literal")
-        << "select c \"Somewhere\", c from (" + inner + ") where upper(d) like :WordSearch and 'where' = 'where'"
-        << "select c \"Somewhere\", c from (" + inner + ")  where upper(d) like :WordSearch and 'where' = 'where'"
-           " order by \"C\" ASC /* ORDER ASC */"
+        << "select c \"Somewhere\", c from (" + inner +
+               ") where upper(d) like :WordSearch and 'where' = 'where'"
+        << "select c \"Somewhere\", c from (" + inner +
+               ")  where upper(d) like :WordSearch and 'where' = 'where'"
+               " order by \"C\" ASC /* ORDER ASC */"
         << QStringList{"05", "10", "30", "50", "60"};
     QTest::newRow("caller's order by the column without direction turns descending")
         << "select * from (" + inner + ") where upper(d) like :WordSearch order by \"C\""
-        << "select * from (" + inner + ")  where upper(d) like :WordSearch order by \"C\" DESC /* ORDER DESC */"
+        << "select * from (" + inner +
+               ")  where upper(d) like :WordSearch order by \"C\" DESC /* ORDER DESC */"
         << QStringList{"60", "50", "30", "10", "05"};
     QTest::newRow("caller's order replaced")
         << "select * from (" + inner + ") where upper(d) like :WordSearch order by d desc"
@@ -409,7 +431,8 @@ void tst_PesquisaGlobal::hostileValuesAreData_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("rows");
     QTest::newRow("or 1=1") << "' or 1=1 --" << QStringList{};
-    QTest::newRow("statement after semicolon") << "'; delete from kavra_ven.equipe_venda; --" << QStringList{};
+    QTest::newRow("statement after semicolon")
+        << "'; delete from kavra_ven.equipe_venda; --" << QStringList{};
     QTest::newRow("quote and semicolon held by a row") << "O'Brien; d" << QStringList{"50"};
 }
 

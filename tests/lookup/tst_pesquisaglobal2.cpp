@@ -58,7 +58,8 @@ private slots:
     void refusedSearchIsReportedAndDialogStays();
 
 private:
-    QVariant open(const QString &sql, const Action &action, int defaultOperator = 1, pgStyle style = pgWordSearch);
+    QVariant open(const QString &sql, const Action &action, int defaultOperator = 1,
+                  pgStyle style = pgWordSearch);
 
     LookupDatabase m_db;
     std::unique_ptr<Dialog> m_dialog;
@@ -78,7 +79,8 @@ void tst_PesquisaGlobal2::init()
     m_dialog->RadioMaiuscula->setChecked(true);
 }
 
-QVariant tst_PesquisaGlobal2::open(const QString &sql, const Action &action, int defaultOperator, pgStyle style)
+QVariant tst_PesquisaGlobal2::open(const QString &sql, const Action &action, int defaultOperator,
+                                   pgStyle style)
 {
     Dialog &d = *m_dialog;
     return runModal<Dialog>(d, action, [&] { return d.Open(sql, 1, 2, defaultOperator, style); });
@@ -89,11 +91,16 @@ void tst_PesquisaGlobal2::defaultOperator_data()
     QTest::addColumn<int>("defaultOperator");
     QTest::addColumn<QString>("older");
     QTest::addColumn<QString>("newer");
-    QTest::newRow("1") << 1 << "Contendo" << "Iniciado";
-    QTest::newRow("2") << 2 << "Iniciado" << "Finalizado";
-    QTest::newRow("3") << 3 << "Finalizado" << "Contendo";
-    QTest::newRow("4 onwards alike") << 4 << "=" << "=";
-    QTest::newRow("9") << 9 << "<>" << "<>";
+    QTest::newRow("1") << 1 << "Contendo"
+                       << "Iniciado";
+    QTest::newRow("2") << 2 << "Iniciado"
+                       << "Finalizado";
+    QTest::newRow("3") << 3 << "Finalizado"
+                       << "Contendo";
+    QTest::newRow("4 onwards alike") << 4 << "="
+                                     << "=";
+    QTest::newRow("9") << 9 << "<>"
+                       << "<>";
 }
 
 void tst_PesquisaGlobal2::defaultOperator()
@@ -102,7 +109,8 @@ void tst_PesquisaGlobal2::defaultOperator()
     QFETCH(QString, older);
     QFETCH(QString, newer);
     QString got;
-    open(teams, [&](Dialog &d) { got = d.ComboBox2->currentText(); }, defaultOperator);
+    open(
+        teams, [&](Dialog &d) { got = d.ComboBox2->currentText(); }, defaultOperator);
     QCOMPARE(got, older);
 
     TF_PesquisaGlobal5 newerDialog;
@@ -118,9 +126,12 @@ void tst_PesquisaGlobal2::searchNeverConfirms_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("op");
     QTest::addColumn<int>("rows");
-    QTest::newRow("one row") << "vinte" << "Contendo" << 1;
-    QTest::newRow("several rows") << "equipe" << "Iniciado" << 2;
-    QTest::newRow("no row") << "zzz" << "Contendo" << 0;
+    QTest::newRow("one row") << "vinte"
+                             << "Contendo" << 1;
+    QTest::newRow("several rows") << "equipe"
+                                  << "Iniciado" << 2;
+    QTest::newRow("no row") << "zzz"
+                            << "Contendo" << 0;
 }
 
 void tst_PesquisaGlobal2::searchNeverConfirms()
@@ -140,7 +151,7 @@ void tst_PesquisaGlobal2::searchNeverConfirms()
     QVERIFY(open);
     QCOMPARE(found, rows);
     QCOMPARE(focused, static_cast<QWidget *>(m_dialog->DBGrid1)); // Enter always moves to the grid
-    QVERIFY(result.isNull()); // cancelled by the test afterwards
+    QVERIFY(result.isNull());                                     // cancelled by the test afterwards
     QVERIFY(ui::MessageDialog::records().isEmpty());
 }
 
@@ -195,17 +206,17 @@ void tst_PesquisaGlobal2::rowIdStaysVisible()
     QStringList searchColumns;
     bool shown = false;
     QStringList sql;
-    const QVariant result = open(
-        "select id_equipe_venda \"RowId\", codigo_equipe_venda \"Código\" from kavra_ven.equipe_venda",
-        [&](Dialog &d) {
-            for (int i = 0; i < d.ComboBox1->count(); ++i)
-                searchColumns << d.ComboBox1->itemText(i);
-            shown = !d.DBGrid1->isColumnHidden(0);
-            sql = d.Query->sql();
-            d.ComboBox1->setCurrentText("Código");
-            search(d, "30", "=");
-            d.B_OK->click();
-        });
+    const QVariant result =
+        open("select id_equipe_venda \"RowId\", codigo_equipe_venda \"Código\" from kavra_ven.equipe_venda",
+             [&](Dialog &d) {
+                 for (int i = 0; i < d.ComboBox1->count(); ++i)
+                     searchColumns << d.ComboBox1->itemText(i);
+                 shown = !d.DBGrid1->isColumnHidden(0);
+                 sql = d.Query->sql();
+                 d.ComboBox1->setCurrentText("Código");
+                 search(d, "30", "=");
+                 d.B_OK->click();
+             });
     QCOMPARE(searchColumns, QStringList({"RowId", "Código"}));
     QVERIFY(shown);
     QCOMPARE(sql.size(), 5); // wrapper and markers, no initial order
@@ -256,12 +267,24 @@ void tst_PesquisaGlobal2::confirmAndCancel()
         d.Query->setRecNo(2);
         d.DBGrid1->setFocus();
         switch (how) {
-        case 0: d.B_OK->click(); break;
-        case 1: d.DBGrid1DblClick(d.DBGrid1); break;
-        case 2: QTest::keyClick(d.DBGrid1, Qt::Key_Return); break;
-        case 3: d.B_Cancela->click(); break;
-        case 4: QTest::keyClick(d.DBGrid1, Qt::Key_Escape); break;
-        default: d.close(); break;
+        case 0:
+            d.B_OK->click();
+            break;
+        case 1:
+            d.DBGrid1DblClick(d.DBGrid1);
+            break;
+        case 2:
+            QTest::keyClick(d.DBGrid1, Qt::Key_Return);
+            break;
+        case 3:
+            d.B_Cancela->click();
+            break;
+        case 4:
+            QTest::keyClick(d.DBGrid1, Qt::Key_Escape);
+            break;
+        default:
+            d.close();
+            break;
         }
     });
     QCOMPARE(result.isNull(), expected.isNull());
@@ -275,9 +298,12 @@ void tst_PesquisaGlobal2::hostileValuesAreData_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("op");
     QTest::addColumn<int>("rows");
-    QTest::newRow("or 1=1") << "' or 1=1 --" << "Contendo" << 0;
-    QTest::newRow("statement after semicolon") << "'; delete from kavra_ven.equipe_venda; --" << "=" << 0;
-    QTest::newRow("quote and semicolon held by a row") << "O'Brien; d" << "Iniciado" << 1;
+    QTest::newRow("or 1=1") << "' or 1=1 --"
+                            << "Contendo" << 0;
+    QTest::newRow("statement after semicolon") << "'; delete from kavra_ven.equipe_venda; --"
+                                               << "=" << 0;
+    QTest::newRow("quote and semicolon held by a row") << "O'Brien; d"
+                                                       << "Iniciado" << 1;
 }
 
 void tst_PesquisaGlobal2::hostileValuesAreData()
@@ -295,7 +321,8 @@ void tst_PesquisaGlobal2::hostileValuesAreData()
         found = d.Query->isActive() ? d.Query->recordCount() : -1;
     });
     QVERIFY(ui::MessageDialog::records().isEmpty());
-    QCOMPARE(condition, QStringLiteral("WHERE \"Descrição\" ") + TF_PesquisaGlobal2::Predicado(op, typed).comparacao);
+    QCOMPARE(condition,
+             QStringLiteral("WHERE \"Descrição\" ") + TF_PesquisaGlobal2::Predicado(op, typed).comparacao);
     QCOMPARE(m_db.teamCount(), before);
     QCOMPARE(found, rows);
 }
@@ -306,14 +333,14 @@ void tst_PesquisaGlobal2::refusedSearchIsReportedAndDialogStays()
     bool closed = false;
     int rowsAfterRetry = -1;
     this->open(teams, [&](Dialog &d) {
-            d.ComboBox1->addItem("Nao Existe"); // a column the server does not know
-            d.ComboBox1->setCurrentText("Nao Existe");
-            search(d, "x", "=");
-            open = d.isVisible();
-            closed = !d.Query->isActive();
-            d.ComboBox1->setCurrentText("Descrição");
-            search(d, "equipe", "Iniciado");
-            rowsAfterRetry = d.Query->recordCount();
+        d.ComboBox1->addItem("Nao Existe"); // a column the server does not know
+        d.ComboBox1->setCurrentText("Nao Existe");
+        search(d, "x", "=");
+        open = d.isVisible();
+        closed = !d.Query->isActive();
+        d.ComboBox1->setCurrentText("Descrição");
+        search(d, "equipe", "Iniciado");
+        rowsAfterRetry = d.Query->recordCount();
     });
     QVERIFY(open);
     QVERIFY(closed);

@@ -25,8 +25,9 @@ namespace {
 
 const QString teams = QStringLiteral("select codigo_equipe_venda \"Código\", descricao \"Descrição\", "
                                      "id_equipe_venda \"Id\" from kavra_ven.equipe_venda");
-const QString teamsWithRowId = QStringLiteral("select id_equipe_venda \"RowId\", codigo_equipe_venda \"Código\", "
-                                              "descricao \"Descrição\" from kavra_ven.equipe_venda");
+const QString teamsWithRowId =
+    QStringLiteral("select id_equipe_venda \"RowId\", codigo_equipe_venda \"Código\", "
+                   "descricao \"Descrição\" from kavra_ven.equipe_venda");
 
 using Action = std::function<void(TF_PesquisaGlobal5 &)>;
 
@@ -65,7 +66,8 @@ private:
     // Runs Open with `action` inside the dialog; a dialog still open afterwards is cancelled.
     QVariant open(const QString &sql, const Action &action, int defaultField = 2, int defaultOperator = 3,
                   pgStyle style = pgWordSearch, const QString &orderField = QString(), int resultField = 1);
-    void search(TF_PesquisaGlobal5 &dialog, const QString &text, const QString &op, QRadioButton *letterCase = nullptr);
+    void search(TF_PesquisaGlobal5 &dialog, const QString &text, const QString &op,
+                QRadioButton *letterCase = nullptr);
 
     LookupDatabase m_db;
     std::unique_ptr<TF_PesquisaGlobal5> m_dialog;
@@ -85,8 +87,9 @@ void tst_PesquisaGlobal5::init()
     m_dialog->RadioMaiuscula->setChecked(true);
 }
 
-QVariant tst_PesquisaGlobal5::open(const QString &sql, const Action &action, int defaultField, int defaultOperator,
-                                   pgStyle style, const QString &orderField, int resultField)
+QVariant tst_PesquisaGlobal5::open(const QString &sql, const Action &action, int defaultField,
+                                   int defaultOperator, pgStyle style, const QString &orderField,
+                                   int resultField)
 {
     TF_PesquisaGlobal5 &dialog = *m_dialog;
     QTimer::singleShot(0, &dialog, [&dialog, action] {
@@ -112,16 +115,46 @@ void tst_PesquisaGlobal5::predicado_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("comparison");
     QTest::addColumn<QString>("bound");
-    QTest::newRow("contains") << "Contendo" << "abc" << "LIKE :PESQUISA" << "%abc%";
-    QTest::newRow("begins") << "Iniciado" << "abc" << "LIKE :PESQUISA" << "abc%";
-    QTest::newRow("ends") << "Finalizado" << "abc" << "LIKE :PESQUISA" << "%abc";
-    QTest::newRow("equal") << "=" << "abc" << "= :PESQUISA" << "abc";
-    QTest::newRow("not equal") << "<>" << "abc" << "<> :PESQUISA" << "abc";
-    QTest::newRow("less or equal") << "<=" << "5" << "<= :PESQUISA" << "5";
-    QTest::newRow("value trimmed") << "Contendo" << " \t abc \n" << "LIKE :PESQUISA" << "%abc%";
-    QTest::newRow("quote stays in the value") << "=" << "O'Brien" << "= :PESQUISA" << "O'Brien";
-    QTest::newRow("typed percent keeps its meaning") << "Iniciado" << "5%x_" << "LIKE :PESQUISA" << "5%x_%";
-    QTest::newRow("operator compared exactly") << "contendo" << "abc" << "contendo :PESQUISA" << "abc";
+    QTest::newRow("contains") << "Contendo"
+                              << "abc"
+                              << "LIKE :PESQUISA"
+                              << "%abc%";
+    QTest::newRow("begins") << "Iniciado"
+                            << "abc"
+                            << "LIKE :PESQUISA"
+                            << "abc%";
+    QTest::newRow("ends") << "Finalizado"
+                          << "abc"
+                          << "LIKE :PESQUISA"
+                          << "%abc";
+    QTest::newRow("equal") << "="
+                           << "abc"
+                           << "= :PESQUISA"
+                           << "abc";
+    QTest::newRow("not equal") << "<>"
+                               << "abc"
+                               << "<> :PESQUISA"
+                               << "abc";
+    QTest::newRow("less or equal") << "<="
+                                   << "5"
+                                   << "<= :PESQUISA"
+                                   << "5";
+    QTest::newRow("value trimmed") << "Contendo"
+                                   << " \t abc \n"
+                                   << "LIKE :PESQUISA"
+                                   << "%abc%";
+    QTest::newRow("quote stays in the value") << "="
+                                              << "O'Brien"
+                                              << "= :PESQUISA"
+                                              << "O'Brien";
+    QTest::newRow("typed percent keeps its meaning") << "Iniciado"
+                                                     << "5%x_"
+                                                     << "LIKE :PESQUISA"
+                                                     << "5%x_%";
+    QTest::newRow("operator compared exactly") << "contendo"
+                                               << "abc"
+                                               << "contendo :PESQUISA"
+                                               << "abc";
 }
 
 void tst_PesquisaGlobal5::predicado()
@@ -217,10 +250,14 @@ void tst_PesquisaGlobal5::letterCase_data()
     QTest::addColumn<QString>("option");
     QTest::addColumn<QVariant>("result");
     // Accented letters are converted like the others, as the server converts the column.
-    QTest::newRow("upper, accented typed in lower case") << "ação" << "RadioMaiuscula" << QVariant("30");
-    QTest::newRow("lower, accented typed in upper case") << "AÇÃO N" << "RadioMinuscula" << QVariant("30");
-    QTest::newRow("identical, exact") << "Ação" << "RadioIdentico" << QVariant("30");
-    QTest::newRow("identical, other case") << "ação" << "RadioIdentico" << QVariant();
+    QTest::newRow("upper, accented typed in lower case") << "ação"
+                                                         << "RadioMaiuscula" << QVariant("30");
+    QTest::newRow("lower, accented typed in upper case") << "AÇÃO N"
+                                                         << "RadioMinuscula" << QVariant("30");
+    QTest::newRow("identical, exact") << "Ação"
+                                      << "RadioIdentico" << QVariant("30");
+    QTest::newRow("identical, other case") << "ação"
+                                           << "RadioIdentico" << QVariant();
 }
 
 void tst_PesquisaGlobal5::letterCase()
@@ -297,8 +334,12 @@ void tst_PesquisaGlobal5::orderField_data()
     QTest::addColumn<QString>("orderField");
     QTest::addColumn<QString>("lastLine");
     QTest::addColumn<QString>("first");
-    QTest::newRow("trimmed") << " \tDescrição \n" << "ORDER BY \"Descrição\"" << "60";
-    QTest::newRow("empty adds no order line") << "" << "/* Clausula ORDER BY */" << "";
+    QTest::newRow("trimmed") << " \tDescrição \n"
+                             << "ORDER BY \"Descrição\""
+                             << "60";
+    QTest::newRow("empty adds no order line") << ""
+                                              << "/* Clausula ORDER BY */"
+                                              << "";
 }
 
 void tst_PesquisaGlobal5::orderField()
@@ -315,7 +356,8 @@ void tst_PesquisaGlobal5::orderField()
             firstRow = d.Query->field(0).asString();
         },
         2, 3, pgWordSearch, orderField);
-    QCOMPARE(sql.mid(0, 5), QStringList({"SELECT * FROM (", teams, ")", "/* Clausula WHERE */", "/* Clausula ORDER BY */"}));
+    QCOMPARE(sql.mid(0, 5),
+             QStringList({"SELECT * FROM (", teams, ")", "/* Clausula WHERE */", "/* Clausula ORDER BY */"}));
     QCOMPARE(sql.constLast(), lastLine);
     if (!first.isEmpty())
         QCOMPARE(firstRow, first);
@@ -375,7 +417,8 @@ void tst_PesquisaGlobal5::cancelReturnsNull()
 
 void tst_PesquisaGlobal5::searchTextSurvivesBetweenCalls()
 {
-    open(teams, [&](TF_PesquisaGlobal5 &d) { search(d, QStringLiteral("equipe"), QStringLiteral("Iniciado")); });
+    open(teams,
+         [&](TF_PesquisaGlobal5 &d) { search(d, QStringLiteral("equipe"), QStringLiteral("Iniciado")); });
     QString selected;
     bool enabled = false;
     QStringList sql;
@@ -394,12 +437,18 @@ void tst_PesquisaGlobal5::hostileValuesAreData_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("op");
     QTest::addColumn<QVariant>("result");
-    QTest::newRow("or 1=1") << "' or 1=1 --" << "Contendo" << QVariant();
-    QTest::newRow("statement after semicolon") << "'; delete from kavra_ven.equipe_venda; --" << "=" << QVariant();
-    QTest::newRow("comment marks") << "*/ or /*" << "Contendo" << QVariant();
-    QTest::newRow("quoted column name") << "\"Código\"" << "=" << QVariant();
-    QTest::newRow("quote and semicolon held by a row") << "O'Brien; d" << "Iniciado" << QVariant("50");
-    QTest::newRow("percent and underscore keep their meaning") << "50% off_" << "Iniciado" << QVariant("60");
+    QTest::newRow("or 1=1") << "' or 1=1 --"
+                            << "Contendo" << QVariant();
+    QTest::newRow("statement after semicolon") << "'; delete from kavra_ven.equipe_venda; --"
+                                               << "=" << QVariant();
+    QTest::newRow("comment marks") << "*/ or /*"
+                                   << "Contendo" << QVariant();
+    QTest::newRow("quoted column name") << "\"Código\""
+                                        << "=" << QVariant();
+    QTest::newRow("quote and semicolon held by a row") << "O'Brien; d"
+                                                       << "Iniciado" << QVariant("50");
+    QTest::newRow("percent and underscore keep their meaning") << "50% off_"
+                                                               << "Iniciado" << QVariant("60");
 }
 
 void tst_PesquisaGlobal5::hostileValuesAreData()

@@ -28,14 +28,14 @@ Q_DECLARE_METATYPE(Result)
 
 namespace {
 
-const QString flagged = QStringLiteral(
-    "select 0 SEL, codigo_equipe_venda \"Código\", descricao \"Descrição\", "
-    "decode(id_equipe_venda, 3, 0, 4, 0, 1) ATIVO from kavra_ven.equipe_venda");
+const QString flagged =
+    QStringLiteral("select 0 SEL, codigo_equipe_venda \"Código\", descricao \"Descrição\", "
+                   "decode(id_equipe_venda, 3, 0, 4, 0, 1) ATIVO from kavra_ven.equipe_venda");
 const QString plain = QStringLiteral(
     "select 0 SEL, codigo_equipe_venda \"Código\", descricao \"Descrição\" from kavra_ven.equipe_venda");
-const QString single = QStringLiteral(
-    "select codigo_equipe_venda \"Código\", descricao \"Descrição\", "
-    "decode(id_equipe_venda, 3, 0, 4, 0, 1) ATIVO from kavra_ven.equipe_venda");
+const QString single =
+    QStringLiteral("select codigo_equipe_venda \"Código\", descricao \"Descrição\", "
+                   "decode(id_equipe_venda, 3, 0, 4, 0, 1) ATIVO from kavra_ven.equipe_venda");
 
 QStringList codes(Dialog &d)
 {
@@ -71,8 +71,8 @@ void tick(Dialog &d, const QStringList &list)
 {
     for (int row = 0; row < d.Query->recordCount(); ++row)
         if (list.contains(d.Query->valueAt(row, 1).toString()))
-            d.cxGrid1DBTableView1->colunas()->setData(d.cxGrid1DBTableView1->colunas()->index(row, 0), Qt::Checked,
-                                                      Qt::CheckStateRole);
+            d.cxGrid1DBTableView1->colunas()->setData(d.cxGrid1DBTableView1->colunas()->index(row, 0),
+                                                      Qt::Checked, Qt::CheckStateRole);
 }
 
 void search(Dialog &d, const QString &text, const QString &op = "Contendo")
@@ -140,7 +140,8 @@ void tst_PesquisaGlobal5Report::init()
     m_dialog->RadioMaiuscula->setChecked(true);
 }
 
-Result tst_PesquisaGlobal5Report::open(const QString &sql, bool multi, const Action &action, const QString &flag)
+Result tst_PesquisaGlobal5Report::open(const QString &sql, bool multi, const Action &action,
+                                       const QString &flag)
 {
     Dialog &d = *m_dialog;
     d.parametrosPesquisa.Sql = sql;
@@ -173,12 +174,10 @@ void tst_PesquisaGlobal5Report::resultList_data()
                search(d, "ação");
            })
         << Result(QStringList{"30"});
-    QTest::newRow("single, the current row")
-        << single << false << Action([](Dialog &d) {
-               QVERIFY(goTo(d, "50"));
-               d.B_OK->click();
-           })
-        << Result(QStringList{"50"});
+    QTest::newRow("single, the current row") << single << false << Action([](Dialog &d) {
+        QVERIFY(goTo(d, "50"));
+        d.B_OK->click();
+    }) << Result(QStringList{"50"});
     QTest::newRow("single, confirmed on an empty grid: one empty string")
         << single << false << Action([](Dialog &d) {
                search(d, "zzz");
@@ -193,7 +192,8 @@ void tst_PesquisaGlobal5Report::resultList_data()
         tick(d, {"10"});
         d.Cancela1->trigger();
     }) << Result();
-    QTest::newRow("close box: no list") << single << false << Action([](Dialog &d) { d.close(); }) << Result();
+    QTest::newRow("close box: no list")
+        << single << false << Action([](Dialog &d) { d.close(); }) << Result();
 }
 
 void tst_PesquisaGlobal5Report::resultList()
@@ -244,7 +244,8 @@ void tst_PesquisaGlobal5Report::selectionButtons_data()
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<QString>("button");
     QTest::addColumn<QStringList>("after");
-    QTest::newRow("select all") << QStringList{"05"} << "b_SelecionarTodos" << QStringList{"10", "05", "50", "60"};
+    QTest::newRow("select all") << QStringList{"05"} << "b_SelecionarTodos"
+                                << QStringList{"10", "05", "50", "60"};
     QTest::newRow("clear") << QStringList{"05", "60"} << "b_DesmarcarTodos" << QStringList{};
     QTest::newRow("invert") << QStringList{"05", "60"} << "b_InverterSelecao" << QStringList{"10", "50"};
 }
@@ -335,7 +336,8 @@ void tst_PesquisaGlobal5Report::doubleClick_data()
         << flagged << true << QStringList{"60"} << "10" << Result(QStringList{"10", "60"});
     QTest::newRow("multi: a clicked row already ticked")
         << flagged << true << QStringList{"05", "50"} << "50" << Result(QStringList{"05", "50"});
-    QTest::newRow("single: the clicked row") << single << false << QStringList{} << "60" << Result(QStringList{"60"});
+    QTest::newRow("single: the clicked row")
+        << single << false << QStringList{} << "60" << Result(QStringList{"60"});
 }
 
 void tst_PesquisaGlobal5Report::doubleClick()
@@ -361,14 +363,17 @@ void tst_PesquisaGlobal5Report::doubleClick()
 
 void tst_PesquisaGlobal5Report::statusFilter_data()
 {
-    QTest::addColumn<QString>("untick");  // status box clicked off after the opening
-    QTest::addColumn<QString>("tickOn");  // status box clicked on after that
+    QTest::addColumn<QString>("untick"); // status box clicked off after the opening
+    QTest::addColumn<QString>("tickOn"); // status box clicked on after that
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<QString>("statusLine");
-    QTest::newRow("as opened: active only") << "" << "" << QStringList{"10", "05", "50", "60"} << "AND ATIVO = 1";
+    QTest::newRow("as opened: active only") << ""
+                                            << "" << QStringList{"10", "05", "50", "60"} << "AND ATIVO = 1";
     // The empty "Contendo" search leaves out the team without description ('40').
-    QTest::newRow("both") << "" << "chkInativos" << QStringList{"10", "05", "30", "50", "60"} << "";
-    QTest::newRow("inactive only") << "chkAtivos" << "chkInativos" << QStringList{"30"} << "AND ATIVO = 0";
+    QTest::newRow("both") << ""
+                          << "chkInativos" << QStringList{"10", "05", "30", "50", "60"} << "";
+    QTest::newRow("inactive only") << "chkAtivos"
+                                   << "chkInativos" << QStringList{"30"} << "AND ATIVO = 0";
 }
 
 void tst_PesquisaGlobal5Report::statusFilter()
@@ -403,7 +408,8 @@ void tst_PesquisaGlobal5Report::statusFilter()
     QCOMPARE(last, statusLine);
     // The next call shows active rows again.
     bool activeAgain = false;
-    open(flagged, true, [&](Dialog &d) { activeAgain = d.chkAtivos->isChecked() && !d.chkInativos->isChecked(); });
+    open(flagged, true,
+         [&](Dialog &d) { activeAgain = d.chkAtivos->isChecked() && !d.chkInativos->isChecked(); });
     QVERIFY(activeAgain);
 }
 
@@ -514,7 +520,8 @@ void tst_PesquisaGlobal5Report::secondCallShowsMoreColumns()
 {
     QStringList titles;
     open(plain, true, [](Dialog &) {});
-    open("select 0 SEL, id_equipe_venda \"A\", codigo_equipe_venda \"B\", descricao \"C\", id_equipe_venda \"D\", "
+    open("select 0 SEL, id_equipe_venda \"A\", codigo_equipe_venda \"B\", descricao \"C\", id_equipe_venda "
+         "\"D\", "
          "codigo_equipe_venda \"E\" from kavra_ven.equipe_venda",
          true, [&](Dialog &d) {
              for (int c = 1; c < TColunasSelecao::quantidade; ++c)
@@ -546,17 +553,17 @@ void tst_PesquisaGlobal5Report::ativoOnlyInTextIsNoFlag()
     bool panel = true;
     int rows = -1;
     QStringList searchColumns;
-    const Result got = open(
-        "select 0 SEL, codigo_equipe_venda \"Código\", descricao \"Descrição Ativo\" from kavra_ven.equipe_venda", true,
-        [&](Dialog &d) {
-            panel = !d.pnlAtivo->isHidden();
-            for (int i = 0; i < d.ComboBox1->count(); ++i)
-                searchColumns << d.ComboBox1->itemText(i);
-            search(d, "equipe", "Iniciado");
-            rows = d.Query->recordCount();
-            tick(d, {"10"});
-            d.B_OK->click();
-        });
+    const Result got = open("select 0 SEL, codigo_equipe_venda \"Código\", descricao \"Descrição Ativo\" "
+                            "from kavra_ven.equipe_venda",
+                            true, [&](Dialog &d) {
+                                panel = !d.pnlAtivo->isHidden();
+                                for (int i = 0; i < d.ComboBox1->count(); ++i)
+                                    searchColumns << d.ComboBox1->itemText(i);
+                                search(d, "equipe", "Iniciado");
+                                rows = d.Query->recordCount();
+                                tick(d, {"10"});
+                                d.B_OK->click();
+                            });
     QVERIFY(!panel);
     QCOMPARE(searchColumns, QStringList({"Código", "Descrição Ativo"}));
     QCOMPARE(rows, 2);
@@ -600,7 +607,8 @@ void tst_PesquisaGlobal5Report::failuresReturnNoList_data()
     QTest::newRow("statement refused") << "select \"Nao Existe\" from dual" << true << 1 << "";
     QTest::newRow("multi-select without SEL") << single << true << 1 << "";
     QTest::newRow("more columns than the grid holds")
-        << "select 0 SEL, 1 a, 2 b, 3 c, 4 d, 5 e, 6 f, 7 g, 8 h, 9 i, 10 j, 11 k from dual" << true << 1 << "";
+        << "select 0 SEL, 1 a, 2 b, 3 c, 4 d, 5 e, 6 f, 7 g, 8 h, 9 i, 10 j, 11 k from dual" << true << 1
+        << "";
     QTest::newRow("key column beyond the columns") << plain << true << 7 << "";
     QTest::newRow("flag name that is no plain column name") << flagged << true << 1 << "ATIVO = 1 OR 1";
 }
@@ -612,7 +620,8 @@ void tst_PesquisaGlobal5Report::failuresReturnNoList()
     QFETCH(int, resultField);
     QFETCH(QString, flag);
     m_dialog->parametrosPesquisa.ResultField = resultField;
-    const Result got = open(sql, multi, [](Dialog &d) { d.B_OK->click(); }, flag);
+    const Result got = open(
+        sql, multi, [](Dialog &d) { d.B_OK->click(); }, flag);
     QVERIFY(!got);
     QVERIFY(!m_dialog->isVisible());
     QVERIFY(ui::MessageDialog::records().isEmpty()); // nothing is shown about it
@@ -626,9 +635,12 @@ void tst_PesquisaGlobal5Report::hostileValuesAreData_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("op");
     QTest::addColumn<Result>("expected");
-    QTest::newRow("or 1=1") << "' or 1=1 --" << "Contendo" << Result(QStringList{});
-    QTest::newRow("statement after semicolon") << "'; delete from kavra_ven.equipe_venda; --" << "=" << Result(QStringList{});
-    QTest::newRow("quote and semicolon held by a row") << "O'Brien; d" << "Iniciado" << Result(QStringList{"50"});
+    QTest::newRow("or 1=1") << "' or 1=1 --"
+                            << "Contendo" << Result(QStringList{});
+    QTest::newRow("statement after semicolon") << "'; delete from kavra_ven.equipe_venda; --"
+                                               << "=" << Result(QStringList{});
+    QTest::newRow("quote and semicolon held by a row") << "O'Brien; d"
+                                                       << "Iniciado" << Result(QStringList{"50"});
 }
 
 void tst_PesquisaGlobal5Report::hostileValuesAreData()

@@ -99,8 +99,9 @@ db::ConnectionHandle tst_Ven111Exports::hostSession(const QList<QPair<QString, Q
     const db::ConnectionHandle handle = m_erp.openSession();
     int n = 0;
     for (const auto &[name, value] : parameters)
-        m_erp.connection(handle).execute("insert into kavra.kavra_session (name, n_value, c_value) values (:n, :v, :c)",
-                                         {{"N", QString("*BDE*" + name)}, {"V", ++n}, {"C", value}});
+        m_erp.connection(handle).execute(
+            "insert into kavra.kavra_session (name, n_value, c_value) values (:n, :v, :c)",
+            {{"N", QString("*BDE*" + name)}, {"V", ++n}, {"C", value}});
     return handle;
 }
 
@@ -114,7 +115,8 @@ QWidget *tst_Ven111Exports::window(const QString &name)
 
 int tst_Ven111Exports::activeLanguage()
 {
-    auto *dispatcher = ui::Application::instance()->findChild<ui::LanguageDispatcher *>("siLangDispatcher_Main");
+    auto *dispatcher =
+        ui::Application::instance()->findChild<ui::LanguageDispatcher *>("siLangDispatcher_Main");
     return dispatcher ? dispatcher->activeLanguage() : -1;
 }
 
@@ -142,7 +144,7 @@ void tst_Ven111Exports::loadCreatesGlobals()
     load();
     QVERIFY(ui::Application::instance());
     for (const QString &name : QStringList{"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5",
-                               "F_PesquisaGlobal5Report", "F_Erro"}) {
+                                           "F_PesquisaGlobal5Report", "F_Erro"}) {
         QWidget *w = window(name);
         QVERIFY2(w, qPrintable(name));
         QVERIFY(w->isHidden());
@@ -209,18 +211,17 @@ void tst_Ven111Exports::dbSyncLanguage()
 void tst_Ven111Exports::dbSyncTakesParametersOnce()
 {
     load();
-    const db::ConnectionHandle host = hostSession({{"SERVER NAME", m_erp.file()},
-                                                  {"USER NAME", "TESTE"},
-                                                  {"DEFAULT COMPANY", "7"},
-                                                  {"LANGUAGE", "3"}});
+    const db::ConnectionHandle host = hostSession(
+        {{"SERVER NAME", m_erp.file()}, {"USER NAME", "TESTE"}, {"DEFAULT COMPANY", "7"}, {"LANGUAGE", "3"}});
     db::Connection &connection = m_erp.connection(host);
-    connection.execute("insert into kavra.kavra_session (name, n_value, c_value) values ('OUTRA', 9, 'x')", {});
+    connection.execute("insert into kavra.kavra_session (name, n_value, c_value) values ('OUTRA', 9, 'x')",
+                       {});
     connection.execute("BEGIN KAVRA.PKG_KAVRA.SET_EMPRESA(5); END;", {});
 
     m_dbSync(0, host, 0);
     db::Database *database = db::Database::findByAlias("Data_Base");
-    QCOMPARE(database->params(),
-             QStringList({"SERVER NAME=" + m_erp.file(), "USER NAME=TESTE", "DEFAULT COMPANY=7", "LANGUAGE=3"}));
+    QCOMPARE(database->params(), QStringList({"SERVER NAME=" + m_erp.file(), "USER NAME=TESTE",
+                                              "DEFAULT COMPANY=7", "LANGUAGE=3"}));
     QCOMPARE(database->handle(), host);
     QCOMPARE(ErpFixture::rows(connection, "select name from kavra.kavra_session"), "OUTRA");
 

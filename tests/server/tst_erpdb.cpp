@@ -38,7 +38,8 @@ void tst_Erpdb::splitScript_data()
     QTest::newRow("block ends with a slash line, its semicolons kept")
         << "BEGIN\n  KAVRA.SET_NLS_PARAMETERS;\nEND;\n/\nselect 1 from dual;\n"
         << QStringList{"BEGIN\n  KAVRA.SET_NLS_PARAMETERS;\nEND;", "select 1 from dual"};
-    QTest::newRow("last statement without semicolon") << "select 1 from dual" << QStringList{"select 1 from dual"};
+    QTest::newRow("last statement without semicolon")
+        << "select 1 from dual" << QStringList{"select 1 from dual"};
     QTest::newRow("windows line ends") << "select 1 from dual;\r\n" << QStringList{"select 1 from dual"};
 }
 
@@ -57,7 +58,8 @@ tst_Erpdb::Result tst_Erpdb::erpdb(const QStringList &args, const QByteArray &in
     p.closeWriteChannel();
     if (!p.waitForFinished(60000))
         qFatal("erpdb did not finish");
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 void tst_Erpdb::commandLine()
@@ -68,10 +70,11 @@ void tst_Erpdb::commandLine()
     QCOMPARE(erpdb({"init", file}).exitCode, 1); // never overwrites
 
     // An unknown user can still administer, so that fixtures can create users.
-    const Result created = erpdb({"sql", file, "--user", "novo"},
-                                 "insert into kavra.usuario (username, nome) values (user, 'Novo');\n"
-                                 "BEGIN\n  KAVRA.PKG_KAVRA.SET_EMPRESA(3);\nEND;\n/\n"
-                                 "select username, nome, kavra.pkg_kavra.get_empresa empresa from kavra.usuario;\n");
+    const Result created =
+        erpdb({"sql", file, "--user", "novo"},
+              "insert into kavra.usuario (username, nome) values (user, 'Novo');\n"
+              "BEGIN\n  KAVRA.PKG_KAVRA.SET_EMPRESA(3);\nEND;\n/\n"
+              "select username, nome, kavra.pkg_kavra.get_empresa empresa from kavra.usuario;\n");
     QCOMPARE(created.err, QString());
     QCOMPARE(created.out, QStringLiteral("USERNAME\tNOME\tEMPRESA\nNOVO\tNovo\t3\n"));
 
@@ -81,9 +84,10 @@ void tst_Erpdb::commandLine()
 
     const Result user = erpdb({"user", file, "maria", "--name", "Maria", "--company", "1", "--team", "7:0"});
     QCOMPARE(user.exitCode, 0);
-    QCOMPARE(erpdb({"sql", file}, "select u.username, ue.codigo_empresa, evu.id_equipe_venda, evu.visualiza_pedido_equipe "
-                                  "from kavra.usuario u, kavra.usuario_empresa ue, kavra_ven.equipe_venda_usuario evu "
-                                  "where u.username = 'MARIA' and ue.username = u.username and evu.username = u.username;\n")
+    QCOMPARE(erpdb({"sql", file},
+                   "select u.username, ue.codigo_empresa, evu.id_equipe_venda, evu.visualiza_pedido_equipe "
+                   "from kavra.usuario u, kavra.usuario_empresa ue, kavra_ven.equipe_venda_usuario evu "
+                   "where u.username = 'MARIA' and ue.username = u.username and evu.username = u.username;\n")
                  .out.section('\n', 1, 1),
              QStringLiteral("MARIA\t1\t7\t0"));
 }
@@ -93,8 +97,7 @@ void tst_Erpdb::errors_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QString>("message");
-    QTest::newRow("missing file") << QStringList{"sql", "/nonexistent/erp.db"} << QByteArray()
-                                  << "ORA-12154";
+    QTest::newRow("missing file") << QStringList{"sql", "/nonexistent/erp.db"} << QByteArray() << "ORA-12154";
     QTest::newRow("server error stops the script")
         << QStringList{"sql", "@"} << QByteArray("select to_number('x') from dual;\nselect 1 from dual;\n")
         << "statement 1: ORA-01722: invalid number";

@@ -37,25 +37,34 @@ private:
 void tst_OracleFront::initTestCase()
 {
     m_db = m_fixture.connect(QStringLiteral("tester"));
-    ServerFixture::run(*m_db, {
-        QStringLiteral("insert into kavra.usuario (username, nome) values ('TESTER', 'Tester')"),
-        QStringLiteral("insert into kavra.usuario_empresa (username, codigo_empresa) values ('TESTER', 2)"),
-        QStringLiteral("insert into kavra_fis.empresa (codigo_empresa, razao_social, uf, cidade) "
-                       "values (1, 'Comércio Ação Ltda', 'SP', 'São Paulo')"),
-        QStringLiteral("insert into kavra_fis.empresa (codigo_empresa, razao_social, uf) values (2, 'Beta', 'RJ')"),
-        QStringLiteral("insert into kavra_fin.representante (codigo_representante, razao_social, id_entidade) "
-                       "values (7, 'Agente Sete', 70)"),
-        QStringLiteral("insert into kavra_fin.representante (codigo_representante, razao_social, id_entidade) "
-                       "values (8, 'Agente Oito', 80)"),
-        QStringLiteral("insert into kavra_rh.funcionario (codigo_funcionario, username, id_entidade) "
-                       "values (1, 'OITO', 80)"),
-        QStringLiteral("insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) "
-                       "values (1, '10', 'Dez')"),
-        QStringLiteral("insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) "
-                       "values (2, '9', 'Nove')"),
-        QStringLiteral("insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) "
-                       "values (3, 'X1', 'Letras')"),
-    });
+    ServerFixture::run(
+        *m_db,
+        {
+            QStringLiteral("insert into kavra.usuario (username, nome) values ('TESTER', 'Tester')"),
+            QStringLiteral(
+                "insert into kavra.usuario_empresa (username, codigo_empresa) values ('TESTER', 2)"),
+            QStringLiteral("insert into kavra_fis.empresa (codigo_empresa, razao_social, uf, cidade) "
+                           "values (1, 'Comércio Ação Ltda', 'SP', 'São Paulo')"),
+            QStringLiteral(
+                "insert into kavra_fis.empresa (codigo_empresa, razao_social, uf) values (2, 'Beta', 'RJ')"),
+            QStringLiteral(
+                "insert into kavra_fin.representante (codigo_representante, razao_social, id_entidade) "
+                "values (7, 'Agente Sete', 70)"),
+            QStringLiteral(
+                "insert into kavra_fin.representante (codigo_representante, razao_social, id_entidade) "
+                "values (8, 'Agente Oito', 80)"),
+            QStringLiteral("insert into kavra_rh.funcionario (codigo_funcionario, username, id_entidade) "
+                           "values (1, 'OITO', 80)"),
+            QStringLiteral(
+                "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) "
+                "values (1, '10', 'Dez')"),
+            QStringLiteral(
+                "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) "
+                "values (2, '9', 'Nove')"),
+            QStringLiteral(
+                "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) "
+                "values (3, 'X1', 'Letras')"),
+        });
 }
 
 void tst_OracleFront::statements_data()
@@ -64,72 +73,111 @@ void tst_OracleFront::statements_data()
     QTest::addColumn<QString>("expected"); // rows, or the Oracle error code
 
     // The empty string is NULL, and || treats NULL as empty.
-    QTest::newRow("empty literal is null") << "select count(*) from dual where '' is null" << "1";
-    QTest::newRow("nvl of empty literal") << "select nvl('', 'vazio') from dual" << "vazio";
-    QTest::newRow("concat skips null") << "select 'a' || null || 'b' from dual" << "ab";
-    QTest::newRow("concat of nulls is null") << "select null || '' from dual" << "NULL";
+    QTest::newRow("empty literal is null") << "select count(*) from dual where '' is null"
+                                           << "1";
+    QTest::newRow("nvl of empty literal") << "select nvl('', 'vazio') from dual"
+                                          << "vazio";
+    QTest::newRow("concat skips null") << "select 'a' || null || 'b' from dual"
+                                       << "ab";
+    QTest::newRow("concat of nulls is null") << "select null || '' from dual"
+                                             << "NULL";
     QTest::newRow("concat of a number uses the session's decimal comma")
-        << "select 'x' || 1.5 || 'y' from dual" << "x1,5y";
-    QTest::newRow("concat binds looser than arithmetic") << "select 1 + 2 || 'z' from dual" << "3z";
+        << "select 'x' || 1.5 || 'y' from dual"
+        << "x1,5y";
+    QTest::newRow("concat binds looser than arithmetic") << "select 1 + 2 || 'z' from dual"
+                                                         << "3z";
     QTest::newRow("concat of columns with alias")
-        << "select codigo_empresa || ' - ' || uf sigla from kavra_fis.empresa order by 1" << "1 - SP;2 - RJ";
-    QTest::newRow("concat with null column") << "select cidade || '/' || uf from kavra_fis.empresa order by codigo_empresa"
-                                              << "São Paulo/SP;/RJ";
+        << "select codigo_empresa || ' - ' || uf sigla from kavra_fis.empresa order by 1"
+        << "1 - SP;2 - RJ";
+    QTest::newRow("concat with null column")
+        << "select cidade || '/' || uf from kavra_fis.empresa order by codigo_empresa"
+        << "São Paulo/SP;/RJ";
 
     // Identifiers and names.
-    QTest::newRow("unknown quoted identifier is an error, not a string") << "select \"nada\" from dual" << "ORA-00904";
+    QTest::newRow("unknown quoted identifier is an error, not a string") << "select \"nada\" from dual"
+                                                                         << "ORA-00904";
     QTest::newRow("quoted alias keeps its spelling in order by")
-        << "select * from (select codigo_empresa \"Código\" from kavra_fis.empresa) order by \"Código\" desc" << "2;1";
-    QTest::newRow("unknown table") << "select * from kavra.nao_existe" << "ORA-00942";
-    QTest::newRow("package function without parentheses") << "select kavra.pkg_kavra.get_empresa empresa from dual" << "1";
-    QTest::newRow("package function with parentheses") << "select KAVRA.PKG_KAVRA.Get_Empresa() EMPRESA from dual" << "1";
-    QTest::newRow("unknown package member") << "select kavra.pkg_kavra.nao_existe from dual" << "ORA-00904";
-    QTest::newRow("user is the session user") << "select user, trim(user) from dual" << "TESTER|TESTER";
+        << "select * from (select codigo_empresa \"Código\" from kavra_fis.empresa) order by \"Código\" desc"
+        << "2;1";
+    QTest::newRow("unknown table") << "select * from kavra.nao_existe"
+                                   << "ORA-00942";
+    QTest::newRow("package function without parentheses")
+        << "select kavra.pkg_kavra.get_empresa empresa from dual"
+        << "1";
+    QTest::newRow("package function with parentheses")
+        << "select KAVRA.PKG_KAVRA.Get_Empresa() EMPRESA from dual"
+        << "1";
+    QTest::newRow("unknown package member") << "select kavra.pkg_kavra.nao_existe from dual"
+                                            << "ORA-00904";
+    QTest::newRow("user is the session user") << "select user, trim(user) from dual"
+                                              << "TESTER|TESTER";
     QTest::newRow("company permission") << "select codigo_empresa from kavra_fis.empresa "
-                                           "where kavra.permissao_empresa(codigo_empresa) = 1" << "2";
+                                           "where kavra.permissao_empresa(codigo_empresa) = 1"
+                                        << "2";
 
     // Comparisons and arithmetic.
-    QTest::newRow("like is case-sensitive") << "select count(*) from dual where 'ABC' like 'a%'" << "0";
-    QTest::newRow("like matches same case") << "select count(*) from dual where 'abc' like 'a%'" << "1";
-    QTest::newRow("like on accented text") << "select razao_social from kavra_fis.empresa where razao_social like '%Ação%'"
-                                           << "Comércio Ação Ltda";
-    QTest::newRow("division never truncates") << "select 7 / 2, 1 / 4 * 2 from dual" << "3.5|0.5";
-    QTest::newRow("upper converts accented letters") << "select upper('ação é'), lower('ÇÃO') from dual" << "AÇÃO É|ção";
-    QTest::newRow("substr and trim of blanks give null") << "select substr('abc', 5), trim('   ') from dual" << "NULL|NULL";
-    QTest::newRow("decode with null search") << "select decode(null, null, 'nulo', 'outro') from dual" << "nulo";
-    QTest::newRow("decode with number and float") << "select decode(0.0, 0, 'zero', 'outro') from dual" << "zero";
+    QTest::newRow("like is case-sensitive") << "select count(*) from dual where 'ABC' like 'a%'"
+                                            << "0";
+    QTest::newRow("like matches same case") << "select count(*) from dual where 'abc' like 'a%'"
+                                            << "1";
+    QTest::newRow("like on accented text")
+        << "select razao_social from kavra_fis.empresa where razao_social like '%Ação%'"
+        << "Comércio Ação Ltda";
+    QTest::newRow("division never truncates") << "select 7 / 2, 1 / 4 * 2 from dual"
+                                              << "3.5|0.5";
+    QTest::newRow("upper converts accented letters") << "select upper('ação é'), lower('ÇÃO') from dual"
+                                                     << "AÇÃO É|ção";
+    QTest::newRow("substr and trim of blanks give null") << "select substr('abc', 5), trim('   ') from dual"
+                                                         << "NULL|NULL";
+    QTest::newRow("decode with null search") << "select decode(null, null, 'nulo', 'outro') from dual"
+                                             << "nulo";
+    QTest::newRow("decode with number and float") << "select decode(0.0, 0, 'zero', 'outro') from dual"
+                                                  << "zero";
     QTest::newRow("to_char with sign position") << "select to_char(1, '09'), to_char(7, 'FM00000') from dual"
-                                                 << " 01|00007";
-    QTest::newRow("to_char of a text code") << "select to_char(codigo_equipe_venda, 'FM00000') from kavra_ven.equipe_venda "
-                                               "where id_equipe_venda < 3 order by 1" << "00009;00010";
+                                                << " 01|00007";
+    QTest::newRow("to_char of a text code")
+        << "select to_char(codigo_equipe_venda, 'FM00000') from kavra_ven.equipe_venda "
+           "where id_equipe_venda < 3 order by 1"
+        << "00009;00010";
     QTest::newRow("to_number of a text that is not a number")
-        << "select to_number(codigo_equipe_venda) from kavra_ven.equipe_venda order by 1" << "ORA-01722";
+        << "select to_number(codigo_equipe_venda) from kavra_ven.equipe_venda order by 1"
+        << "ORA-01722";
     QTest::newRow("to_number orders numerically")
         << "select codigo_equipe_venda from kavra_ven.equipe_venda where id_equipe_venda < 3 "
-           "order by to_number(codigo_equipe_venda)" << "9;10";
-    QTest::newRow("trunc of a date") << "select trunc(to_date('15/12/2026 13:45:10', 'DD/MM/YYYY HH24:MI:SS')) from dual"
-                                      << "2026-12-15 00:00:00";
-    QTest::newRow("date literal") << "select count(*) from dual where date '2026-12-15' = to_date('15/12/2026', 'DD/MM/YYYY')"
-                                  << "1";
+           "order by to_number(codigo_equipe_venda)"
+        << "9;10";
+    QTest::newRow("trunc of a date")
+        << "select trunc(to_date('15/12/2026 13:45:10', 'DD/MM/YYYY HH24:MI:SS')) from dual"
+        << "2026-12-15 00:00:00";
+    QTest::newRow("date literal")
+        << "select count(*) from dual where date '2026-12-15' = to_date('15/12/2026', 'DD/MM/YYYY')"
+        << "1";
 
     // Joins, analytics, set operators.
     QTest::newRow("old-style outer join keeps unmatched rows")
         << "select r.codigo_representante, f.username from kavra_fin.representante r, kavra_rh.funcionario f "
-           "where r.id_entidade = f.id_entidade (+) order by r.codigo_representante" << "7|NULL;8|OITO";
+           "where r.id_entidade = f.id_entidade (+) order by r.codigo_representante"
+        << "7|NULL;8|OITO";
     QTest::newRow("outer join with a later condition on the joined table")
         << "select r.codigo_representante from kavra_fin.representante r, kavra_rh.funcionario f "
-           "where r.id_entidade = f.id_entidade(+) and nvl(f.username, 'X') = 'X'" << "7";
+           "where r.id_entidade = f.id_entidade(+) and nvl(f.username, 'X') = 'X'"
+        << "7";
     QTest::newRow("analytic count over a partition, all peers")
         << "select x, count(*)over(partition by x order by x) n from "
-           "(select 1 x from dual union all select 1 from dual union all select 2 from dual) order by x" << "1|2;1|2;2|1";
-    QTest::newRow("nulls sort last when ascending")
-        << "select cidade from kavra_fis.empresa order by cidade" << "São Paulo;NULL";
+           "(select 1 x from dual union all select 1 from dual union all select 2 from dual) order by x"
+        << "1|2;1|2;2|1";
+    QTest::newRow("nulls sort last when ascending") << "select cidade from kavra_fis.empresa order by cidade"
+                                                    << "São Paulo;NULL";
     QTest::newRow("nulls sort first when descending, in every item")
-        << "select uf, cidade from kavra_fis.empresa order by uf desc, cidade desc" << "SP|São Paulo;RJ|NULL";
+        << "select uf, cidade from kavra_fis.empresa order by uf desc, cidade desc"
+        << "SP|São Paulo;RJ|NULL";
     QTest::newRow("explicit nulls first kept")
-        << "select cidade from kavra_fis.empresa order by cidade nulls first" << "NULL;São Paulo";
-    QTest::newRow("minus") << "select codigo_empresa from kavra_fis.empresa minus select 1 from dual" << "2";
-    QTest::newRow("delete without from") << "delete kavra.clausula_in where chave = 99" << "";
+        << "select cidade from kavra_fis.empresa order by cidade nulls first"
+        << "NULL;São Paulo";
+    QTest::newRow("minus") << "select codigo_empresa from kavra_fis.empresa minus select 1 from dual"
+                           << "2";
+    QTest::newRow("delete without from") << "delete kavra.clausula_in where chave = 99"
+                                         << "";
 }
 
 void tst_OracleFront::statements()
@@ -151,10 +199,10 @@ void tst_OracleFront::columnNames_data()
     QTest::newRow("unquoted names fold to upper case")
         << "select codigo_empresa, razao_social nome, 1 as um from kavra_fis.empresa"
         << QStringList{"CODIGO_EMPRESA", "NOME", "UM"};
-    QTest::newRow("quoted names keep their spelling") << "SELECT SYSDATE \"Data\", 1 \"Código\" FROM DUAL"
-                                                      << QStringList{"Data", "Código"};
-    QTest::newRow("star from a schema table") << "select * from kavra.usuario"
-                                              << QStringList{"USERNAME", "NOME"};
+    QTest::newRow("quoted names keep their spelling")
+        << "SELECT SYSDATE \"Data\", 1 \"Código\" FROM DUAL" << QStringList{"Data", "Código"};
+    QTest::newRow("star from a schema table")
+        << "select * from kavra.usuario" << QStringList{"USERNAME", "NOME"};
     QTest::newRow("count star") << "select count(*) from dual" << QStringList{"COUNT(*)"};
 }
 
@@ -170,12 +218,14 @@ void tst_OracleFront::columnNames()
 
 void tst_OracleFront::fieldTypes()
 {
-    const auto r = m_db->execute(QStringLiteral("select codigo_empresa, razao_social, sysdate, "
-                                                "sum(codigo_empresa), logotipo, nvl(cidade, 'x') "
-                                                "from kavra_fis.empresa group by codigo_empresa, razao_social, logotipo, cidade"),
-                                 {});
-    const QList<db::FieldType> expected = {db::FieldType::Float, db::FieldType::String, db::FieldType::DateTime,
-                                           db::FieldType::Float, db::FieldType::Blob,   db::FieldType::String};
+    const auto r = m_db->execute(
+        QStringLiteral("select codigo_empresa, razao_social, sysdate, "
+                       "sum(codigo_empresa), logotipo, nvl(cidade, 'x') "
+                       "from kavra_fis.empresa group by codigo_empresa, razao_social, logotipo, cidade"),
+        {});
+    const QList<db::FieldType> expected = {db::FieldType::Float,    db::FieldType::String,
+                                           db::FieldType::DateTime, db::FieldType::Float,
+                                           db::FieldType::Blob,     db::FieldType::String};
     QCOMPARE(r.columns.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i)
         QCOMPARE(r.columns[i].type, expected[i]);
@@ -189,25 +239,30 @@ void tst_OracleFront::boundValues_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("bound empty string is null") << "select nvl(:v, 'nulo') from dual" << QVariant(QString()) << "nulo";
+    QTest::newRow("bound empty string is null")
+        << "select nvl(:v, 'nulo') from dual" << QVariant(QString()) << "nulo";
     QTest::newRow("bound empty but not null string is null")
         << "select nvl(:v, 'nulo') from dual" << QVariant(QStringLiteral("")) << "nulo";
     QTest::newRow("repeated name takes one value")
         << "select decode(:v, 0, 'todos', :V) from dual" << QVariant(7.0) << "7";
-    QTest::newRow("float zero chooses all") << "select decode(:v, 0, 'todos', :v) from dual" << QVariant(0.0) << "todos";
+    QTest::newRow("float zero chooses all")
+        << "select decode(:v, 0, 'todos', :v) from dual" << QVariant(0.0) << "todos";
     QTest::newRow("date parameter compares with date column")
         << "select count(*) from dual where to_date('15/12/2026', 'DD/MM/YYYY') between :v and :v"
         << QVariant(QDateTime(QDate(2026, 12, 15), QTime(0, 0))) << "1";
     // A typed search value always travels as text; Oracle compares it with a number column
     // as a number (so '10' is greater than 2).
     QTest::newRow("text value against a number column, equal")
-        << "select count(*) from (select codigo_empresa \"Código\" from kavra_fis.empresa) where \"Código\" = :v"
+        << "select count(*) from (select codigo_empresa \"Código\" from kavra_fis.empresa) where \"Código\" "
+           "= :v"
         << QVariant(QStringLiteral("1")) << "1";
     QTest::newRow("text value against a number column, ordered numerically")
-        << "select count(*) from (select codigo_empresa \"Código\" from kavra_fis.empresa) where \"Código\" < :v"
+        << "select count(*) from (select codigo_empresa \"Código\" from kavra_fis.empresa) where \"Código\" "
+           "< :v"
         << QVariant(QStringLiteral("10")) << "2";
     QTest::newRow("upper of a number column compares as text")
-        << "select count(*) from (select codigo_empresa \"Código\" from kavra_fis.empresa) where upper(\"Código\") like :v"
+        << "select count(*) from (select codigo_empresa \"Código\" from kavra_fis.empresa) where "
+           "upper(\"Código\") like :v"
         << QVariant(QStringLiteral("%2%")) << "1";
     QTest::newRow("search value with quotes stays data")
         << "select count(*) from kavra_fis.empresa where razao_social like :v"
@@ -229,11 +284,21 @@ void tst_OracleFront::textConvertedOnInsert_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("text into number") << "NUMERO" << "123" << "123";
-    QTest::newRow("decimal comma into number") << "NUMERO" << "1,5" << "1.5";
-    QTest::newRow("bad text into number") << "NUMERO" << "abc" << "ORA-01722";
-    QTest::newRow("text into date") << "DATA" << "15/12/2026" << "2026-12-15 00:00:00";
-    QTest::newRow("text stays text") << "CARACTER" << "010" << "010";
+    QTest::newRow("text into number") << "NUMERO"
+                                      << "123"
+                                      << "123";
+    QTest::newRow("decimal comma into number") << "NUMERO"
+                                               << "1,5"
+                                               << "1.5";
+    QTest::newRow("bad text into number") << "NUMERO"
+                                          << "abc"
+                                          << "ORA-01722";
+    QTest::newRow("text into date") << "DATA"
+                                    << "15/12/2026"
+                                    << "2026-12-15 00:00:00";
+    QTest::newRow("text stays text") << "CARACTER"
+                                     << "010"
+                                     << "010";
 }
 
 void tst_OracleFront::textConvertedOnInsert()
@@ -241,12 +306,16 @@ void tst_OracleFront::textConvertedOnInsert()
     QFETCH(QString, column);
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    m_db->execute(QStringLiteral("DELETE KAVRA.CLAUSULA_IN WHERE CHAVE = :Chave"), {{QStringLiteral("CHAVE"), 10}});
+    m_db->execute(QStringLiteral("DELETE KAVRA.CLAUSULA_IN WHERE CHAVE = :Chave"),
+                  {{QStringLiteral("CHAVE"), 10}});
     db::ParamValues params{{QStringLiteral("CHAVE"), 10}, {QStringLiteral("DADOS"), text}};
     try {
-        m_db->execute(QStringLiteral("INSERT INTO KAVRA.CLAUSULA_IN ( CHAVE , \n%1 ) \nVALUES ( :CHAVE , :DADOS )").arg(column),
-                      params);
-        QCOMPARE(rowsText(m_db->execute(QStringLiteral("select %1 from kavra.clausula_in where chave = 10").arg(column), {})),
+        m_db->execute(
+            QStringLiteral("INSERT INTO KAVRA.CLAUSULA_IN ( CHAVE , \n%1 ) \nVALUES ( :CHAVE , :DADOS )")
+                .arg(column),
+            params);
+        QCOMPARE(rowsText(m_db->execute(
+                     QStringLiteral("select %1 from kavra.clausula_in where chave = 10").arg(column), {})),
                  expected);
     } catch (const db::DatabaseError &e) {
         QCOMPARE(e.message().left(9), expected);
@@ -255,21 +324,26 @@ void tst_OracleFront::textConvertedOnInsert()
 
 void tst_OracleFront::blocksAndCompany()
 {
-    m_db->execute(QStringLiteral("BEGIN KAVRA.PKG_KAVRA.SET_EMPRESA(:empresa); END;"), {{QStringLiteral("EMPRESA"), 2.0}});
-    QCOMPARE(rowsText(m_db->execute(QStringLiteral("select KAVRA.PKG_KAVRA.Get_Empresa EMPRESA from dual"), {})),
-             QStringLiteral("2"));
+    m_db->execute(QStringLiteral("BEGIN KAVRA.PKG_KAVRA.SET_EMPRESA(:empresa); END;"),
+                  {{QStringLiteral("EMPRESA"), 2.0}});
+    QCOMPARE(
+        rowsText(m_db->execute(QStringLiteral("select KAVRA.PKG_KAVRA.Get_Empresa EMPRESA from dual"), {})),
+        QStringLiteral("2"));
     m_db->execute(QStringLiteral("BEGIN KAVRA.SET_NLS_PARAMETERS; END;"), {});
-    QVERIFY_THROWS_EXCEPTION(db::DatabaseError, m_db->execute(QStringLiteral("BEGIN KAVRA.NAO_EXISTE; END;"), {}));
+    QVERIFY_THROWS_EXCEPTION(db::DatabaseError,
+                             m_db->execute(QStringLiteral("BEGIN KAVRA.NAO_EXISTE; END;"), {}));
     m_db->execute(QStringLiteral("BEGIN KAVRA.PKG_KAVRA.SET_EMPRESA(1); END;"), {});
 }
 
 void tst_OracleFront::blockIsAtomic()
 {
     // The second statement fails, so the first one's insert must not stay.
-    const QString block = QStringLiteral("BEGIN INSERT INTO kavra.clausula_in (chave, caracter) VALUES (77, 'a'); "
-                                         "INSERT INTO kavra.clausula_in (chave, numero) VALUES (77, 'x'); END;");
+    const QString block =
+        QStringLiteral("BEGIN INSERT INTO kavra.clausula_in (chave, caracter) VALUES (77, 'a'); "
+                       "INSERT INTO kavra.clausula_in (chave, numero) VALUES (77, 'x'); END;");
     QVERIFY_THROWS_EXCEPTION(db::DatabaseError, m_db->execute(block, {}));
-    QCOMPARE(rowsText(m_db->execute(QStringLiteral("select count(*) from kavra.clausula_in where chave = 77"), {})),
+    QCOMPARE(rowsText(m_db->execute(QStringLiteral("select count(*) from kavra.clausula_in where chave = 77"),
+                                    {})),
              QStringLiteral("0"));
 }
 
@@ -297,19 +371,26 @@ void tst_OracleFront::sessionPrivacy()
     auto a = m_fixture.connect(QStringLiteral("A"));
     auto b = m_fixture.connect(QStringLiteral("B"));
     a->execute(QStringLiteral("insert into kavra.clausula_in (chave, caracter) values (10, '1')"), {});
-    a->execute(QStringLiteral("insert into kavra.kavra_session (name, n_value, c_value) values ('*BDE*LANGUAGE', 1, '2')"),
-               {});
+    a->execute(
+        QStringLiteral(
+            "insert into kavra.kavra_session (name, n_value, c_value) values ('*BDE*LANGUAGE', 1, '2')"),
+        {});
     b->execute(QStringLiteral("insert into kavra.clausula_in (chave, caracter) values (10, '2')"), {});
     a->execute(QStringLiteral("BEGIN KAVRA.PKG_KAVRA.SET_EMPRESA(5); END;"), {});
 
-    QCOMPARE(rowsText(a->execute(QStringLiteral("select caracter from kavra.clausula_in where chave = 10"), {})),
+    QCOMPARE(
+        rowsText(a->execute(QStringLiteral("select caracter from kavra.clausula_in where chave = 10"), {})),
+        QStringLiteral("1"));
+    QCOMPARE(
+        rowsText(b->execute(QStringLiteral("select caracter from kavra.clausula_in where chave = 10"), {})),
+        QStringLiteral("2"));
+    QCOMPARE(rowsText(b->execute(QStringLiteral("select count(*) from kavra.kavra_session"), {})),
+             QStringLiteral("0"));
+    QCOMPARE(rowsText(b->execute(QStringLiteral("select kavra.pkg_kavra.get_empresa from dual"), {})),
              QStringLiteral("1"));
-    QCOMPARE(rowsText(b->execute(QStringLiteral("select caracter from kavra.clausula_in where chave = 10"), {})),
-             QStringLiteral("2"));
-    QCOMPARE(rowsText(b->execute(QStringLiteral("select count(*) from kavra.kavra_session"), {})), QStringLiteral("0"));
-    QCOMPARE(rowsText(b->execute(QStringLiteral("select kavra.pkg_kavra.get_empresa from dual"), {})), QStringLiteral("1"));
     b->execute(QStringLiteral("delete kavra.kavra_session where name like '*BDE*%'"), {});
-    QCOMPARE(rowsText(a->execute(QStringLiteral("select c_value from kavra.kavra_session"), {})), QStringLiteral("2"));
+    QCOMPARE(rowsText(a->execute(QStringLiteral("select c_value from kavra.kavra_session"), {})),
+             QStringLiteral("2"));
 }
 
 void tst_OracleFront::sysdateHasTimeOfDay()
@@ -348,7 +429,8 @@ void tst_OracleFront::statementsRunAgain()
     // Many texts made up as the session goes (literals instead of binds): each gives its own
     // answer, and so do the earlier ones afterwards.
     for (int n = 0; n < 600; n += 3)
-        QCOMPARE(rowsText(m_db->execute(QStringLiteral("select %1 + 1 from dual").arg(n), {})), QString::number(n + 1));
+        QCOMPARE(rowsText(m_db->execute(QStringLiteral("select %1 + 1 from dual").arg(n), {})),
+                 QString::number(n + 1));
     db::ParamValues eight;
     eight.insert(QStringLiteral("V"), 8);
     QCOMPARE(rowsText(m_db->execute(byCode, eight)), QStringLiteral("Agente Oito"));

@@ -15,66 +15,117 @@ namespace {
 // not an employee; 202 is the employee VEND), price tables 1 and 2, orders P1..P6 invoiced in
 // November 2026 unless said otherwise.
 const char *const fixture[] = {
-    "insert into kavra_fis.empresa (codigo_empresa, razao_social, uf, cidade) values (1, 'Empresa Um', 'SP', 'Campinas')",
+    "insert into kavra_fis.empresa (codigo_empresa, razao_social, uf, cidade) values (1, 'Empresa Um', 'SP', "
+    "'Campinas')",
     "insert into kavra_ven.parametros (codigo_empresa) values (1)",
     "insert into kavra.usuario (username, nome) values ('GERENTE', 'Gerente')",
     "insert into kavra.usuario (username, nome) values ('VEND', 'Vendedor')",
     "insert into kavra.usuario (username, nome) values ('ERRO', 'Equipe com letras')",
-    "insert into kavra_rh.funcionario (codigo_funcionario, nome, username, id_entidade) values (1, 'Gerente', 'GERENTE', 100)",
-    "insert into kavra_rh.funcionario (codigo_funcionario, nome, username, id_entidade) values (2, 'Vendedor', 'VEND', 202)",
-    "insert into kavra_rh.funcionario (codigo_funcionario, nome, username, id_entidade) values (3, 'Erro', 'ERRO', 300)",
-    "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) values (1, '10', 'Equipe Dez')",
-    "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) values (2, '9', 'Equipe Nove')",
-    "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) values (3, 'X1', 'Equipe X')",
-    "insert into kavra_ven.equipe_venda_usuario (id_equipe_venda, username, visualiza_pedido_equipe) values (1, 'GERENTE', 1)",
-    "insert into kavra_ven.equipe_venda_usuario (id_equipe_venda, username, visualiza_pedido_equipe) values (2, 'GERENTE', 1)",
-    "insert into kavra_ven.equipe_venda_usuario (id_equipe_venda, username, visualiza_pedido_equipe) values (1, 'VEND', 0)",
-    "insert into kavra_ven.equipe_venda_usuario (id_equipe_venda, username, visualiza_pedido_equipe) values (3, 'ERRO', 1)",
-    "insert into kavra_fin.representante (codigo_representante, razao_social, id_entidade) values (201, 'Agente Um', 201)",
-    "insert into kavra_fin.representante (codigo_representante, razao_social, id_entidade) values (202, 'Agente Dois', 202)",
+    "insert into kavra_rh.funcionario (codigo_funcionario, nome, username, id_entidade) values (1, "
+    "'Gerente', 'GERENTE', 100)",
+    "insert into kavra_rh.funcionario (codigo_funcionario, nome, username, id_entidade) values (2, "
+    "'Vendedor', 'VEND', 202)",
+    "insert into kavra_rh.funcionario (codigo_funcionario, nome, username, id_entidade) values (3, 'Erro', "
+    "'ERRO', 300)",
+    "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) values (1, '10', "
+    "'Equipe Dez')",
+    "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) values (2, '9', "
+    "'Equipe Nove')",
+    "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) values (3, 'X1', "
+    "'Equipe X')",
+    "insert into kavra_ven.equipe_venda_usuario (id_equipe_venda, username, visualiza_pedido_equipe) values "
+    "(1, 'GERENTE', 1)",
+    "insert into kavra_ven.equipe_venda_usuario (id_equipe_venda, username, visualiza_pedido_equipe) values "
+    "(2, 'GERENTE', 1)",
+    "insert into kavra_ven.equipe_venda_usuario (id_equipe_venda, username, visualiza_pedido_equipe) values "
+    "(1, 'VEND', 0)",
+    "insert into kavra_ven.equipe_venda_usuario (id_equipe_venda, username, visualiza_pedido_equipe) values "
+    "(3, 'ERRO', 1)",
+    "insert into kavra_fin.representante (codigo_representante, razao_social, id_entidade) values (201, "
+    "'Agente Um', 201)",
+    "insert into kavra_fin.representante (codigo_representante, razao_social, id_entidade) values (202, "
+    "'Agente Dois', 202)",
     "insert into kavra_fin.cliente (codigo_cliente, razao_social) values (1, 'Cliente')",
     "insert into kavra_fin.regiao_venda (sequencial_regiao_venda, descricao) values (1, 'Região')",
-    "insert into kavra_ven.produto (sequencial_produto, descricao, tipo_unidade_medida) values (1, 'Caixa', 'U')",
-    "insert into kavra_ven.produto (sequencial_produto, descricao, tipo_unidade_medida) values (2, 'Granel', 'KG')",
+    "insert into kavra_ven.produto (sequencial_produto, descricao, tipo_unidade_medida) values (1, 'Caixa', "
+    "'U')",
+    "insert into kavra_ven.produto (sequencial_produto, descricao, tipo_unidade_medida) values (2, 'Granel', "
+    "'KG')",
     "insert into kavra_ven.tabela_preco (sequencial_tabela_preco, numero_tabela) values (11, 1)",
     "insert into kavra_ven.tabela_preco (sequencial_tabela_preco, numero_tabela) values (12, 2)",
     // Orders: (order, team, agent, price table, invoicing date)
-    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) values (1, 1, 201, 1, 1, 11, 1, 'GERENTE', date '2026-11-05')",
-    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) values (2, 1, 201, 1, 1, 11, 1, 'GERENTE', date '2026-11-30')",
-    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) values (3, 1, 202, 1, 1, 12, 2, 'GERENTE', date '2026-11-15')",
-    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) values (4, 1, 202, 1, 1, 12, 2, 'GERENTE', date '2026-12-01')",
-    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) values (5, 1, 202, 1, 1, 11, 1, 'GERENTE', date '2026-11-10')",
-    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) values (6, 1, 201, 1, 1, 11, 3, 'ERRO', date '2026-11-10')",
+    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, "
+    "sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) "
+    "values (1, 1, 201, 1, 1, 11, 1, 'GERENTE', date '2026-11-05')",
+    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, "
+    "sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) "
+    "values (2, 1, 201, 1, 1, 11, 1, 'GERENTE', date '2026-11-30')",
+    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, "
+    "sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) "
+    "values (3, 1, 202, 1, 1, 12, 2, 'GERENTE', date '2026-11-15')",
+    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, "
+    "sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) "
+    "values (4, 1, 202, 1, 1, 12, 2, 'GERENTE', date '2026-12-01')",
+    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, "
+    "sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) "
+    "values (5, 1, 202, 1, 1, 11, 1, 'GERENTE', date '2026-11-10')",
+    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, "
+    "sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) "
+    "values (6, 1, 201, 1, 1, 11, 3, 'ERRO', date '2026-11-10')",
     // Order items: rate, and a price table only on P1's second product.
     "insert into kavra_ven.item_pedido (sequencial_pedido, sequencial_produto, comissao) values (1, 1, 2)",
-    "insert into kavra_ven.item_pedido (sequencial_pedido, sequencial_produto, comissao, sequencial_tabela_preco) values (1, 2, 3, 12)",
+    "insert into kavra_ven.item_pedido (sequencial_pedido, sequencial_produto, comissao, "
+    "sequencial_tabela_preco) values (1, 2, 3, 12)",
     "insert into kavra_ven.item_pedido (sequencial_pedido, sequencial_produto, comissao) values (2, 1, 2)",
     "insert into kavra_ven.item_pedido (sequencial_pedido, sequencial_produto, comissao) values (3, 1, 5)",
     "insert into kavra_ven.item_pedido (sequencial_pedido, sequencial_produto, comissao) values (4, 1, 5)",
     "insert into kavra_ven.item_pedido (sequencial_pedido, sequencial_produto, comissao) values (5, 2, 1.5)",
     "insert into kavra_ven.item_pedido (sequencial_pedido, sequencial_produto, comissao) values (6, 1, 2)",
     // Invoices: P3's is cancelled.
-    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, codigo_cliente, situacao) values (1, 1, 1, 1, 'N')",
-    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, codigo_cliente, situacao) values (2, 1, 2, 1, 'N')",
-    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, codigo_cliente, situacao) values (3, 1, 3, 1, 'C')",
-    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, codigo_cliente, situacao) values (4, 1, 4, 1, 'N')",
-    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, codigo_cliente, situacao) values (5, 1, 5, 1, 'N')",
-    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, codigo_cliente, situacao) values (6, 1, 6, 1, 'N')",
+    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, "
+    "codigo_cliente, situacao) values (1, 1, 1, 1, 'N')",
+    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, "
+    "codigo_cliente, situacao) values (2, 1, 2, 1, 'N')",
+    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, "
+    "codigo_cliente, situacao) values (3, 1, 3, 1, 'C')",
+    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, "
+    "codigo_cliente, situacao) values (4, 1, 4, 1, 'N')",
+    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, "
+    "codigo_cliente, situacao) values (5, 1, 5, 1, 'N')",
+    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, "
+    "codigo_cliente, situacao) values (6, 1, 6, 1, 'N')",
     // Invoice items: units (value = quantity x price) and weight (value = weight x price).
-    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, valor_unitario, tipo_unidade_medida) values (1, 1, 10, 5, 12.5, 'U')",
-    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, valor_unitario, tipo_unidade_medida) values (1, 2, 4, 20, 3, 'KG')",
-    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, valor_unitario, tipo_unidade_medida) values (2, 1, 2, 1, 12.5, 'U')",
-    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, valor_unitario, tipo_unidade_medida) values (3, 1, 8, 0, 10, 'U')",
-    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, valor_unitario, tipo_unidade_medida) values (4, 1, 1, 0, 100, 'U')",
-    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, valor_unitario, tipo_unidade_medida) values (5, 2, 1, 10, 2, 'KG')",
-    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, valor_unitario, tipo_unidade_medida) values (6, 1, 1, 1, 50, 'U')",
+    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, "
+    "valor_unitario, tipo_unidade_medida) values (1, 1, 10, 5, 12.5, 'U')",
+    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, "
+    "valor_unitario, tipo_unidade_medida) values (1, 2, 4, 20, 3, 'KG')",
+    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, "
+    "valor_unitario, tipo_unidade_medida) values (2, 1, 2, 1, 12.5, 'U')",
+    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, "
+    "valor_unitario, tipo_unidade_medida) values (3, 1, 8, 0, 10, 'U')",
+    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, "
+    "valor_unitario, tipo_unidade_medida) values (4, 1, 1, 0, 100, 'U')",
+    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, "
+    "valor_unitario, tipo_unidade_medida) values (5, 2, 1, 10, 2, 'KG')",
+    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, "
+    "valor_unitario, tipo_unidade_medida) values (6, 1, 1, 1, 50, 'U')",
     // Receipts: P1 in full for product 1 and partly for product 2, P2 in full, P3 (cancelled
     // invoice) at another rate than the order's, P4 outside the period.
-    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, aliquota_comissao, valor_comissao) values (1, 1, 201, 1, 1, 10, 5, 125, 2, 2.5)",
-    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, aliquota_comissao, valor_comissao) values (2, 1, 201, 1, 2, 2, 10, 30, 3, 0.9)",
-    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, aliquota_comissao, valor_comissao) values (3, 1, 201, 2, 1, 2, 1, 25, 2, 0.5)",
-    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, aliquota_comissao, valor_comissao) values (4, 1, 202, 3, 1, 8, 0, 80, 4, 3.2)",
-    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, aliquota_comissao, valor_comissao) values (5, 1, 202, 4, 1, 1, 0, 100, 5, 5)",
+    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, "
+    "sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, "
+    "aliquota_comissao, valor_comissao) values (1, 1, 201, 1, 1, 10, 5, 125, 2, 2.5)",
+    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, "
+    "sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, "
+    "aliquota_comissao, valor_comissao) values (2, 1, 201, 1, 2, 2, 10, 30, 3, 0.9)",
+    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, "
+    "sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, "
+    "aliquota_comissao, valor_comissao) values (3, 1, 201, 2, 1, 2, 1, 25, 2, 0.5)",
+    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, "
+    "sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, "
+    "aliquota_comissao, valor_comissao) values (4, 1, 202, 3, 1, 8, 0, 80, 4, 3.2)",
+    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, "
+    "sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, "
+    "aliquota_comissao, valor_comissao) values (5, 1, 202, 4, 1, 1, 0, 100, 5, 5)",
 };
 
 // Money and quantities compared in hundredths, so that 3.2 + 0.9 reads as 4.10.
@@ -83,8 +134,8 @@ QString hundredths(const QVariant &v)
     return QString::number(qRound64(v.toDouble() * 100));
 }
 
-// One detail row as "team|agent|rate|table|inv qty|inv weight|inv value|rec qty|rec weight|rec value|commission|count",
-// numbers in hundredths.
+// One detail row as "team|agent|rate|table|inv qty|inv weight|inv value|rec qty|rec weight|rec
+// value|commission|count", numbers in hundredths.
 QString detailRow(const db::ResultSet &r, int row)
 {
     auto col = [&](const char *name) {
@@ -94,9 +145,9 @@ QString detailRow(const db::ResultSet &r, int row)
         qFatal("no column %s", name);
     };
     QStringList cells{col("CODIGO_EQUIPE_VENDA").toString(), col("AGENTE").toString()};
-    for (const char *name : {"ALIQUOTA_COMISSAO", "NUMERO_TABELA", "QUANTIDADE_FATURADO", "PESO_FATURADO",
-                             "VALOR_FATURADO", "QUANTIDADE_RECEBIDO", "PESO_RECEBIDO", "VALOR_RECEBIDO",
-                             "VALOR_COMISSAO", "QUANTIDADE_ALIQUOTAS"})
+    for (const char *name :
+         {"ALIQUOTA_COMISSAO", "NUMERO_TABELA", "QUANTIDADE_FATURADO", "PESO_FATURADO", "VALOR_FATURADO",
+          "QUANTIDADE_RECEBIDO", "PESO_RECEBIDO", "VALOR_RECEBIDO", "VALOR_COMISSAO", "QUANTIDADE_ALIQUOTAS"})
         cells << hundredths(col(name));
     return cells.join(QLatin1Char('|'));
 }
@@ -133,10 +184,13 @@ db::ResultSet tst_Ven111Statements::run(const QStringList &sql, const QString &u
                                         const QStringList &teams, QDate first, QDate last)
 {
     auto session = m_fixture.connect(user);
-    session->execute(QStringLiteral("DELETE KAVRA.CLAUSULA_IN WHERE CHAVE = :Chave"), {{QStringLiteral("CHAVE"), 10}});
+    session->execute(QStringLiteral("DELETE KAVRA.CLAUSULA_IN WHERE CHAVE = :Chave"),
+                     {{QStringLiteral("CHAVE"), 10}});
     for (const QString &team : teams)
-        session->execute(QStringLiteral("INSERT INTO KAVRA.CLAUSULA_IN ( CHAVE , \nCARACTER ) \nVALUES ( :CHAVE , :DADOS )"),
-                         {{QStringLiteral("CHAVE"), 10}, {QStringLiteral("DADOS"), team}});
+        session->execute(
+            QStringLiteral(
+                "INSERT INTO KAVRA.CLAUSULA_IN ( CHAVE , \nCARACTER ) \nVALUES ( :CHAVE , :DADOS )"),
+            {{QStringLiteral("CHAVE"), 10}, {QStringLiteral("DADOS"), team}});
     const db::ParamValues params{
         {QStringLiteral("CODIGO_EMPRESA"), 1.0},
         {QStringLiteral("CODIGO_REPRESENTANTE"), agent},
@@ -173,15 +227,16 @@ void tst_Ven111Statements::detail_data()
     QTest::newRow("all teams and agents") << "GERENTE" << 0.0 << QStringList() << nov1 << nov30 << all;
     QTest::newRow("one agent") << "GERENTE" << 202.0 << QStringList() << nov1 << nov30
                                << QStringList{all[0], all[3]};
-    QTest::newRow("team filter") << "GERENTE" << 0.0 << QStringList{"9"} << nov1 << nov30 << QStringList{all[0]};
-    QTest::newRow("team filter with an unknown code") << "GERENTE" << 0.0 << QStringList{"09"} << nov1 << nov30
-                                                      << QStringList();
+    QTest::newRow("team filter") << "GERENTE" << 0.0 << QStringList{"9"} << nov1 << nov30
+                                 << QStringList{all[0]};
+    QTest::newRow("team filter with an unknown code")
+        << "GERENTE" << 0.0 << QStringList{"09"} << nov1 << nov30 << QStringList();
     QTest::newRow("one day, the last of the period")
         << "GERENTE" << 0.0 << QStringList() << nov30 << nov30
         << QStringList{"10|201 Agente Um|200|100|200|100|2500|200|100|2500|50|100"};
     // VEND sees team 10 with the flag 0: only orders of his own agent (202).
-    QTest::newRow("user who sees only his own orders") << "VEND" << 0.0 << QStringList() << nov1 << nov30
-                                                       << QStringList{all[3]};
+    QTest::newRow("user who sees only his own orders")
+        << "VEND" << 0.0 << QStringList() << nov1 << nov30 << QStringList{all[3]};
 }
 
 void tst_Ven111Statements::detail()
@@ -205,10 +260,11 @@ void tst_Ven111Statements::detailColumns()
     QStringList names;
     for (const auto &c : r.columns)
         names << c.name;
-    QCOMPARE(names, (QStringList{"CODIGO_EQUIPE_VENDA", "ID_EQUIPE_VENDA", "EQUIPE", "CODIGO_REPRESENTANTE", "AGENTE",
-                                 "ALIQUOTA_COMISSAO", "SEQUENCIAL_TABELA_PRECO", "NUMERO_TABELA", "QUANTIDADE_FATURADO",
-                                 "PESO_FATURADO", "VALOR_FATURADO", "QUANTIDADE_RECEBIDO", "PESO_RECEBIDO",
-                                 "VALOR_RECEBIDO", "VALOR_COMISSAO", "QUANTIDADE_ALIQUOTAS"}));
+    QCOMPARE(names,
+             (QStringList{"CODIGO_EQUIPE_VENDA", "ID_EQUIPE_VENDA", "EQUIPE", "CODIGO_REPRESENTANTE",
+                          "AGENTE", "ALIQUOTA_COMISSAO", "SEQUENCIAL_TABELA_PRECO", "NUMERO_TABELA",
+                          "QUANTIDADE_FATURADO", "PESO_FATURADO", "VALOR_FATURADO", "QUANTIDADE_RECEBIDO",
+                          "PESO_RECEBIDO", "VALOR_RECEBIDO", "VALOR_COMISSAO", "QUANTIDADE_ALIQUOTAS"}));
     QCOMPARE(r.columns[0].type, db::FieldType::String);
     QCOMPARE(r.columns[10].type, db::FieldType::Float);
     QCOMPARE(r.rows[0][2].toString(), QStringLiteral("Equipe Nove"));

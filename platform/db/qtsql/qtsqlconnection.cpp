@@ -111,7 +111,8 @@ ResultSet QtSqlConnection::execute(const QString &sql, const ParamValues &params
     for (int c = 0; c < record.count(); ++c) {
         const QSqlField field = record.field(c);
         result.columns << ColumnInfo{field.name(), fieldTypeOf(field.metaType()),
-                                    field.metaType().id() == QMetaType::QString ? qMax(0, field.length()) : 0};
+                                     field.metaType().id() == QMetaType::QString ? qMax(0, field.length())
+                                                                                 : 0};
     }
     while (query.next()) {
         QList<QVariant> row;

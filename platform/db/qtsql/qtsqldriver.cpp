@@ -15,8 +15,9 @@ std::unique_ptr<Connection> QtSqlDriver::connect(const ParamList &params)
 {
     const QString driver = paramValue(params, QStringLiteral("SQL DRIVER")).trimmed().toUpper();
     if (driver.isEmpty())
-        throw DatabaseError(QStringLiteral("The parameter SQL DRIVER is missing: give the Qt SQL driver to use "
-                                           "(QOCI, QODBC, QPSQL or QSQLITE)."));
+        throw DatabaseError(
+            QStringLiteral("The parameter SQL DRIVER is missing: give the Qt SQL driver to use "
+                           "(QOCI, QODBC, QPSQL or QSQLITE)."));
     if (!QSqlDatabase::isDriverAvailable(driver))
         throw DatabaseError(QStringLiteral("The Qt SQL driver %1 is not installed here (available: %2).")
                                 .arg(driver, QSqlDatabase::drivers().join(QStringLiteral(", "))));

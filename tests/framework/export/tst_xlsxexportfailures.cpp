@@ -335,9 +335,10 @@ void tst_XlsxExportFailures::fullTemporaryFolder()
                                           "TMPDIR=\"$1\" \"$2\" \"$3\" 4000\n"
                                           "echo \"@@exit $?\"\n"
                                           "echo \"@@tmp $(ls -A \"$1\" | wc -l)\"\n");
-    const ProcessRun result = run(QStringLiteral("unshare"),
-                                  {QStringLiteral("-Urm"), QStringLiteral("sh"), QStringLiteral("-c"), script,
-                                   QStringLiteral("sh"), tmp, QStringLiteral(VEN111_XLSX_HELPER), target, size});
+    const ProcessRun result =
+        run(QStringLiteral("unshare"),
+            {QStringLiteral("-Urm"), QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
+             tmp, QStringLiteral(VEN111_XLSX_HELPER), target, size});
     if (result.exitCode != 0)
         QSKIP(qPrintable(
             QLatin1String("a small tmpfs cannot be mounted here (unshare -Urm, mount -t tmpfs): ") +
@@ -346,9 +347,10 @@ void tst_XlsxExportFailures::fullTemporaryFolder()
     const QString expected = QStringLiteral("ERROR %1 Não foi possível montar a planilha (")
                                  .arg(int(ExportError::Reason::WorkbookFailed));
     QVERIFY2(result.output.startsWith(expected), qPrintable(result.output));
-    const QString advice = QStringLiteral("). Verifique se há espaço livre na pasta temporária \"%1\" e exporte "
-                                          "novamente.\n")
-                               .arg(tmp);
+    const QString advice =
+        QStringLiteral("). Verifique se há espaço livre na pasta temporária \"%1\" e exporte "
+                       "novamente.\n")
+            .arg(tmp);
     QVERIFY2(result.output.contains(advice), qPrintable(result.output));
     // Nothing left in the temporary folder, the target as it was.
     QVERIFY2(result.output.contains(QStringLiteral("@@exit 1\n@@tmp 0\n")), qPrintable(result.output));
@@ -371,8 +373,9 @@ void tst_XlsxExportFailures::earlierRowRefused()
     QVERIFY(failure);
     QCOMPARE(failure->reason(), ExportError::Reason::WorkbookFailed);
     QCOMPARE(failure->message(),
-             QStringLiteral("A planilha não pôde ser montada na linha 2, coluna 1 (Worksheet row or column index "
-                            "out of range.). Exporte novamente; se o erro persistir, exporte o relatório em PDF."));
+             QStringLiteral(
+                 "A planilha não pôde ser montada na linha 2, coluna 1 (Worksheet row or column index "
+                 "out of range.). Exporte novamente; se o erro persistir, exporte o relatório em PDF."));
     QCOMPARE(entries(m_folders.work()), QStringList());
 }
 
@@ -381,13 +384,14 @@ void tst_XlsxExportFailures::missingTemporaryFolder()
     FakeQuery sample(smallResult());
     const QByteArray tmp = qgetenv("TMPDIR");
     qputenv("TMPDIR", "/nonexistent/ven111-tmp");
-    const auto failure =
-        exportFailure([&] { XlsxQueryExport().write(sample.query, m_folders.path(QStringLiteral("r.xlsx"))); });
+    const auto failure = exportFailure(
+        [&] { XlsxQueryExport().write(sample.query, m_folders.path(QStringLiteral("r.xlsx"))); });
     tmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmp);
     QVERIFY(failure);
-    QCOMPARE(failure->message(),
-             QStringLiteral("A pasta temporária \"/nonexistent/ven111-tmp\" (variável TMPDIR) não existe. Crie-a "
-                            "ou corrija a variável e exporte novamente."));
+    QCOMPARE(
+        failure->message(),
+        QStringLiteral("A pasta temporária \"/nonexistent/ven111-tmp\" (variável TMPDIR) não existe. Crie-a "
+                       "ou corrija a variável e exporte novamente."));
     QCOMPARE(entries(m_folders.work()), QStringList());
 }
 

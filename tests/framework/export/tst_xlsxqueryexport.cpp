@@ -502,8 +502,8 @@ QString manyRowsDifference(const QJsonObject &cells)
         const QString expectedNome = i % 7 == 0 ? QString() : manyText(i);
         if (n.toDouble(-1) != i || nome.toString() != expectedNome ||
             data.toString() != manyDate(i).toString(Qt::ISODate))
-            return QStringLiteral("row %1: %2 | %3 | %4").arg(row, n.toVariant().toString(), nome.toString(),
-                                                              data.toString());
+            return QStringLiteral("row %1: %2 | %3 | %4")
+                .arg(row, n.toVariant().toString(), nome.toString(), data.toString());
     }
     return {};
 }
@@ -524,8 +524,8 @@ void tst_XlsxQueryExport::manyRows()
     QCOMPARE(cells[QStringLiteral("B1")][QStringLiteral("v")].toString(), QStringLiteral("NOME"));
     QCOMPARE(cells[QStringLiteral("C1")][QStringLiteral("v")].toString(), QStringLiteral("DATA"));
     QCOMPARE(manyRowsDifference(cells), QString());
-    compareCell(cells, QStringLiteral("C50001"), QStringLiteral("d"), manyDate(manyRecords - 1).toString(Qt::ISODate),
-                QStringLiteral("dd/mm/yyyy"));
+    compareCell(cells, QStringLiteral("C50001"), QStringLiteral("d"),
+                manyDate(manyRecords - 1).toString(Qt::ISODate), QStringLiteral("dd/mm/yyyy"));
 }
 
 // The column export decides each cell on its text and widens the columns as the values go

@@ -108,8 +108,8 @@ private:
 // Checks one cell of `cells` (WorkbookReader::cells) inside a test function: openpyxl's type
 // ("s" text, "n" number, "d" date; "" for no value at all), the value, and the number format
 // when `format` is not empty. Call it last: a failed check ends only this function.
-inline void compareCell(const QJsonObject &cells, const QString &cell, const QString &type, const QVariant &value,
-                        const QString &format = QString())
+inline void compareCell(const QJsonObject &cells, const QString &cell, const QString &type,
+                        const QVariant &value, const QString &format = QString())
 {
     if (type.isEmpty()) {
         QVERIFY2(!cells.contains(cell), qPrintable(cell + QLatin1String(" holds a value")));

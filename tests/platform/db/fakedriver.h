@@ -17,8 +17,8 @@ struct FakeLog
         db::ParamValues params;
     };
     QList<Call> calls;
-    QList<db::ParamList> connects;        // parameter lists the driver was given
-    db::ResultSet result;                 // the answer to every statement
+    QList<db::ParamList> connects;            // parameter lists the driver was given
+    db::ResultSet result;                     // the answer to every statement
     std::optional<db::DatabaseError> failure; // raised by every statement instead
     int liveConnections = 0;
 };
@@ -26,7 +26,10 @@ struct FakeLog
 class FakeConnection : public db::Connection
 {
 public:
-    explicit FakeConnection(std::shared_ptr<FakeLog> log) : m_log(std::move(log)) { ++m_log->liveConnections; }
+    explicit FakeConnection(std::shared_ptr<FakeLog> log) : m_log(std::move(log))
+    {
+        ++m_log->liveConnections;
+    }
     ~FakeConnection() override { --m_log->liveConnections; }
 
     db::ResultSet execute(const QString &sql, const db::ParamValues &params) override

@@ -102,13 +102,13 @@ void tst_Database::paramValue_data()
                             QStringLiteral("PASSWORD=a=b "), QStringLiteral("no equals sign"),
                             QStringLiteral("SERVER NAME=second")};
     QTest::newRow("exact") << lines << QStringLiteral("SERVER NAME") << QStringLiteral("erp");
-    QTest::newRow("case and blanks of the name ignored") << lines << QStringLiteral("User Name")
-                                                         << QStringLiteral("scott");
+    QTest::newRow("case and blanks of the name ignored")
+        << lines << QStringLiteral("User Name") << QStringLiteral("scott");
     QTest::newRow("first equals sign splits, value as written")
         << lines << QStringLiteral("password") << QStringLiteral("a=b ");
     QTest::newRow("absent") << lines << QStringLiteral("LANGDRIVER") << QString();
-    QTest::newRow("line without equals sign is no name") << lines << QStringLiteral("no equals sign")
-                                                         << QString();
+    QTest::newRow("line without equals sign is no name")
+        << lines << QStringLiteral("no equals sign") << QString();
 }
 
 void tst_Database::paramValue()
@@ -138,9 +138,10 @@ void tst_Database::adoptHandle_data()
     QTest::newRow("own session") << QStringLiteral("own session") << QString();
     QTest::newRow("other session") << QStringLiteral("other session")
                                    << QStringLiteral("Database handle owned by a different session");
-    QTest::newRow("unknown pointer") << QStringLiteral("unknown pointer") << QStringLiteral("Invalid database handle");
-    QTest::newRow("unregistered handle") << QStringLiteral("unregistered handle")
-                                         << QStringLiteral("Invalid database handle");
+    QTest::newRow("unknown pointer") << QStringLiteral("unknown pointer")
+                                     << QStringLiteral("Invalid database handle");
+    QTest::newRow("unregistered handle")
+        << QStringLiteral("unregistered handle") << QStringLiteral("Invalid database handle");
 }
 
 void tst_Database::adoptHandle()
@@ -148,9 +149,9 @@ void tst_Database::adoptHandle()
     QFETCH(QString, which);
     QFETCH(QString, error);
 
-    HostConnection held;  // what the component holds before
+    HostConnection held; // what the component holds before
     HostConnection offered(which == QLatin1String("other session") ? Session::named(QStringLiteral("Other"))
-                                                                     : Session::defaultSession());
+                                                                   : Session::defaultSession());
     int notAConnection = 0;
     db::ConnectionHandle handle = offered.handle;
     if (which == QLatin1String("unknown pointer"))
@@ -160,7 +161,8 @@ void tst_Database::adoptHandle()
 
     Database database;
     database.setHandle(held.handle);
-    QCOMPARE(errorOf([&] { database.setHandle(handle); }), error.isEmpty() ? QStringLiteral("<no error>") : error);
+    QCOMPARE(errorOf([&] { database.setHandle(handle); }),
+             error.isEmpty() ? QStringLiteral("<no error>") : error);
     // A refused handle changes nothing.
     QCOMPARE(database.handle(), error.isEmpty() ? handle : held.handle);
     QVERIFY(database.isConnected());

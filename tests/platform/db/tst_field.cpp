@@ -67,10 +67,10 @@ void tst_Field::reads_data()
                D = int(FieldType::DateTime), B = int(FieldType::Bcd);
 
     QTest::newRow("string null") << S << QVariant() << true << QString() << 0.0 << 0;
-    QTest::newRow("string typed null") << S << QVariant(QMetaType::fromType<QString>()) << true << QString()
-                                       << 0.0 << 0;
-    QTest::newRow("string of a whole number") << S << QVariant(QStringLiteral("42")) << false
-                                              << QStringLiteral("42") << 42.0 << 42;
+    QTest::newRow("string typed null")
+        << S << QVariant(QMetaType::fromType<QString>()) << true << QString() << 0.0 << 0;
+    QTest::newRow("string of a whole number")
+        << S << QVariant(QStringLiteral("42")) << false << QStringLiteral("42") << 42.0 << 42;
     QTest::newRow("float null") << F << QVariant() << true << QString() << 0.0 << 0;
     QTest::newRow("float") << F << QVariant(1234.5) << false << QStringLiteral("1234,5") << 1234.5 << 1234;
     QTest::newRow("float negative fraction truncates")
@@ -78,13 +78,13 @@ void tst_Field::reads_data()
     QTest::newRow("float zero") << F << QVariant(0.0) << false << QStringLiteral("0") << 0.0 << 0;
     QTest::newRow("integer null") << I << QVariant() << true << QString() << 0.0 << 0;
     QTest::newRow("integer") << I << QVariant(-42) << false << QStringLiteral("-42") << -42.0 << -42;
-    QTest::newRow("integer delivered wide") << I << QVariant(qlonglong(7)) << false << QStringLiteral("7")
-                                            << 7.0 << 7;
+    QTest::newRow("integer delivered wide")
+        << I << QVariant(qlonglong(7)) << false << QStringLiteral("7") << 7.0 << 7;
     QTest::newRow("date-time null") << D << QVariant() << true << QString() << 0.0 << 0;
-    QTest::newRow("date-time at midnight") << D << QVariant(midnight) << false << QStringLiteral("15/12/2026")
-                                           << 46371.0 << 46371;
-    QTest::newRow("date-time with time") << D << QVariant(morning) << false
-                                         << QStringLiteral("15/12/2026 10:30:00") << 46371.4375 << 46371;
+    QTest::newRow("date-time at midnight")
+        << D << QVariant(midnight) << false << QStringLiteral("15/12/2026") << 46371.0 << 46371;
+    QTest::newRow("date-time with time")
+        << D << QVariant(morning) << false << QStringLiteral("15/12/2026 10:30:00") << 46371.4375 << 46371;
     QTest::newRow("bcd") << B << QVariant(QStringLiteral("1234.50")) << false << QStringLiteral("1234,5")
                          << 1234.5 << 1234;
     QTest::newRow("bcd null") << B << QVariant() << true << QString() << 0.0 << 0;
@@ -115,11 +115,14 @@ void tst_Field::asDateTime_data()
     QTest::addColumn<QDateTime>("expected");
 
     const QDateTime midnight(QDate(2026, 12, 15), QTime(0, 0));
-    QTest::newRow("date-time") << int(FieldType::DateTime) << QVariant(QDateTime(QDate(2026, 12, 15), QTime(8, 5)))
+    QTest::newRow("date-time") << int(FieldType::DateTime)
+                               << QVariant(QDateTime(QDate(2026, 12, 15), QTime(8, 5)))
                                << QDateTime(QDate(2026, 12, 15), QTime(8, 5));
-    QTest::newRow("date text") << int(FieldType::String) << QVariant(QStringLiteral("15/12/2026")) << midnight;
-    QTest::newRow("date and time text") << int(FieldType::String) << QVariant(QStringLiteral("15/12/2026 10:30"))
-                                        << QDateTime(QDate(2026, 12, 15), QTime(10, 30));
+    QTest::newRow("date text") << int(FieldType::String) << QVariant(QStringLiteral("15/12/2026"))
+                               << midnight;
+    QTest::newRow("date and time text")
+        << int(FieldType::String) << QVariant(QStringLiteral("15/12/2026 10:30"))
+        << QDateTime(QDate(2026, 12, 15), QTime(10, 30));
     QTest::newRow("day count") << int(FieldType::Float) << QVariant(46371.5)
                                << QDateTime(QDate(2026, 12, 15), QTime(12, 0));
 }
@@ -140,16 +143,17 @@ void tst_Field::readErrors_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("text as float") << int(FieldType::String) << QVariant(QStringLiteral("abc"))
-                                   << QStringLiteral("float") << QStringLiteral("'abc' is not a valid floating point value");
-    QTest::newRow("point decimal as float") << int(FieldType::String) << QVariant(QStringLiteral("1.5"))
-                                            << QStringLiteral("float")
-                                            << QStringLiteral("'1.5' is not a valid floating point value");
-    QTest::newRow("fraction text as integer") << int(FieldType::String) << QVariant(QStringLiteral("1,5"))
-                                              << QStringLiteral("integer")
-                                              << QStringLiteral("'1,5' is not a valid integer value");
-    QTest::newRow("float beyond 32 bits as integer") << int(FieldType::Float) << QVariant(3e9)
-                                                     << QStringLiteral("integer")
-                                                     << QStringLiteral("3000000000 is not within the range of an integer");
+                                   << QStringLiteral("float")
+                                   << QStringLiteral("'abc' is not a valid floating point value");
+    QTest::newRow("point decimal as float")
+        << int(FieldType::String) << QVariant(QStringLiteral("1.5")) << QStringLiteral("float")
+        << QStringLiteral("'1.5' is not a valid floating point value");
+    QTest::newRow("fraction text as integer")
+        << int(FieldType::String) << QVariant(QStringLiteral("1,5")) << QStringLiteral("integer")
+        << QStringLiteral("'1,5' is not a valid integer value");
+    QTest::newRow("float beyond 32 bits as integer")
+        << int(FieldType::Float) << QVariant(3e9) << QStringLiteral("integer")
+        << QStringLiteral("3000000000 is not within the range of an integer");
     QTest::newRow("bad date text") << int(FieldType::String) << QVariant(QStringLiteral("32/13/2026"))
                                    << QStringLiteral("date-time")
                                    << QStringLiteral("'32/13/2026' is not a valid date and time");
@@ -194,8 +198,9 @@ void tst_Field::emptyResultReadsNull()
 void tst_Field::fieldsOutliveReopen()
 {
     FakeServer server;
-    server.log->result = resultOf({{QStringLiteral("CODIGO"), FieldType::Integer}, {QStringLiteral("NOME"), FieldType::String, 40}},
-                                  {{1, QStringLiteral("Ana")}});
+    server.log->result = resultOf(
+        {{QStringLiteral("CODIGO"), FieldType::Integer}, {QStringLiteral("NOME"), FieldType::String, 40}},
+        {{1, QStringLiteral("Ana")}});
     Query q;
     q.setDatabaseName(QStringLiteral("Data_Base"));
     q.setSql(QStringLiteral("select codigo, nome from t where codigo = :c"));

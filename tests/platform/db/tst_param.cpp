@@ -27,12 +27,13 @@ void tst_Param::setValue_data()
     const QDateTime midnight(QDate(2026, 12, 15), QTime(0, 0));
     QTest::newRow("double") << QVariant(1.5) << int(FieldType::Float) << QVariant(1.5);
     QTest::newRow("int") << QVariant(42) << int(FieldType::Integer) << QVariant(42);
-    QTest::newRow("qlonglong that fits") << QVariant(qlonglong(-7)) << int(FieldType::Integer) << QVariant(-7);
-    QTest::newRow("qlonglong beyond 32 bits") << QVariant(qlonglong(5000000000)) << int(FieldType::Float)
-                                              << QVariant(5e9);
+    QTest::newRow("qlonglong that fits")
+        << QVariant(qlonglong(-7)) << int(FieldType::Integer) << QVariant(-7);
+    QTest::newRow("qlonglong beyond 32 bits")
+        << QVariant(qlonglong(5000000000)) << int(FieldType::Float) << QVariant(5e9);
     QTest::newRow("bool") << QVariant(true) << int(FieldType::Integer) << QVariant(1);
-    QTest::newRow("date is midnight") << QVariant(QDate(2026, 12, 15)) << int(FieldType::DateTime)
-                                      << QVariant(midnight);
+    QTest::newRow("date is midnight")
+        << QVariant(QDate(2026, 12, 15)) << int(FieldType::DateTime) << QVariant(midnight);
     QTest::newRow("date-time") << QVariant(QDateTime(QDate(2026, 12, 15), QTime(10, 30)))
                                << int(FieldType::DateTime)
                                << QVariant(QDateTime(QDate(2026, 12, 15), QTime(10, 30)));

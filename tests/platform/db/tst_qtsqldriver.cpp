@@ -64,11 +64,14 @@ void tst_QtSqlDriver::parameters_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<int>("count");
-    QTest::newRow("one name, two occurrences") << "select count(*) from t where id = :v or id = :v + 1" << QVariant(1) << 2;
-    QTest::newRow("names ignore letter case") << "select count(*) from t where id = :v or id = :V" << QVariant(2) << 1;
-    QTest::newRow("empty string is sent as null") << "select count(*) from t where :v is null" << QVariant(QString("")) << 2;
-    QTest::newRow("quotes stay data") << "select count(*) from t where nome = :v" << QVariant(QString("um' or '1'='1"))
-                                      << 0;
+    QTest::newRow("one name, two occurrences")
+        << "select count(*) from t where id = :v or id = :v + 1" << QVariant(1) << 2;
+    QTest::newRow("names ignore letter case")
+        << "select count(*) from t where id = :v or id = :V" << QVariant(2) << 1;
+    QTest::newRow("empty string is sent as null")
+        << "select count(*) from t where :v is null" << QVariant(QString("")) << 2;
+    QTest::newRow("quotes stay data")
+        << "select count(*) from t where nome = :v" << QVariant(QString("um' or '1'='1")) << 0;
 }
 
 void tst_QtSqlDriver::parameters()

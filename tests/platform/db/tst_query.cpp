@@ -71,10 +71,10 @@ void tst_Query::paramMarkers_data()
             l.append(QString::fromUtf8(s));
         return l;
     };
-    QTest::newRow("plain") << QStringLiteral("select * from t where a = :a and b = :b")
-                           << list({"a", "b"}) << list({"a", "b"});
-    QTest::newRow("order of first occurrence") << QStringLiteral("where b = :b and a = :a and c = :B")
-                                               << list({"b", "a"}) << list({"b", "a", "B"});
+    QTest::newRow("plain") << QStringLiteral("select * from t where a = :a and b = :b") << list({"a", "b"})
+                           << list({"a", "b"});
+    QTest::newRow("order of first occurrence")
+        << QStringLiteral("where b = :b and a = :a and c = :B") << list({"b", "a"}) << list({"b", "a", "B"});
     QTest::newRow("one name in three spellings")
         << QStringLiteral("where x = :Codigo or y = :CODIGO or z = :codigo") << list({"Codigo"})
         << list({"Codigo", "CODIGO", "codigo"});
@@ -85,19 +85,19 @@ void tst_Query::paramMarkers_data()
                                      << list({"data_inicial", "v$x", "n#1"});
     QTest::newRow("string literals") << QStringLiteral("where a = ':x' and b = 'it''s :y' and c = :z")
                                      << list({"z"}) << list({"z"});
-    QTest::newRow("quoted identifier") << QStringLiteral("select \"a:b\" from t where c = :c") << list({"c"})
-                                       << list({"c"});
+    QTest::newRow("quoted identifier")
+        << QStringLiteral("select \"a:b\" from t where c = :c") << list({"c"}) << list({"c"});
     QTest::newRow("line comment") << QStringLiteral("select 1 -- :x\nfrom t where a = :a") << list({"a"})
                                   << list({"a"});
-    QTest::newRow("block comment over lines") << QStringLiteral("select /* :x\n:y */ a from t where b = :b")
-                                              << list({"b"}) << list({"b"});
+    QTest::newRow("block comment over lines")
+        << QStringLiteral("select /* :x\n:y */ a from t where b = :b") << list({"b"}) << list({"b"});
     QTest::newRow("double colon") << QStringLiteral("select a::int from t where b = :b") << list({"b"})
                                   << list({"b"});
     QTest::newRow("assignment") << QStringLiteral("begin x := :v; end;") << list({"v"}) << list({"v"});
     QTest::newRow("lone colon") << QStringLiteral("select ': ' || a from t where b = : c") << QStringList()
                                 << QStringList();
-    QTest::newRow("unterminated string") << QStringLiteral("where a = :a and b = ':b") << list({"a"})
-                                         << list({"a"});
+    QTest::newRow("unterminated string")
+        << QStringLiteral("where a = :a and b = ':b") << list({"a"}) << list({"a"});
     QTest::newRow("markers on several lines") << QStringLiteral("where a = :a\nand b = :b\nand c = :A")
                                               << list({"a", "b"}) << list({"a", "b", "A"});
 }
@@ -358,15 +358,18 @@ void tst_Query::errors_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("unknown alias") << QStringLiteral("unknown alias")
                                    << QStringLiteral("Unknown database alias 'Nowhere'");
-    QTest::newRow("unknown field") << QStringLiteral("unknown field") << QStringLiteral("Field 'X' not found");
-    QTest::newRow("unknown parameter") << QStringLiteral("unknown parameter")
-                                       << QStringLiteral("Parameter 'zz' not found");
+    QTest::newRow("unknown field") << QStringLiteral("unknown field")
+                                   << QStringLiteral("Field 'X' not found");
+    QTest::newRow("unknown parameter")
+        << QStringLiteral("unknown parameter") << QStringLiteral("Parameter 'zz' not found");
     QTest::newRow("field read after close") << QStringLiteral("field read after close")
                                             << QStringLiteral("Cannot read field 'N': the query is not open");
-    QTest::newRow("field by name while closed") << QStringLiteral("field by name while closed")
-                                                << QStringLiteral("Cannot read field 'n': the query is not open");
-    QTest::newRow("field by index while closed") << QStringLiteral("field by index while closed")
-                                                 << QStringLiteral("Cannot perform this operation on a closed query");
+    QTest::newRow("field by name while closed")
+        << QStringLiteral("field by name while closed")
+        << QStringLiteral("Cannot read field 'n': the query is not open");
+    QTest::newRow("field by index while closed")
+        << QStringLiteral("field by index while closed")
+        << QStringLiteral("Cannot perform this operation on a closed query");
     QTest::newRow("move while closed") << QStringLiteral("move while closed")
                                        << QStringLiteral("Cannot perform this operation on a closed query");
     QTest::newRow("record number out of range") << QStringLiteral("record number out of range")
@@ -470,18 +473,21 @@ void tst_Query::cachedEdits_data()
     QTest::addColumn<QVariant>("stored"); // invalid: the edit is refused
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("float from double") << int(FieldType::Float) << QVariant(2.5) << QVariant(2.5) << QString();
+    QTest::newRow("float from double")
+        << int(FieldType::Float) << QVariant(2.5) << QVariant(2.5) << QString();
     QTest::newRow("float from typed text")
         << int(FieldType::Float) << QVariant(QStringLiteral("1,5")) << QVariant(1.5) << QString();
-    QTest::newRow("integer from text") << int(FieldType::Integer) << QVariant(QStringLiteral("42")) << QVariant(42)
-                                       << QString();
-    QTest::newRow("string from number") << int(FieldType::String) << QVariant(7) << QVariant(QStringLiteral("7"))
-                                        << QString();
-    QTest::newRow("date-time from date") << int(FieldType::DateTime) << QVariant(QDate(2026, 12, 15))
-                                         << QVariant(QDateTime(QDate(2026, 12, 15), QTime(0, 0))) << QString();
+    QTest::newRow("integer from text")
+        << int(FieldType::Integer) << QVariant(QStringLiteral("42")) << QVariant(42) << QString();
+    QTest::newRow("string from number")
+        << int(FieldType::String) << QVariant(7) << QVariant(QStringLiteral("7")) << QString();
+    QTest::newRow("date-time from date")
+        << int(FieldType::DateTime) << QVariant(QDate(2026, 12, 15))
+        << QVariant(QDateTime(QDate(2026, 12, 15), QTime(0, 0))) << QString();
     QTest::newRow("null") << int(FieldType::Float) << QVariant() << QVariant() << QString();
-    QTest::newRow("float from bad text") << int(FieldType::Float) << QVariant(QStringLiteral("abc")) << QVariant()
-                                         << QStringLiteral("'abc' is not a valid floating point value");
+    QTest::newRow("float from bad text")
+        << int(FieldType::Float) << QVariant(QStringLiteral("abc")) << QVariant()
+        << QStringLiteral("'abc' is not a valid floating point value");
     QTest::newRow("integer from fraction text")
         << int(FieldType::Integer) << QVariant(QStringLiteral("1,5")) << QVariant()
         << QStringLiteral("'1,5' is not a valid integer value");
@@ -496,8 +502,9 @@ void tst_Query::cachedEdits()
 
     FakeServer server;
     const QVariant before = QStringLiteral("before");
-    server.log->result = resultOf({{QStringLiteral("K"), FieldType::Integer}, {QStringLiteral("V"), FieldType(type)}},
-                                  {{1, before}, {2, before}});
+    server.log->result =
+        resultOf({{QStringLiteral("K"), FieldType::Integer}, {QStringLiteral("V"), FieldType(type)}},
+                 {{1, before}, {2, before}});
     Query q;
     q.setDatabaseName(QStringLiteral("Data_Base"));
     q.setSql(QStringLiteral("select k, v from t"));
@@ -517,7 +524,7 @@ void tst_Query::cachedEdits()
         QCOMPARE(q.valueAt(1, 1), before);
         QCOMPARE(changed.size(), 0);
     }
-    QCOMPARE(q.valueAt(0, 1), before); // other rows untouched
+    QCOMPARE(q.valueAt(0, 1), before);     // other rows untouched
     QCOMPARE(server.log->calls.size(), 1); // nothing went to the server
 }
 

@@ -148,7 +148,8 @@ void tst_Generator::figuresMeasureAsShapedText()
             const QFontMetricsF shaping(font, &device);
             QCOMPARE(report::TextMetrics::width(report::TextMetrics::metrics(font), text),
                      report::TextMetrics::width(shaping, text));
-            QCOMPARE(report::TextMetrics::width(shaping, text), shaping.horizontalAdvance(text) * 25.4 / 1200);
+            QCOMPARE(report::TextMetrics::width(shaping, text),
+                     shaping.horizontalAdvance(text) * 25.4 / 1200);
         }
     }
 }
@@ -561,8 +562,12 @@ void tst_Generator::pagesWithNowhereToGoStopTheReport_data()
     QTest::addColumn<QString>("folder"); // TMPDIR; "FILE" stands for a file that exists
     QTest::addColumn<QString>("shown");  // the folder the message names
     QTest::addColumn<QString>("reason");
-    QTest::newRow("no such folder") << "/nonexistent/ven111" << "/nonexistent/ven111" << "there is no such folder";
-    QTest::newRow("a file, not a folder") << "FILE" << "FILE" << "Not a directory";
+    QTest::newRow("no such folder") << "/nonexistent/ven111"
+                                    << "/nonexistent/ven111"
+                                    << "there is no such folder";
+    QTest::newRow("a file, not a folder") << "FILE"
+                                          << "FILE"
+                                          << "Not a directory";
 }
 
 void tst_Generator::pagesWithNowhereToGoStopTheReport()
@@ -586,9 +591,10 @@ void tst_Generator::pagesWithNowhereToGoStopTheReport()
         error = e.message();
     }
     tmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmp);
-    QVERIFY2(error.startsWith(QStringLiteral("The report's pages could not be kept in the temporary folder '%1' (")
-                                  .arg(shown)),
-             qPrintable(error));
+    QVERIFY2(
+        error.startsWith(
+            QStringLiteral("The report's pages could not be kept in the temporary folder '%1' (").arg(shown)),
+        qPrintable(error));
     QVERIFY2(error.contains(reason), qPrintable(error));
     QVERIFY(error.endsWith(QLatin1String("Free some space there and run the report again.")));
     // The query is back on its row, as after any failure.

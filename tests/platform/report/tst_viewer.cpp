@@ -340,7 +340,10 @@ public:
                                  ? QStringLiteral("page painted")
                                  : QStringLiteral("no page")));
     }
-    void output(const std::shared_ptr<const report::PageList> &) override { seen.append(QStringLiteral("done")); }
+    void output(const std::shared_ptr<const report::PageList> &) override
+    {
+        seen.append(QStringLiteral("done"));
+    }
     QStringList seen;
 
 private:

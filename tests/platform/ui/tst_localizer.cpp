@@ -42,7 +42,8 @@ void tst_Localizer::languageIndex_data()
     QTest::newRow("second of three") << three << 1 << "Hoje";
     QTest::newRow("first") << three << 0 << "Today";
     QTest::newRow("beyond the last") << three << 7 << "Hoy";
-    QTest::newRow("second of one") << QByteArray("[Único]\ncxSDatePopupToday=Hoje mesmo\n") << 1 << "Hoje mesmo";
+    QTest::newRow("second of one") << QByteArray("[Único]\ncxSDatePopupToday=Hoje mesmo\n") << 1
+                                   << "Hoje mesmo";
     QTest::newRow("no languages") << QByteArray("cxSDatePopupToday=Solto\n") << 1 << "";
 }
 

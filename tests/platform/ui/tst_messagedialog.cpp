@@ -43,7 +43,8 @@ void tst_MessageDialog::titles_data()
     QTest::addColumn<QStringList>("texts");
     QTest::newRow("warning") << int(MD::Warning) << QStringList{"Warning", "Advertencia", "Warning"};
     QTest::newRow("error") << int(MD::Error) << QStringList{"Error", "Error", "Error"};
-    QTest::newRow("information") << int(MD::Information) << QStringList{"Information", "Información", "Information"};
+    QTest::newRow("information") << int(MD::Information)
+                                 << QStringList{"Information", "Información", "Information"};
     QTest::newRow("confirm") << int(MD::Confirmation) << QStringList{"Confirm", "Confirmar", "Confirm"};
 }
 
@@ -68,7 +69,8 @@ void tst_MessageDialog::captions_data()
     QTest::newRow("ignore") << int(MD::Ignore) << QStringList{"&Ignore", "&Pasar por alto", "&Ignore"};
     QTest::newRow("all") << int(MD::All) << QStringList{"&All", "&Todo", "&All"};
     QTest::newRow("no to all") << int(MD::NoToAll) << QStringList{"N&o to All", "N&o a todo", "N&o to All"};
-    QTest::newRow("yes to all") << int(MD::YesToAll) << QStringList{"Yes to &All", "Sí &a todo", "Yes to &All"};
+    QTest::newRow("yes to all") << int(MD::YesToAll)
+                                << QStringList{"Yes to &All", "Sí &a todo", "Yes to &All"};
     QTest::newRow("help") << int(MD::Help) << QStringList{"&Help", "&Ayudar", "&Help"};
 }
 
@@ -98,8 +100,8 @@ void tst_MessageDialog::defaultAndEscape_data()
     QTest::newRow("yes no") << int(MD::Yes | MD::No) << int(MD::Yes) << int(MD::No);
     QTest::newRow("yes no cancel") << int(MD::Yes | MD::No | MD::Cancel) << int(MD::Yes) << int(MD::Cancel);
     QTest::newRow("ok cancel") << int(MD::Ok | MD::Cancel) << int(MD::Ok) << int(MD::Cancel);
-    QTest::newRow("abort retry ignore") << int(MD::Abort | MD::Retry | MD::Ignore) << int(MD::Retry)
-                                        << int(MD::NoButton);
+    QTest::newRow("abort retry ignore")
+        << int(MD::Abort | MD::Retry | MD::Ignore) << int(MD::Retry) << int(MD::NoButton);
     QTest::newRow("ignore only") << int(MD::Ignore) << int(MD::Ignore) << int(MD::NoButton);
 }
 

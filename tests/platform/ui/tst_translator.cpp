@@ -41,7 +41,8 @@ struct Form
         translator = new ui::Translator(&widget);
         translator->addText("", "windowTitle", {"Relatorio", "Reporte", "Report"});
         translator->addText("B_Sair", "text", {"&Sair", "&Salir", "E&xit"});
-        translator->addText("B_Sair", "toolTip", {"Fechar a janela", "Cierre la ventana", "Close the window"});
+        translator->addText("B_Sair", "toolTip",
+                            {"Fechar a janela", "Cierre la ventana", "Close the window"});
     }
 };
 
@@ -59,9 +60,18 @@ void tst_Translator::dispatcherSwitchesEveryForm_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("hint");
     QTest::addColumn<QString>("warning");
-    QTest::newRow("Spanish") << 2 << "Reporte" << "&Salir" << "Cierre la ventana" << "Advertencia";
-    QTest::newRow("English") << 3 << "Report" << "E&xit" << "Close the window" << "Warning";
-    QTest::newRow("Portuguese") << 1 << "Relatorio" << "&Sair" << "Fechar a janela" << "Warning";
+    QTest::newRow("Spanish") << 2 << "Reporte"
+                             << "&Salir"
+                             << "Cierre la ventana"
+                             << "Advertencia";
+    QTest::newRow("English") << 3 << "Report"
+                             << "E&xit"
+                             << "Close the window"
+                             << "Warning";
+    QTest::newRow("Portuguese") << 1 << "Relatorio"
+                                << "&Sair"
+                                << "Fechar a janela"
+                                << "Warning";
 }
 
 void tst_Translator::dispatcherSwitchesEveryForm()

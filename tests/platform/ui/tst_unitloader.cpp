@@ -20,7 +20,8 @@ void tst_UnitLoader::orderAndOnce()
     QStringList log;
     ui::UnitLoader units;
     for (const QString &name : QStringList{"a", "b", "c"})
-        units.add(name, [&log, name] { log << "init " + name; }, [&log, name] { log << "final " + name; });
+        units.add(
+            name, [&log, name] { log << "init " + name; }, [&log, name] { log << "final " + name; });
     units.initialize();
     units.initialize();
     QCOMPARE(units.initializedUnits(), QStringList({"a", "b", "c"}));
@@ -34,9 +35,12 @@ void tst_UnitLoader::failedInitialisationIsStillFinalised()
 {
     QStringList log;
     ui::UnitLoader units;
-    units.add("a", [] {}, [&log] { log << "final a"; });
-    units.add("b", [] { throw std::runtime_error("b"); }, [&log] { log << "final b"; });
-    units.add("c", [] {}, [&log] { log << "final c"; });
+    units.add(
+        "a", [] {}, [&log] { log << "final a"; });
+    units.add(
+        "b", [] { throw std::runtime_error("b"); }, [&log] { log << "final b"; });
+    units.add(
+        "c", [] {}, [&log] { log << "final c"; });
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, units.initialize());
     units.finalize();
     QCOMPARE(log, QStringList({"final b", "final a"}));

@@ -29,35 +29,51 @@ namespace {
 
 const QStringList fixture = {
     "insert into kavra.usuario (username, nome) values ('GERENTE', 'Gerente')",
-    "insert into kavra_fis.empresa (codigo_empresa, razao_social, uf, cidade) values (1, 'Empresa Um', 'SP', 'Campinas')",
-    "insert into kavra_fis.empresa (codigo_empresa, razao_social, uf, cidade) values (2, 'Empresa Dois', 'SP', 'Santos')",
+    "insert into kavra_fis.empresa (codigo_empresa, razao_social, uf, cidade) values (1, 'Empresa Um', 'SP', "
+    "'Campinas')",
+    "insert into kavra_fis.empresa (codigo_empresa, razao_social, uf, cidade) values (2, 'Empresa Dois', "
+    "'SP', 'Santos')",
     "insert into kavra_ven.parametros (codigo_empresa) values (1)",
     "insert into kavra_ven.parametros (codigo_empresa) values (2)",
     "insert into kavra.usuario_empresa (username, codigo_empresa) values ('GERENTE', 1)",
     "insert into kavra.usuario_empresa (username, codigo_empresa) values ('GERENTE', 2)",
-    "insert into kavra_rh.funcionario (codigo_funcionario, nome, username, id_entidade) values (1, 'Gerente', 'GERENTE', 100)",
-    "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) values (1, '10', 'Equipe Dez')",
-    "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) values (2, '20', 'Equipe Vinte')",
-    "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) values (3, '30', 'Equipe Trinta')",
-    "insert into kavra_ven.equipe_venda_usuario (id_equipe_venda, username, visualiza_pedido_equipe) values (1, 'GERENTE', 1)",
-    "insert into kavra_ven.equipe_venda_usuario (id_equipe_venda, username, visualiza_pedido_equipe) values (2, 'GERENTE', 1)",
+    "insert into kavra_rh.funcionario (codigo_funcionario, nome, username, id_entidade) values (1, "
+    "'Gerente', 'GERENTE', 100)",
+    "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) values (1, '10', "
+    "'Equipe Dez')",
+    "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) values (2, '20', "
+    "'Equipe Vinte')",
+    "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) values (3, '30', "
+    "'Equipe Trinta')",
+    "insert into kavra_ven.equipe_venda_usuario (id_equipe_venda, username, visualiza_pedido_equipe) values "
+    "(1, 'GERENTE', 1)",
+    "insert into kavra_ven.equipe_venda_usuario (id_equipe_venda, username, visualiza_pedido_equipe) values "
+    "(2, 'GERENTE', 1)",
     "insert into kavra_ven.v_entidade (id_entidade, nome) values (201, 'Um')",
     "insert into kavra_ven.v_entidade (id_entidade, nome) values (202, 'Dois')",
     "insert into kavra_ven.v_entidade (id_entidade, nome) values (203, 'Tres')",
     "insert into kavra_ven.v_entidade (id_entidade, nome) values (204, 'Quatro')",
-    "insert into kavra_fin.representante (codigo_representante, razao_social, nome_fantasia, id_entidade) values (201, 'Agente Um', 'Um', 201)",
-    "insert into kavra_fin.representante (codigo_representante, razao_social, nome_fantasia, id_entidade) values (202, 'Agente Dois', 'Dois', 202)",
-    "insert into kavra_fin.representante (codigo_representante, razao_social, nome_fantasia, id_entidade) values (203, 'Agente Tres', 'Tres', 203)",
-    "insert into kavra_fin.representante (codigo_representante, razao_social, nome_fantasia, id_entidade) values (204, 'Agente Quatro', 'Quatro', 204)",
+    "insert into kavra_fin.representante (codigo_representante, razao_social, nome_fantasia, id_entidade) "
+    "values (201, 'Agente Um', 'Um', 201)",
+    "insert into kavra_fin.representante (codigo_representante, razao_social, nome_fantasia, id_entidade) "
+    "values (202, 'Agente Dois', 'Dois', 202)",
+    "insert into kavra_fin.representante (codigo_representante, razao_social, nome_fantasia, id_entidade) "
+    "values (203, 'Agente Tres', 'Tres', 203)",
+    "insert into kavra_fin.representante (codigo_representante, razao_social, nome_fantasia, id_entidade) "
+    "values (204, 'Agente Quatro', 'Quatro', 204)",
     "insert into kavra_ven.equipe_venda_membro (id_equipe_venda, codigo_representante) values (1, 201)",
     "insert into kavra_ven.equipe_venda_membro (id_equipe_venda, codigo_representante) values (2, 202)",
     "insert into kavra_ven.equipe_venda_membro (id_equipe_venda, codigo_representante) values (1, 203)",
     "insert into kavra_ven.equipe_venda_membro (id_equipe_venda, codigo_representante) values (3, 204)",
     // 203 sells only in company 2; 204 only in team 30, which GERENTE does not belong to.
-    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, id_equipe_venda, sequencial_romaneio) values (1, 1, 201, 1, 7)",
-    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, id_equipe_venda, sequencial_romaneio) values (2, 1, 202, 2, 8)",
-    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, id_equipe_venda, sequencial_romaneio) values (3, 2, 203, 1, 9)",
-    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, id_equipe_venda, sequencial_romaneio) values (4, 1, 204, 3, 9)",
+    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, id_equipe_venda, "
+    "sequencial_romaneio) values (1, 1, 201, 1, 7)",
+    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, id_equipe_venda, "
+    "sequencial_romaneio) values (2, 1, 202, 2, 8)",
+    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, id_equipe_venda, "
+    "sequencial_romaneio) values (3, 2, 203, 1, 9)",
+    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, id_equipe_venda, "
+    "sequencial_romaneio) values (4, 1, 204, 3, 9)",
 };
 
 const QString invalidAgentText =
@@ -132,7 +148,8 @@ void tst_RComissoesFaturamentoLiquidacao::cleanup()
     m_form.reset();
 }
 
-void tst_RComissoesFaturamentoLiquidacao::insideLookup(const std::function<void(TF_PesquisaGlobal5 &)> &action)
+void tst_RComissoesFaturamentoLiquidacao::insideLookup(
+    const std::function<void(TF_PesquisaGlobal5 &)> &action)
 {
     QTimer::singleShot(0, F_PesquisaGlobal5, [action] {
         action(*F_PesquisaGlobal5);
@@ -150,7 +167,8 @@ QString tst_RComissoesFaturamentoLiquidacao::clauseIn()
 void tst_RComissoesFaturamentoLiquidacao::windowLayout()
 {
     TF_RComissoesFaturamentoLiquidacao &f = *m_form;
-    QCOMPARE(f.windowTitle(), QStringLiteral("VEN111 - Relatório Análise Comissões Faturamento x Liquidação"));
+    QCOMPARE(f.windowTitle(),
+             QStringLiteral("VEN111 - Relatório Análise Comissões Faturamento x Liquidação"));
     QCOMPARE(f.size(), QSize(652, 234));
     QCOMPARE(f.cmbEmpresa->geometry().topLeft(), QPoint(130, 71));
     QCOMPARE(f.mmEquipe->geometry(), QRect(130, 98, 90, 45));
@@ -236,10 +254,18 @@ void tst_RComissoesFaturamentoLiquidacao::gravaEquipes_data()
     QTest::addColumn<QString>("memo");
     QTest::addColumn<QString>("rows");
     QTest::addColumn<QString>("header");
-    QTest::newRow("lines trimmed, empty ones skipped") << "10\n\n 20 " << "10;20" << "10, 20";
-    QTest::newRow("duplicates kept") << "20\n20\n" << "20;20" << "20, 20";
-    QTest::newRow("empty memo") << "" << "" << "< Todas >";
-    QTest::newRow("only blank lines") << " \n\n  " << "" << "< Todas >";
+    QTest::newRow("lines trimmed, empty ones skipped") << "10\n\n 20 "
+                                                       << "10;20"
+                                                       << "10, 20";
+    QTest::newRow("duplicates kept") << "20\n20\n"
+                                     << "20;20"
+                                     << "20, 20";
+    QTest::newRow("empty memo") << ""
+                                << ""
+                                << "< Todas >";
+    QTest::newRow("only blank lines") << " \n\n  "
+                                      << ""
+                                      << "< Todas >";
 }
 
 void tst_RComissoesFaturamentoLiquidacao::gravaEquipes()
@@ -259,9 +285,12 @@ void tst_RComissoesFaturamentoLiquidacao::teamLabelOnExit_data()
 {
     QTest::addColumn<QString>("memo");
     QTest::addColumn<QString>("label");
-    QTest::newRow("emptied") << "" << "<Todas>";
-    QTest::newRow("blanks only") << " \n " << "<Todas>";
-    QTest::newRow("holds a team") << "10" << "";
+    QTest::newRow("emptied") << ""
+                             << "<Todas>";
+    QTest::newRow("blanks only") << " \n "
+                                 << "<Todas>";
+    QTest::newRow("holds a team") << "10"
+                                  << "";
 }
 
 void tst_RComissoesFaturamentoLiquidacao::teamLabelOnExit()
@@ -278,8 +307,10 @@ void tst_RComissoesFaturamentoLiquidacao::f3OpensLookup_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("marker");
     QTest::addColumn<int>("defaultOperator");
-    QTest::newRow("team memo") << "mmEquipe" << "/*PRG #347*/" << 2;
-    QTest::newRow("agent edit") << "edtRep" << "NOME_FANTASIA" << 3;
+    QTest::newRow("team memo") << "mmEquipe"
+                               << "/*PRG #347*/" << 2;
+    QTest::newRow("agent edit") << "edtRep"
+                                << "NOME_FANTASIA" << 3;
 }
 
 void tst_RComissoesFaturamentoLiquidacao::f3OpensLookup()
@@ -304,7 +335,7 @@ void tst_RComissoesFaturamentoLiquidacao::f3OpensLookup()
     QVERIFY2(sql.contains(marker), qPrintable(sql));
     QCOMPARE(op, defaultOperator);
     QCOMPARE(searchColumn, control == QLatin1String("edtRep") ? QStringLiteral("Nome Fantasia")
-                                                               : QStringLiteral("Descricao"));
+                                                              : QStringLiteral("Descricao"));
 }
 
 void tst_RComissoesFaturamentoLiquidacao::teamLookupAppends()
@@ -337,8 +368,12 @@ void tst_RComissoesFaturamentoLiquidacao::agentLookup_data()
     QTest::addColumn<QString>("memo");
     QTest::addColumn<QString>("listed");
     QTest::addColumn<QString>("label");
-    QTest::newRow("all the user's teams") << "" << "201,202,203" << "Agente Um";
-    QTest::newRow("restricted to typed teams") << "20" << "202" << "Agente Dois";
+    QTest::newRow("all the user's teams") << ""
+                                          << "201,202,203"
+                                          << "Agente Um";
+    QTest::newRow("restricted to typed teams") << "20"
+                                               << "202"
+                                               << "Agente Dois";
     // 203 is listed through team 10 but has no order in company 1: the check refuses him.
 }
 
@@ -385,10 +420,14 @@ void tst_RComissoesFaturamentoLiquidacao::screenshots()
         QSKIP("set VEN111_SCREENSHOT_DIR to write the pictures");
     QVERIFY(m_form->grab().save(dir + QStringLiteral("/ven111-window.png")));
     bool saved = false;
-    insideLookup([&](TF_PesquisaGlobal5 &d) { saved = d.grab().save(dir + QStringLiteral("/ven111-team-lookup.png")); });
+    insideLookup([&](TF_PesquisaGlobal5 &d) {
+        saved = d.grab().save(dir + QStringLiteral("/ven111-team-lookup.png"));
+    });
     m_form->SpeedButton1->click();
     QVERIFY(saved);
-    insideLookup([&](TF_PesquisaGlobal5 &d) { saved = d.grab().save(dir + QStringLiteral("/ven111-agent-lookup.png")); });
+    insideLookup([&](TF_PesquisaGlobal5 &d) {
+        saved = d.grab().save(dir + QStringLiteral("/ven111-agent-lookup.png"));
+    });
     m_form->B_Agente->click();
     QVERIFY(saved);
 }

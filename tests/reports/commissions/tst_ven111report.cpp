@@ -38,11 +38,18 @@
 
 namespace {
 
-
 // The fields of a listing line in the order of the columns.
-const QStringList lineFields = {"EQUIPE", "AGENTE", "QUANTIDADE_FATURADO", "PESO_FATURADO", "VALOR_FATURADO",
-                                "QUANTIDADE_RECEBIDO", "PESO_RECEBIDO", "VALOR_RECEBIDO", "NUMERO_TABELA",
-                                "ALIQUOTA_COMISSAO", "VALOR_COMISSAO"};
+const QStringList lineFields = {"EQUIPE",
+                                "AGENTE",
+                                "QUANTIDADE_FATURADO",
+                                "PESO_FATURADO",
+                                "VALOR_FATURADO",
+                                "QUANTIDADE_RECEBIDO",
+                                "PESO_RECEBIDO",
+                                "VALOR_RECEBIDO",
+                                "NUMERO_TABELA",
+                                "ALIQUOTA_COMISSAO",
+                                "VALOR_COMISSAO"};
 
 // Every band the report printed, in order, as "band: cell|cell|...": the listing's lines
 // (detail, agent and team footers) and the summary's lines with the cells in column order,
@@ -169,7 +176,8 @@ void tst_Ven111Report::initTestCase()
         [this](QObject *, const std::exception &error) { m_exceptions << QString::fromUtf8(error.what()); });
     m_data = std::make_unique<TDataModule_Library>();
     // Whatever the preview's printer dialog is asked in these tests, nobody is there.
-    report::PrinterDevice::setDialogHook([](QPrinter &, const report::PrinterDevice::DialogRequest &) { return false; });
+    report::PrinterDevice::setDialogHook(
+        [](QPrinter &, const report::PrinterDevice::DialogRequest &) { return false; });
 }
 
 void tst_Ven111Report::init()
@@ -186,7 +194,8 @@ void tst_Ven111Report::cleanup()
     m_form.reset();
 }
 
-void tst_Ven111Report::run(ui::SpeedButton *button, const QString &teams, double agent, QDate first, QDate last)
+void tst_Ven111Report::run(ui::SpeedButton *button, const QString &teams, double agent, QDate first,
+                           QDate last)
 {
     m_form->mmEquipe->setPlainText(teams);
     m_form->edtRep->setValue(agent);
@@ -318,11 +327,15 @@ void tst_Ven111Report::messages_data()
     QTest::addColumn<QDate>("last");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("queriesOpen");
-    QTest::newRow("empty initial date") << QDate() << QDate(2026, 11, 30) << "Informe a Data do Faturamento!" << false;
-    QTest::newRow("empty final date") << QDate(2026, 11, 1) << QDate() << "Informe a Data do Faturamento!" << false;
-    QTest::newRow("final before initial") << QDate(2026, 11, 30) << QDate(2026, 11, 29)
-                                          << "Data Inicial do Faturamento não pode ser maior que a final!" << false;
-    QTest::newRow("no data") << QDate(2025, 1, 1) << QDate(2025, 1, 31) << "Não Existe Dados para Exibição" << true;
+    QTest::newRow("empty initial date")
+        << QDate() << QDate(2026, 11, 30) << "Informe a Data do Faturamento!" << false;
+    QTest::newRow("empty final date")
+        << QDate(2026, 11, 1) << QDate() << "Informe a Data do Faturamento!" << false;
+    QTest::newRow("final before initial")
+        << QDate(2026, 11, 30) << QDate(2026, 11, 29)
+        << "Data Inicial do Faturamento não pode ser maior que a final!" << false;
+    QTest::newRow("no data") << QDate(2025, 1, 1) << QDate(2025, 1, 31) << "Não Existe Dados para Exibição"
+                             << true;
 }
 
 void tst_Ven111Report::messages()
@@ -366,16 +379,18 @@ void tst_Ven111Report::printsToPdf()
     QTemporaryDir dir;
     const QString pdf = dir.filePath("ven111.pdf");
     int dialogs = 0;
-    report::PrinterDevice::setDialogHook([&](QPrinter &printer, const report::PrinterDevice::DialogRequest &request) {
-        ++dialogs;
-        if (!request.allowPrintToFile)
-            return false;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        return true;
-    });
+    report::PrinterDevice::setDialogHook(
+        [&](QPrinter &printer, const report::PrinterDevice::DialogRequest &request) {
+            ++dialogs;
+            if (!request.allowPrintToFile)
+                return false;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        });
     const auto restore = qScopeGuard([] {
-        report::PrinterDevice::setDialogHook([](QPrinter &, const report::PrinterDevice::DialogRequest &) { return false; });
+        report::PrinterDevice::setDialogHook(
+            [](QPrinter &, const report::PrinterDevice::DialogRequest &) { return false; });
     });
     bool previewed = false;
     QTimer::singleShot(0, m_form.get(), [&] { previewed = shownPreview() != nullptr; });

@@ -9,10 +9,11 @@
 //
 // User GERENTE sees teams '9' (Equipe Nove) and '10' (Equipe Dez) of company 1, whole teams.
 // November 2026, all figures invoiced (I) and received (R):
-//   team 9, agent 201 Ana, rate 2, table 1: I qty 10 weight 5 value 400;  R qty 10 weight 5 value 400, commission 8
-//   team 9, agent 201 Ana, rate 3, table 2: I qty 4 weight 20 value 200;  R qty 4 weight 20 value 200, commission 6
-//   team 9, agent 202 Bruno, rate 5, table 1: I qty 2 weight 2 value 200; R qty 1 weight 1 value 100, commission 5
-//   team 10, agent 203 Carla, rate 2.2, table 2: invoice cancelled, so nothing invoiced;
+//   team 9, agent 201 Ana, rate 2, table 1: I qty 10 weight 5 value 400;  R qty 10 weight 5 value 400,
+//   commission 8 team 9, agent 201 Ana, rate 3, table 2: I qty 4 weight 20 value 200;  R qty 4 weight 20
+//   value 200, commission 6 team 9, agent 202 Bruno, rate 5, table 1: I qty 2 weight 2 value 200; R qty 1
+//   weight 1 value 100, commission 5 team 10, agent 203 Carla, rate 2.2, table 2: invoice cancelled, so
+//   nothing invoiced;
 //                                                R qty 5 weight 0 value 500, commission 11
 // Orders are invoiced on 5/11 (Ana), 10/11 (Bruno) and 20/11 (Carla).
 // Agent Ana: I 600, R 600, commission 14. Team 9: I 800, R 700, commission 19. Team 10: R 500, 11.
@@ -20,52 +21,92 @@
 // Grand total: received 1200, commission 30, overall rate 2,50.
 // User ERRO sees only team 'X1', whose code is not a number.
 inline const QStringList ven111Fixture = {
-    "insert into kavra_fis.empresa (codigo_empresa, razao_social, uf, cidade) values (1, 'Empresa Um', 'SP', 'Campinas')",
+    "insert into kavra_fis.empresa (codigo_empresa, razao_social, uf, cidade) values (1, 'Empresa Um', 'SP', "
+    "'Campinas')",
     "insert into kavra_ven.parametros (codigo_empresa) values (1)",
     "insert into kavra.usuario (username, nome) values ('GERENTE', 'Gerente')",
     "insert into kavra.usuario (username, nome) values ('ERRO', 'Equipe com letras')",
     "insert into kavra.usuario_empresa (username, codigo_empresa) values ('GERENTE', 1)",
     "insert into kavra.usuario_empresa (username, codigo_empresa) values ('ERRO', 1)",
-    "insert into kavra_rh.funcionario (codigo_funcionario, nome, username, id_entidade) values (1, 'Gerente', 'GERENTE', 100)",
-    "insert into kavra_rh.funcionario (codigo_funcionario, nome, username, id_entidade) values (2, 'Erro', 'ERRO', 300)",
-    "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) values (1, '10', 'Equipe Dez')",
-    "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) values (2, '9', 'Equipe Nove')",
-    "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) values (3, 'X1', 'Equipe X')",
-    "insert into kavra_ven.equipe_venda_usuario (id_equipe_venda, username, visualiza_pedido_equipe) values (1, 'GERENTE', 1)",
-    "insert into kavra_ven.equipe_venda_usuario (id_equipe_venda, username, visualiza_pedido_equipe) values (2, 'GERENTE', 1)",
-    "insert into kavra_ven.equipe_venda_usuario (id_equipe_venda, username, visualiza_pedido_equipe) values (3, 'ERRO', 1)",
-    "insert into kavra_fin.representante (codigo_representante, razao_social, id_entidade) values (201, 'Ana', 201)",
-    "insert into kavra_fin.representante (codigo_representante, razao_social, id_entidade) values (202, 'Bruno', 202)",
-    "insert into kavra_fin.representante (codigo_representante, razao_social, id_entidade) values (203, 'Carla', 203)",
+    "insert into kavra_rh.funcionario (codigo_funcionario, nome, username, id_entidade) values (1, "
+    "'Gerente', 'GERENTE', 100)",
+    "insert into kavra_rh.funcionario (codigo_funcionario, nome, username, id_entidade) values (2, 'Erro', "
+    "'ERRO', 300)",
+    "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) values (1, '10', "
+    "'Equipe Dez')",
+    "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) values (2, '9', "
+    "'Equipe Nove')",
+    "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) values (3, 'X1', "
+    "'Equipe X')",
+    "insert into kavra_ven.equipe_venda_usuario (id_equipe_venda, username, visualiza_pedido_equipe) values "
+    "(1, 'GERENTE', 1)",
+    "insert into kavra_ven.equipe_venda_usuario (id_equipe_venda, username, visualiza_pedido_equipe) values "
+    "(2, 'GERENTE', 1)",
+    "insert into kavra_ven.equipe_venda_usuario (id_equipe_venda, username, visualiza_pedido_equipe) values "
+    "(3, 'ERRO', 1)",
+    "insert into kavra_fin.representante (codigo_representante, razao_social, id_entidade) values (201, "
+    "'Ana', 201)",
+    "insert into kavra_fin.representante (codigo_representante, razao_social, id_entidade) values (202, "
+    "'Bruno', 202)",
+    "insert into kavra_fin.representante (codigo_representante, razao_social, id_entidade) values (203, "
+    "'Carla', 203)",
     "insert into kavra_fin.cliente (codigo_cliente, razao_social) values (1, 'Cliente')",
     "insert into kavra_fin.regiao_venda (sequencial_regiao_venda, descricao) values (1, 'Região')",
-    "insert into kavra_ven.produto (sequencial_produto, descricao, tipo_unidade_medida) values (1, 'Caixa', 'U')",
-    "insert into kavra_ven.produto (sequencial_produto, descricao, tipo_unidade_medida) values (2, 'Granel', 'KG')",
+    "insert into kavra_ven.produto (sequencial_produto, descricao, tipo_unidade_medida) values (1, 'Caixa', "
+    "'U')",
+    "insert into kavra_ven.produto (sequencial_produto, descricao, tipo_unidade_medida) values (2, 'Granel', "
+    "'KG')",
     "insert into kavra_ven.tabela_preco (sequencial_tabela_preco, numero_tabela) values (11, 1)",
     "insert into kavra_ven.tabela_preco (sequencial_tabela_preco, numero_tabela) values (12, 2)",
-    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) values (1, 1, 201, 1, 1, 11, 2, 'GERENTE', date '2026-11-05')",
-    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) values (2, 1, 202, 1, 1, 11, 2, 'GERENTE', date '2026-11-10')",
-    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) values (3, 1, 203, 1, 1, 12, 1, 'GERENTE', date '2026-11-20')",
-    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) values (4, 1, 201, 1, 1, 11, 3, 'ERRO', date '2026-11-10')",
+    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, "
+    "sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) "
+    "values (1, 1, 201, 1, 1, 11, 2, 'GERENTE', date '2026-11-05')",
+    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, "
+    "sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) "
+    "values (2, 1, 202, 1, 1, 11, 2, 'GERENTE', date '2026-11-10')",
+    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, "
+    "sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) "
+    "values (3, 1, 203, 1, 1, 12, 1, 'GERENTE', date '2026-11-20')",
+    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, "
+    "sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) "
+    "values (4, 1, 201, 1, 1, 11, 3, 'ERRO', date '2026-11-10')",
     // Ana's second product is on table 2 at rate 3.
     "insert into kavra_ven.item_pedido (sequencial_pedido, sequencial_produto, comissao) values (1, 1, 2)",
-    "insert into kavra_ven.item_pedido (sequencial_pedido, sequencial_produto, comissao, sequencial_tabela_preco) values (1, 2, 3, 12)",
+    "insert into kavra_ven.item_pedido (sequencial_pedido, sequencial_produto, comissao, "
+    "sequencial_tabela_preco) values (1, 2, 3, 12)",
     "insert into kavra_ven.item_pedido (sequencial_pedido, sequencial_produto, comissao) values (2, 1, 5)",
     "insert into kavra_ven.item_pedido (sequencial_pedido, sequencial_produto, comissao) values (3, 1, 2.2)",
     "insert into kavra_ven.item_pedido (sequencial_pedido, sequencial_produto, comissao) values (4, 1, 2)",
-    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, codigo_cliente, situacao) values (1, 1, 1, 1, 'N')",
-    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, codigo_cliente, situacao) values (2, 1, 2, 1, 'N')",
-    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, codigo_cliente, situacao) values (3, 1, 3, 1, 'C')",
-    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, codigo_cliente, situacao) values (4, 1, 4, 1, 'N')",
-    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, valor_unitario, tipo_unidade_medida) values (1, 1, 10, 5, 40, 'U')",
-    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, valor_unitario, tipo_unidade_medida) values (1, 2, 4, 20, 10, 'KG')",
-    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, valor_unitario, tipo_unidade_medida) values (2, 1, 2, 2, 100, 'U')",
-    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, valor_unitario, tipo_unidade_medida) values (3, 1, 5, 0, 100, 'U')",
-    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, valor_unitario, tipo_unidade_medida) values (4, 1, 1, 1, 50, 'U')",
-    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, aliquota_comissao, valor_comissao) values (1, 1, 201, 1, 1, 10, 5, 400, 2, 8)",
-    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, aliquota_comissao, valor_comissao) values (2, 1, 201, 1, 2, 4, 20, 200, 3, 6)",
-    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, aliquota_comissao, valor_comissao) values (3, 1, 202, 2, 1, 1, 1, 100, 5, 5)",
-    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, aliquota_comissao, valor_comissao) values (4, 1, 203, 3, 1, 5, 0, 500, 2.2, 11)",
+    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, "
+    "codigo_cliente, situacao) values (1, 1, 1, 1, 'N')",
+    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, "
+    "codigo_cliente, situacao) values (2, 1, 2, 1, 'N')",
+    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, "
+    "codigo_cliente, situacao) values (3, 1, 3, 1, 'C')",
+    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, "
+    "codigo_cliente, situacao) values (4, 1, 4, 1, 'N')",
+    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, "
+    "valor_unitario, tipo_unidade_medida) values (1, 1, 10, 5, 40, 'U')",
+    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, "
+    "valor_unitario, tipo_unidade_medida) values (1, 2, 4, 20, 10, 'KG')",
+    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, "
+    "valor_unitario, tipo_unidade_medida) values (2, 1, 2, 2, 100, 'U')",
+    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, "
+    "valor_unitario, tipo_unidade_medida) values (3, 1, 5, 0, 100, 'U')",
+    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, "
+    "valor_unitario, tipo_unidade_medida) values (4, 1, 1, 1, 50, 'U')",
+    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, "
+    "sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, "
+    "aliquota_comissao, valor_comissao) values (1, 1, 201, 1, 1, 10, 5, 400, 2, 8)",
+    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, "
+    "sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, "
+    "aliquota_comissao, valor_comissao) values (2, 1, 201, 1, 2, 4, 20, 200, 3, 6)",
+    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, "
+    "sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, "
+    "aliquota_comissao, valor_comissao) values (3, 1, 202, 2, 1, 1, 1, 100, 5, 5)",
+    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, "
+    "sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, "
+    "aliquota_comissao, valor_comissao) values (4, 1, 203, 3, 1, 5, 0, 500, 2.2, 11)",
 };
 
 // The text of a PDF file as pdftotext lays it out (columns kept on their lines); empty when

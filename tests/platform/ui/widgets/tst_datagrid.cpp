@@ -103,9 +103,9 @@ void tst_DataGrid::givenColumns()
 void tst_DataGrid::columnsFitTheirValues()
 {
     Fixture f;
-    f.server.log->result = resultOf({{QStringLiteral("CODIGO"), FieldType::Integer},
-                                     {QStringLiteral("NOME"), FieldType::String}},
-                                    {{1, QString(200, QLatin1Char('x'))}});
+    f.server.log->result = resultOf(
+        {{QStringLiteral("CODIGO"), FieldType::Integer}, {QStringLiteral("NOME"), FieldType::String}},
+        {{1, QString(200, QLatin1Char('x'))}});
     f.query.close();
     f.query.open();
     ui::DataGrid grid;
