@@ -4,13 +4,13 @@
 // sqlite3 C API on the same file. Prints times, rows and the ratio per database given.
 #include "benchsupport.h"
 
-#include "server/catalog.h"
-#include "server/datetext.h"
-#include "server/embeddeddriver.h"
-#include "server/functions.h"
-#include "server/schema.h"
-#include "server/sessionstate.h"
-#include "server/translator.h"
+#include "front/catalog.h"
+#include "sqlite/datetext.h"
+#include "sqlite/embeddeddriver.h"
+#include "sqlite/functions.h"
+#include "sqlite/schema.h"
+#include "sqlite/sessionstate.h"
+#include "front/statementtranslator.h"
 #include "ven111statements.h"
 
 #include "db/database.h"

@@ -15,8 +15,8 @@
 
 #include "db/database.h"
 #include "db/query.h"
-#include "server/embeddedconnection.h"
-#include "server/embeddeddriver.h"
+#include "sqlite/embeddedconnection.h"
+#include "sqlite/embeddeddriver.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

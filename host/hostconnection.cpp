@@ -4,7 +4,7 @@
 #include "core/error.h"
 #include "db/databaseerror.h"
 #include "db/driver.h"
-#include "server/embeddeddriver.h"
+#include "sqlite/embeddeddriver.h"
 
 #include <QFileInfo>
 

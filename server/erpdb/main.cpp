@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // erpdb: creates and administers a database file of the embedded ERP server.
-#include "server/datetext.h"
-#include "server/demodata.h"
-#include "server/embeddedconnection.h"
+#include "demo/demodata.h"
+#include "sqlite/datetext.h"
+#include "sqlite/embeddedconnection.h"
 #include "sqlscript.h"
 
 #include "db/databaseerror.h"

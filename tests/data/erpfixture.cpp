@@ -3,7 +3,7 @@
 #include "serverfixture.h"
 
 #include "db/databaseerror.h"
-#include "server/embeddedconnection.h"
+#include "sqlite/embeddedconnection.h"
 
 #include <QDateTime>
 

@@ -7,8 +7,8 @@
 #include "db/database.h"
 #include "db/databaseerror.h"
 #include "db/query.h"
-#include "server/embeddedconnection.h"
-#include "server/embeddeddriver.h"
+#include "sqlite/embeddedconnection.h"
+#include "sqlite/embeddeddriver.h"
 #include "ui/languagedispatcher.h"
 #include "ui/localizer.h"
 

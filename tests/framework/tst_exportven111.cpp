@@ -10,7 +10,7 @@
 #include "ven111statements.h"
 
 #include "db/database.h"
-#include "server/embeddeddriver.h"
+#include "sqlite/embeddeddriver.h"
 
 #include <QTest>
 

@@ -6,7 +6,7 @@
 
 #include "core/error.h"
 #include "db/databaseerror.h"
-#include "server/embeddedconnection.h"
+#include "sqlite/embeddedconnection.h"
 
 #include <QTest>
 

@@ -8,7 +8,7 @@
 #include "db/database.h"
 #include "db/databaseerror.h"
 #include "db/query.h"
-#include "server/embeddeddriver.h"
+#include "sqlite/embeddeddriver.h"
 #include "ui/application.h"
 #include "ui/languagedispatcher.h"
 #include "ui/messagedialog.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "serverfixture.h"
 
-#include "server/datetext.h"
+#include "sqlite/datetext.h"
 
 ServerFixture::ServerFixture()
 {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "server/embeddedconnection.h"
+#include "sqlite/embeddedconnection.h"
 
 #include <QTemporaryDir>
 

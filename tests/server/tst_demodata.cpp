@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "server/demodata.h"
-#include "server/functions.h"
-#include "server/schema.h"
-#include "server/sessionstate.h"
-#include "server/sqliteutil.h"
+#include "demo/demodata.h"
+#include "sqlite/functions.h"
+#include "sqlite/schema.h"
+#include "sqlite/sessionstate.h"
+#include "sqlite/sqliteutil.h"
 
 #include "db/databaseerror.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "server/datetext.h"
-#include "server/functions.h"
-#include "server/sessionstate.h"
+#include "sqlite/datetext.h"
+#include "sqlite/functions.h"
+#include "sqlite/sessionstate.h"
 
 #include <QDateTime>
 #include <QTest>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "lexer.h"
 
-#include "errormap.h"
+#include "oraerror.h"
 
 namespace server {
 namespace {

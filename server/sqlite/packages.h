@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "catalog.h"
+#include "front/catalog.h"
 
 namespace server::packages {
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "db/driver.h"
+#include "front/statementtranslator.h"
 #include "sessionstate.h"
-#include "translator.h"
 
 #include <QHash>
 #include <QString>

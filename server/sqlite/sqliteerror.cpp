@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "errormap.h"
+#include "sqliteerror.h"
+
+#include "front/oraerror.h"
 
 #include <QRegularExpression>
 
@@ -37,17 +39,6 @@ const Mapping mappings[] = {
 };
 
 } // namespace
-
-db::DatabaseError oracleError(int oracleCode, const QString &text)
-{
-    return db::DatabaseError(oracleCode,
-                             QStringLiteral("ORA-%1: %2").arg(oracleCode, 5, 10, QLatin1Char('0')).arg(text));
-}
-
-db::DatabaseError oracleError(int oracleCode, const char *text)
-{
-    return oracleError(oracleCode, QString::fromUtf8(text));
-}
 
 db::DatabaseError sqliteError(const QString &message)
 {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sqliteutil.h"
 
-#include "errormap.h"
+#include "sqliteerror.h"
 
 #include <sqlite3.h>
 

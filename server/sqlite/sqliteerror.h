@@ -2,6 +2,7 @@
 #pragma once
 
 #include "db/databaseerror.h"
+#include "front/oraerror.h"
 
 struct sqlite3;
 
@@ -12,9 +13,5 @@ namespace server {
 // Oracle code ("ORA-01722: invalid number", raised by the SQL functions) keeps it.
 db::DatabaseError sqliteError(sqlite3 *db, int resultCode);
 db::DatabaseError sqliteError(const QString &sqliteMessage);
-
-// An error with the given Oracle code and text ("ORA-%05d: text").
-db::DatabaseError oracleError(int oracleCode, const QString &text);
-db::DatabaseError oracleError(int oracleCode, const char *text);
 
 } // namespace server

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "server/oranumber.h"
+#include "oranumber.h"
 
 #include <QString>
 #include <QStringView>

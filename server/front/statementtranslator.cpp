@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "translator.h"
+#include "statementtranslator.h"
 
-#include "errormap.h"
 #include "lexer.h"
+#include "oraerror.h"
 
 #include <QSet>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "packages.h"
 
-#include "errormap.h"
 #include "sessionstate.h"
+#include "sqliteerror.h"
 #include "sqliteutil.h"
 
 #include <QRegularExpression>

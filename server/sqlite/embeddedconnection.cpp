@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "embeddedconnection.h"
 
-#include "catalog.h"
 #include "datetext.h"
-#include "errormap.h"
+#include "front/catalog.h"
+#include "front/statementtranslator.h"
 #include "functions.h"
 #include "schema.h"
+#include "sqliteerror.h"
 #include "sqliteutil.h"
-#include "translator.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

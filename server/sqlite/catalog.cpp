@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "catalog.h"
+#include "front/catalog.h"
 
 #include "packages.h"
 

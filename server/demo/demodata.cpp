@@ -2,9 +2,9 @@
 #include "demodata.h"
 
 #include "bmpwriter.h"
-#include "datetext.h"
-#include "errormap.h"
-#include "sqliteutil.h"
+#include "sqlite/datetext.h"
+#include "sqlite/sqliteerror.h"
+#include "sqlite/sqliteutil.h"
 
 #include <sqlite3.h>
 
