@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # A throwaway PostgreSQL 15 cluster for tests and benchmarks, in a private folder: the server
-# listens only on a unix socket in that folder (no TCP), trusts whoever can reach the socket,
-# and skips fsync. Run as root, the folder belongs to the postgres user, since initdb and the
+# listens only on a unix socket in that folder (no TCP), trusts whoever can reach the socket
+# (but members of the role password_login, who log in with their password), and skips fsync. Run as root, the folder belongs to the postgres user, since initdb and the
 # server refuse to run as root.
 #
 #   scripts/pg-cluster.sh start [DIR]   makes DIR (a new folder under /tmp when not given), creates
 #                                       the cluster there unless it has one, starts the server and
 #                                       prints its administrator URI: postgresql://postgres@/postgres?host=DIR
-#   scripts/pg-cluster.sh halt DIR      stops the server at once (as a crash or a shutdown would);
-#                                       the folder stays, and start DIR starts it again
+#   scripts/pg-cluster.sh halt DIR [immediate|fast]
+#                                       stops the server: at once, as a crash would (immediate), or
+#                                       ending every session first (fast, a shutdown); the folder
+#                                       stays, and start DIR starts it again
 #   scripts/pg-cluster.sh stop DIR      stops the server and removes DIR
 #
 # A cluster that cannot start makes the script fail with the server's own words.
@@ -32,7 +34,7 @@ as_owner() {
 }
 
 usage() {
-  die "usage: $0 start [DIR] | halt DIR | stop DIR"
+  die "usage: $0 start [DIR] | halt DIR [immediate|fast] | stop DIR"
 }
 
 start() {
@@ -55,6 +57,10 @@ start() {
       cat "$dir/initdb.log" >&2
       die "initdb failed in $dir"
     fi
+    {
+      echo "local all +password_login scram-sha-256"
+      echo "local all all trust"
+    } | as_owner tee "$dir/data/pg_hba.conf" >/dev/null
   fi
   if ! as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 -s \
     -o "-c listen_addresses='' -c unix_socket_directories='$dir' -p $port -c fsync=off \
@@ -63,14 +69,23 @@ start() {
     tail -n 20 "$dir/server.log" >&2 || true
     die "the server in $dir did not start"
   fi
-  echo "postgresql://postgres@/postgres?host=$dir&port=$port"
+  local uri="postgresql://postgres@/postgres?host=$dir&port=$port"
+  # Members of password_login must give their password, as on a production server; everyone
+  # else is trusted. The tests of wrong passwords and of the password prompt log in so.
+  if [ ! -f "$dir/roles.done" ]; then
+    psql "$uri" -q -v ON_ERROR_STOP=1 -c "CREATE ROLE password_login NOLOGIN" >/dev/null ||
+      die "could not create the role password_login in $dir"
+    touch "$dir/roles.done"
+  fi
+  echo "$uri"
 }
 
 halt() {
-  local dir=${1:-}
+  local dir=${1:-} mode=${2:-immediate}
   [ -n "$dir" ] || usage
+  case "$mode" in immediate | fast) ;; *) usage ;; esac
   [ -f "$dir/data/postmaster.pid" ] || return 0
-  as_owner "$bindir/pg_ctl" -D "$dir/data" -m immediate -w -s stop
+  as_owner "$bindir/pg_ctl" -D "$dir/data" -m "$mode" -w -s stop
 }
 
 stop() {
@@ -90,7 +105,7 @@ stop() {
 
 case "${1:-}" in
 start) start "${2:-}" ;;
-halt) halt "${2:-}" ;;
+halt) halt "${2:-}" "${3:-}" ;;
 stop) stop "${2:-}" ;;
 *) usage ;;
 esac

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QLoggingCategory>
 #include <QTimeZone>
 
 #include <libpq-fe.h>
@@ -14,6 +15,15 @@
 
 namespace db::postgres {
 namespace {
+
+Q_LOGGING_CATEGORY(serverNotices, "ven111.postgres.notice", QtWarningMsg)
+
+// The server's notices and warnings (a table that did not exist for DROP ... IF EXISTS, a
+// session ending at shutdown) are for whoever debugs the client, not for the user's console.
+void logNotice(void *, const char *message)
+{
+    qCDebug(serverNotices, "%s", message);
+}
 
 // Prepared statements a connection keeps at most; the oldest goes first.
 constexpr int maxPrepared = 200;
@@ -233,6 +243,7 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString &connectionString
 PgConnection::PgConnection(PGconn *conn)
     : m_conn(conn), m_cancel(PQgetCancel(conn)), m_userName(QString::fromUtf8(PQuser(conn)))
 {
+    PQsetNoticeProcessor(m_conn, logNotice, nullptr);
 }
 
 PgConnection::~PgConnection()

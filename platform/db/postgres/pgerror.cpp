@@ -22,6 +22,7 @@ struct Mapping
     int code;
     const char *text; // Oracle's text
     Subject subject = Subject::None;
+    const char *messageStart = nullptr; // when set, only messages that begin so
 };
 
 // Ordered: a full state is listed before the class it belongs to.
@@ -29,6 +30,8 @@ const Mapping mappings[] = {
     {"22P02", 1722, "invalid number"},
     {"42P01", 942, "table or view does not exist"},
     {"42703", 904, "\"%1\": invalid identifier", Subject::Column},
+    // Two values the server will not compare (numeric = text), where Oracle would convert one.
+    {"42883", 932, "inconsistent datatypes", Subject::None, "operator does not exist"},
     {"42883", 904, "\"%1\": invalid identifier", Subject::Column}, // an unknown function
     {"23505", 1, "unique constraint (%1) violated", Subject::Constraint},
     {"22012", 1476, "divisor is equal to zero"},
@@ -56,12 +59,14 @@ const Mapping mappings[] = {
     {"08", 3113, "end-of-file on communication channel"},
 };
 
-const Mapping *mappingFor(const QString &sqlState)
+const Mapping *mappingFor(const QString &sqlState, const QString &message = {})
 {
     if (sqlState.size() != 5)
         return nullptr;
     for (const Mapping &mapping : mappings) {
         const QLatin1String state(mapping.sqlState);
+        if (mapping.messageStart && !message.startsWith(QLatin1String(mapping.messageStart)))
+            continue;
         if (state.size() == 5 ? sqlState == state : sqlState.startsWith(state))
             return &mapping;
     }
@@ -148,7 +153,7 @@ DatabaseError oracleError(const ServerError &error)
     if (const auto m = oracleCoded.match(error.message); m.hasMatch())
         return DatabaseError(m.captured(1).toInt(), error.message);
 
-    if (const Mapping *mapping = mappingFor(error.sqlState)) {
+    if (const Mapping *mapping = mappingFor(error.sqlState, error.message)) {
         QString text = subjectText(*mapping, error);
         // Failures of the connection itself say what happened; the others read as Oracle's.
         if (mapping->code == 3113 || mapping->code == 1033 || mapping->code == 12154) {
