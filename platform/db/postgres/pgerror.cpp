@@ -214,8 +214,9 @@ DatabaseError connectError(const pg_conn *conn)
     if (PQconnectionNeedsPassword(conn))
         return DatabaseError(1017, formatted(1017, QStringLiteral("invalid username/password; logon denied "
                                                                   "(no password was given)")));
+    // Nothing answered: libpq's first line says where it tried and what the system said.
     return DatabaseError(12541,
-                         formatted(12541, QStringLiteral("TNS:no listener (%1)").arg(firstLine(reason))));
+                         formatted(12541, QStringLiteral("TNS:no listener (%1)").arg(firstLine(message))));
 }
 
 DatabaseError notConnectedError()

@@ -81,6 +81,8 @@ private slots:
     void sessionSpeaksTheClientsTimeZone();
     void datesKeepTheirDay();
 
+    void connectionUris_data();
+    void connectionUris();
     void sqlStateTable_data();
     void sqlStateTable();
     void serverErrors_data();
@@ -403,6 +405,24 @@ void tst_PgConnection::datesKeepTheirDay()
     QCOMPARE(
         scalar(*m_db, QStringLiteral("select dia from t where dia = $1"), {QDate(2026, 11, 1)}).toDateTime(),
         QDateTime(QDate(2026, 11, 1), QTime(0, 0)));
+}
+
+void tst_PgConnection::connectionUris_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("uri");
+    QTest::newRow("postgresql scheme") << "postgresql://admin@/erp?host=/run/pg" << true;
+    QTest::newRow("short scheme, any case") << "Postgres://db.example/erp" << true;
+    QTest::newRow("a database file") << "demo/erp-demo.db" << false;
+    QTest::newRow("an absolute file") << "/var/erp/postgresql.db" << false;
+    QTest::newRow("key=value string is no URI") << "host=/run/pg dbname=erp" << false;
+}
+
+void tst_PgConnection::connectionUris()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, uri);
+    QCOMPARE(db::postgres::isConnectionUri(text), uri);
 }
 
 void tst_PgConnection::sqlStateTable_data()
