@@ -629,6 +629,42 @@ void spellNames(Nodes &nodes, bool ddl, bool castGroup)
     }
 }
 
+// Rows that the statement's ORDER BY leaves tied come in an order of the server's choosing,
+// which differs between backends (the embedded server leaves them as its grouping sorted
+// them). The top level's ORDER BY is completed with the select list's columns in order, so
+// that the report lists tied rows (two rates of one agent and price table) as the embedded
+// server does, whatever plan PostgreSQL picks.
+void breakTies(Nodes &nodes)
+{
+    if (nodes.empty() || !nodes.front().isWord("SELECT"))
+        return;
+    size_t start = 1;
+    if (start < nodes.size() && (nodes[start].isWord("DISTINCT") || nodes[start].isWord("ALL")))
+        ++start;
+    size_t end = start;
+    while (end < nodes.size() && !endsClause(nodes[end]))
+        ++end;
+    const std::vector<Nodes> items =
+        splitAt(Nodes(nodes.begin() + qsizetype(start), nodes.begin() + qsizetype(end)), ",");
+    for (const Nodes &item : items)
+        if (item.empty() || item.back().isOp("*"))
+            return;
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        if (!nodes[i].isWord("ORDER") || !nodes[i + 1].isWord("BY"))
+            continue;
+        size_t stop = i + 2;
+        while (stop < nodes.size() && !nodes[stop].isWord("FOR") && !nodes[stop].isOp(";"))
+            ++stop;
+        Nodes extra;
+        for (size_t k = 1; k <= items.size(); ++k) {
+            extra.push_back(op(QStringLiteral(","), QString()));
+            extra.push_back(Node{Token{Token::Number, QString::number(k), QStringLiteral(" ")}, {}, {}, false});
+        }
+        nodes.insert(nodes.begin() + qsizetype(stop), extra.begin(), extra.end());
+        return;
+    }
+}
+
 } // namespace
 
 bool isSessionTable(const QString &schema, const QString &table)
@@ -671,6 +707,7 @@ void PostgresDialect::rewrite(Nodes &nodes) const
     convertAssignedValues(nodes);
     rewriteLike(nodes);
     typeNullTestedParameters(nodes);
+    breakTies(nodes);
     spellNames(nodes, ddl, false);
 }
 
