@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "demo/demodata.h"
 #include "db/driver.h"
+#include "demo/demodata.h"
 
 #include <QString>
 

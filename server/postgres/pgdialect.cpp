@@ -658,7 +658,8 @@ void breakTies(Nodes &nodes)
         Nodes extra;
         for (size_t k = 1; k <= items.size(); ++k) {
             extra.push_back(op(QStringLiteral(","), QString()));
-            extra.push_back(Node{Token{Token::Number, QString::number(k), QStringLiteral(" ")}, {}, {}, false});
+            extra.push_back(
+                Node{Token{Token::Number, QString::number(k), QStringLiteral(" ")}, {}, {}, false});
         }
         nodes.insert(nodes.begin() + qsizetype(stop), extra.begin(), extra.end());
         return;
