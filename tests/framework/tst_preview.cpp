@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "../platform/report/reportfixture.h"
+#include "reportfixture.h"
 
 #include "C_Print_Form5.h"
 #include "U_Preview.h"

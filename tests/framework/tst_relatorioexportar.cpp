@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The export dialog: its controls, the save step with its path rules and messages, and the
 // files it makes through its own print form, read back with openpyxl under a Brazilian locale.
-#include "export/workbookreader.h"
 #include "exportformsupport.h"
+#include "workbookreader.h"
 
 #include "C_Print_Form5.h"
 #include "U_RelatorioExportar.h"

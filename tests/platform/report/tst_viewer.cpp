@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "pdftext.h"
 #include "reportfixture.h"
 
 #include "report/printerdevice.h"
@@ -28,17 +29,6 @@ Rows longListing()
             rows.append(row(team, QStringLiteral("%1 Agente").arg(team), 20, 1000 + i, 10));
     }
     return rows;
-}
-
-QStringList pdfPages(const QString &file)
-{
-    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    QProcess process;
-    process.start(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
-    process.waitForFinished(60000);
-    QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\f'));
-    pages.removeLast();
-    return pages;
 }
 
 } // namespace
@@ -254,7 +244,7 @@ void tst_Viewer::printsTheViewedPages()
 {
     QFETCH(QString, choice);
     QFETCH(int, printedPages);
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+    if (!hasPdfToText())
         QSKIP("pdftotext (poppler-utils) is not installed; it reads the printed file back");
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("impresso.pdf"));
@@ -288,7 +278,7 @@ void tst_Viewer::printsTheViewedPages()
         QVERIFY(!QFile::exists(file));
         return;
     }
-    const QStringList pages = pdfPages(file);
+    const QStringList pages = pdfPages(file, PdfLayout::ReadingOrder);
     QCOMPARE(pages.size(), printedPages);
     const int first = choice == QLatin1String("current") ? 3 : choice == QLatin1String("2-3") ? 2 : 1;
     for (int i = 0; i < printedPages; ++i)

@@ -374,7 +374,7 @@ void tst_Ven111Report::serverErrorReachesExceptionEvent()
 // this PDF file", and the file read back holds the report.
 void tst_Ven111Report::printsToPdf()
 {
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+    if (!hasPdfToText())
         QSKIP("pdftotext (poppler-utils) is not installed");
     QTemporaryDir dir;
     const QString pdf = dir.filePath("ven111.pdf");

@@ -6,7 +6,7 @@
 // with a subreport whose own summary computes a rate, and a page footer with page numbers.
 // A5 landscape, so that a few dozen rows make several pages.
 
-#include "../db/fakedriver.h"
+#include "fakedriver.h"
 
 #include "core/floatformat.h"
 #include "db/query.h"

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QProcess>
+#include "pdftext.h"
+
 #include <QStringList>
 
 // A small ERP database for report VEN111 whose figures are worked out by hand, run as the
@@ -108,14 +109,3 @@ inline const QStringList ven111Fixture = {
     "sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, "
     "aliquota_comissao, valor_comissao) values (4, 1, 203, 3, 1, 5, 0, 500, 2.2, 11)",
 };
-
-// The text of a PDF file as pdftotext lays it out (columns kept on their lines); empty when
-// pdftotext did not run.
-inline QString pdfText(const QString &pdf)
-{
-    QProcess pdftotext;
-    pdftotext.start("pdftotext", {"-layout", pdf, "-"});
-    if (!pdftotext.waitForFinished(30000))
-        return QString();
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
-}
