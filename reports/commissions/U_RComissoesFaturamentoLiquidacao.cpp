@@ -24,6 +24,7 @@
 #include "ui/application.h"
 #include "ui/messagedialog.h"
 #include "ui/widgets/dateedit.h"
+#include "ui/widgets/elidedlabel.h"
 #include "ui/widgets/lookupcombobox.h"
 #include "ui/widgets/speedbutton.h"
 
@@ -168,9 +169,10 @@ ui::SpeedButton *TF_RComissoesFaturamentoLiquidacao::botaoPesquisa(const char *n
     return button;
 }
 
+// A long agent name ends with an ellipsis inside the label instead of being cut.
 QLabel *TF_RComissoesFaturamentoLiquidacao::estado(const char *name, const QString &texto, int top)
 {
-    auto *label = new QLabel(texto, this);
+    auto *label = new ui::ElidedLabel(texto, this);
     label->setObjectName(QLatin1String(name));
     label->setGeometry(252, top, 222, 19);
     label->setFixedSize(222, 19);
@@ -219,6 +221,7 @@ void TF_RComissoesFaturamentoLiquidacao::B_VisualizaClick(QObject *Sender)
         codigoEmpresa.clear();
     else
         codigoEmpresa.setAsFloat(empresa.toDouble());
+    m_empresaRelatorio = empresa;
     Q_Relatorio->paramByName(QStringLiteral("CODIGO_REPRESENTANTE")).setAsFloat(edtRep->Value());
     Q_Relatorio->paramByName(QStringLiteral("DATA_INICIAL")).setAsDate(edtDataFatIni->date());
     Q_Relatorio->paramByName(QStringLiteral("DATA_FINAL")).setAsDate(edtDataFatFim->date());
@@ -248,9 +251,11 @@ void TF_RComissoesFaturamentoLiquidacao::B_VisualizaClick(QObject *Sender)
     }
 }
 
+// The logo is the one of the company the report is about, which need not be the session's.
 void TF_RComissoesFaturamentoLiquidacao::ppHeaderBand1BeforePrint(QObject *)
 {
-    const QImage logotipo = LogotipoEmpresa();
+    const QImage logotipo =
+        m_empresaRelatorio.isNull() ? QImage() : LogotipoEmpresa(m_empresaRelatorio.toDouble());
     if (logotipo.isNull())
         ppLayout.ppImage1->clearPicture();
     else
@@ -369,6 +374,9 @@ void TF_RComissoesFaturamentoLiquidacao::edtRepExit(QObject *)
     edtRep->setFocus();
     lblRep->clear();
     edtRep->setValue(0);
+    // A click that took the focus from here (Visualiza, Imprime) must not go on to run the
+    // report for every agent in place of the refused one.
+    throw ui::Abort();
 }
 
 bool TF_RComissoesFaturamentoLiquidacao::eventFilter(QObject *watched, QEvent *event)
