@@ -22,6 +22,7 @@
 #include "report/variable.h"
 #include "ui/abort.h"
 #include "ui/application.h"
+#include "ui/cursorguard.h"
 #include "ui/messagedialog.h"
 #include "ui/widgets/dateedit.h"
 #include "ui/widgets/elidedlabel.h"
@@ -34,6 +35,7 @@
 #include <QScopeGuard>
 
 #include <memory>
+#include <optional>
 
 QPointer<TF_RComissoesFaturamentoLiquidacao> F_RComissoesFaturamentoLiquidacao;
 
@@ -186,6 +188,7 @@ QLabel *TF_RComissoesFaturamentoLiquidacao::estado(const char *name, const QStri
 void TF_RComissoesFaturamentoLiquidacao::FormShow(QObject *Sender)
 {
     TF_Print_Form5::FormShow(Sender);
+    const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);
     Q_Empresa->close();
     Q_Empresa->open();
     cmbEmpresa->setKeyValue(EmpresaAtual());
@@ -208,6 +211,9 @@ void TF_RComissoesFaturamentoLiquidacao::B_VisualizaClick(QObject *Sender)
     if (edtDataFatFim->date() < edtDataFatIni->date())
         informa(QStringLiteral("Data Inicial do Faturamento não pode ser maior que a final!"));
 
+    // The statements take seconds on a large database: the SQL-wait cursor until they are
+    // done, restored before any message and on every failure.
+    std::optional<ui::CursorGuard> cursor(std::in_place, ui::CursorGuard::SqlWait);
     GravaEquipes();
 
     Q_Relatorio->close();
@@ -233,13 +239,13 @@ void TF_RComissoesFaturamentoLiquidacao::B_VisualizaClick(QObject *Sender)
 
     Q_Relatorio->open();
     QResumo->open();
-
-    if (Q_Relatorio->isEmpty())
-        informa(QStringLiteral("Não Existe Dados para Exibição"));
-
     // The page footer names who ran the report: the server's user, whose sales teams and
     // visibility the figures follow.
     ppLayout.ppUsuario->setCaption(UsuarioBanco());
+    cursor.reset();
+
+    if (Q_Relatorio->isEmpty())
+        informa(QStringLiteral("Não Existe Dados para Exibição"));
 
     if (Sender == B_Visualiza) {
         m_relatorio->setDeviceType(QStringLiteral("Screen"));
@@ -334,7 +340,10 @@ void TF_RComissoesFaturamentoLiquidacao::SpeedButton1Click(QObject *)
 
 void TF_RComissoesFaturamentoLiquidacao::B_AgenteClick(QObject *)
 {
-    GravaEquipes();
+    {
+        const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);
+        GravaEquipes();
+    }
     const bool soEquipesDigitadas = !mmEquipe->toPlainText().trimmed().isEmpty();
     const QVariant codigo = F_PesquisaGlobal5->Open(ven111::agentesLookupSql(soEquipesDigitadas), 1, 2, 3,
                                                     pgWordSearch, QString());
@@ -362,7 +371,10 @@ void TF_RComissoesFaturamentoLiquidacao::edtRepExit(QObject *)
         consulta->paramByName(QStringLiteral("CODIGO_EMPRESA")).clear();
     else
         consulta->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa.toDouble());
-    consulta->open();
+    {
+        const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);
+        consulta->open();
+    }
     if (!consulta->isEmpty()) {
         consulta->first();
         lblRep->setText(consulta->fieldByName(QStringLiteral("Descrição")).asString());

@@ -7,6 +7,7 @@
 #include "U_Datamodule_Library.h"
 #include "U_Preview.h"
 #include "U_RComissoesFaturamentoLiquidacao.h"
+#include "cursorwatch.h"
 #include "erpfixture.h"
 #include "ven111fixture.h"
 #include "ven111relatorio.h"
@@ -180,6 +181,7 @@ private slots:
     void logoOfTheReportsCompany();
     void refusedAgentStopsTheRun_data();
     void refusedAgentStopsTheRun();
+    void statementsRunUnderTheBusyCursor();
 
 private:
     // Fills the filters and clicks `button`; a preview that opens is closed at once.
@@ -641,6 +643,37 @@ void tst_Ven111Report::refusedAgentStopsTheRun()
     QVERIFY(m_exceptions.isEmpty());
     QCOMPARE(m_form->edtRep->Value(), 0.0);
     QVERIFY(!m_form->botaoClicado());
+}
+
+// Every statement the window runs shows the SQL-wait cursor (the report's pages the hourglass),
+// and the cursor is back to normal after each path: a report shown, an agent refused, no data.
+void tst_Ven111Report::statementsRunUnderTheBusyCursor()
+{
+    std::shared_ptr<CursorWatch> watch;
+    const db::ConnectionHandle watched = CursorWatch::start(m_gerente, watch);
+    const auto restore = qScopeGuard([&] {
+        m_form.reset();
+        m_data->Database1->setHandle(m_gerente);
+        db::Session::defaultSession().unregisterConnection(watched);
+    });
+    m_form.reset();
+    m_data->Database1->setHandle(watched);
+    m_form = std::make_unique<TF_RComissoesFaturamentoLiquidacao>();
+    m_form->show();
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    run(m_form->B_Visualiza, QString(), 201);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    m_form->edtRep->setValue(999);
+    QVERIFY_THROWS_EXCEPTION(ui::Abort, m_form->edtRepExit(m_form->edtRep));
+    QVERIFY(!QGuiApplication::overrideCursor());
+    run(m_form->B_Imprime, QString(), 0, QDate(2025, 1, 1), QDate(2025, 1, 31));
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    QCOMPARE(ui::MessageDialog::records().size(), 2); // the refused agent, no data
+    QVERIFY(m_exceptions.isEmpty());
+    QVERIFY(watch->statements.size() > 10);
+    QVERIFY2(watch->withoutCursor().isEmpty(), qPrintable(watch->withoutCursor().join('\n')));
 }
 
 QTEST_MAIN(tst_Ven111Report)
