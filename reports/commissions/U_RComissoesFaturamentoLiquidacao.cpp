@@ -253,6 +253,11 @@ void TF_RComissoesFaturamentoLiquidacao::B_VisualizaClick(QObject *Sender)
         Preview(Sender, m_relatorio.get());
     } else {
         m_relatorio->setDeviceType(QStringLiteral("Printer"));
+        // The hourglass from the moment the pages are laid out (after the printer's dialog,
+        // which asks the user) until they are printed.
+        std::optional<ui::CursorGuard> hourglass;
+        m_relatorio->setBeforePrint([&hourglass](report::Report &) { hourglass.emplace(); });
+        const auto forget = qScopeGuard([this] { m_relatorio->setBeforePrint({}); });
         m_relatorio->print();
     }
 }

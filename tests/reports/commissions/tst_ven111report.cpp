@@ -31,6 +31,7 @@
 #include "ui/widgets/speedbutton.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
@@ -663,6 +664,24 @@ void tst_Ven111Report::statementsRunUnderTheBusyCursor()
     QVERIFY(!QGuiApplication::overrideCursor());
 
     run(m_form->B_Visualiza, QString(), 201);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    // Printed (to a file): the printer's dialog without the hourglass, the pages with it.
+    QTemporaryDir dir;
+    bool busyAtDialog = true;
+    report::PrinterDevice::setDialogHook(
+        [&](QPrinter &printer, const report::PrinterDevice::DialogRequest &) {
+            busyAtDialog = QGuiApplication::overrideCursor() != nullptr;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(dir.filePath("ven111.pdf"));
+            return true;
+        });
+    const qsizetype beforePrint = watch->statements.size();
+    run(m_form->B_Imprime, QString(), 202);
+    report::PrinterDevice::setDialogHook(
+        [](QPrinter &, const report::PrinterDevice::DialogRequest &) { return false; });
+    QVERIFY(!busyAtDialog);
+    QVERIFY(QFileInfo(dir.filePath("ven111.pdf")).size() > 0);
+    QVERIFY(watch->statements.mid(beforePrint).filter("LOGOTIPO").size() > 0);
     QVERIFY(!QGuiApplication::overrideCursor());
     m_form->edtRep->setValue(999);
     QVERIFY_THROWS_EXCEPTION(ui::Abort, m_form->edtRepExit(m_form->edtRep));
