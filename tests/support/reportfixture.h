@@ -207,6 +207,11 @@ struct Fixture
         team->setPreventOrphans(options.preventOrphans);
         agent = &report.addGroup(QStringLiteral("AGENTE"));
         agent->setKeepTogether(options.keepTogether);
+        // A team's name prints again for each team and an agent's for each run of the agent.
+        static_cast<FieldText *>(report.findComponent(QStringLiteral("fldEquipe")))
+            ->setRepeatedValuesGroup(team);
+        static_cast<FieldText *>(report.findComponent(QStringLiteral("fldAgente")))
+            ->setRepeatedValuesGroup(agent);
 
         // An agent with a single line gets no subtotal.
         Band &agentFooter = agent->footer();

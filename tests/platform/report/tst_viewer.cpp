@@ -4,8 +4,12 @@
 
 #include "report/printerdevice.h"
 #include "report/viewer.h"
+#include "report/wording.h"
+
+#include "core/error.h"
 
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -51,6 +55,8 @@ private slots:
     void printsTheViewedPages_data();
     void printsTheViewedPages();
     void reportPrintsOnThePrinterByName();
+    void missingPrinterInTheUsersLanguage_data();
+    void missingPrinterInTheUsersLanguage();
     void viewerDetachesFromItsReport();
     void firstPageShowsWhileTheRestIsLaidOut();
     void failedGenerationBringsBackThePagesShown();
@@ -303,6 +309,53 @@ void tst_Viewer::reportPrintsOnThePrinterByName()
     QVERIFY(m_fixture->report.print());
     QCOMPARE(asked, 1);
     QVERIFY(QFileInfo(file).size() > 0);
+}
+
+void tst_Viewer::missingPrinterInTheUsersLanguage_data()
+{
+    QTest::addColumn<report::Wording::Language>("language");
+    QTest::addColumn<QString>("printer");
+    QTest::addColumn<QString>("message");
+    using L = report::Wording::Language;
+    QTest::newRow("named, Portuguese")
+        << L::Portuguese << "Fila 3"
+        << "A impressora \"Fila 3\" não está disponível. Verifique se ela está ligada ou escolha outra e "
+           "imprima novamente.";
+    QTest::newRow("default, Portuguese")
+        << L::Portuguese << "Default"
+        << "Nenhuma impressora padrão está disponível. Instale ou ligue uma impressora e imprima novamente.";
+    QTest::newRow("named, Spanish") << L::Spanish << "Fila 3"
+                                    << "La impresora \"Fila 3\" no está disponible. Verifique que esté "
+                                       "encendida o elija otra e imprima de nuevo.";
+    QTest::newRow("named, English")
+        << L::English << "Fila 3"
+        << "The printer \"Fila 3\" is not available. Check that it is switched on "
+           "or choose another and print again.";
+}
+
+// The report's printer is not there: the user reads why, in the module's language.
+void tst_Viewer::missingPrinterInTheUsersLanguage()
+{
+    QFETCH(report::Wording::Language, language);
+    QFETCH(QString, printer);
+    QFETCH(QString, message);
+    if (printer == QLatin1String("Default") ? !QPrinterInfo::defaultPrinter().isNull()
+                                            : !QPrinterInfo::printerInfo(printer).isNull())
+        QSKIP("this machine has that printer");
+    report::Wording::setLanguage(language);
+    const auto restore =
+        qScopeGuard([] { report::Wording::setLanguage(report::Wording::Language::Portuguese); });
+    report::PrinterDevice::setDialogHook(
+        [](QPrinter &, const report::PrinterDevice::DialogRequest &) { return true; });
+    m_fixture->report.pageSetup().setPrinterName(printer);
+    m_fixture->report.setDeviceType(QStringLiteral("Printer"));
+    QString error;
+    try {
+        m_fixture->report.print();
+    } catch (const core::Error &e) {
+        error = e.message();
+    }
+    QCOMPARE(error, message);
 }
 
 void tst_Viewer::viewerDetachesFromItsReport()
