@@ -92,7 +92,6 @@ private slots:
 
 private:
     void open();
-    int expectedPosition(const QString &rule, int start) const;
 
     ui::Application *m_app = nullptr;
     QStringList m_exceptions;
@@ -305,25 +304,21 @@ void tst_Preview::typedPageAndEnter()
     QCOMPARE(m_form->L_Status->text(), m_form->ppViewer1->status());
 }
 
-int tst_Preview::expectedPosition(const QString &rule, int start) const
+namespace {
+
+// Where a key leaves the page's scroll position, from where it was (`start`), the size of one
+// step and the bottom of the page; every position stays within the page.
+using Position = std::function<int(int start, int step, int bottom)>;
+
+const Position top = [](int, int, int) { return 0; };
+const Position bottom = [](int, int, int bottom) { return bottom; };
+const Position unchanged = [](int start, int, int) { return start; };
+Position steps(int count)
 {
-    const report::Viewer *v = m_form->ppViewer1;
-    const int step = v->verticalIncrement();
-    int position = start;
-    if (rule == QLatin1String("top"))
-        position = 0;
-    else if (rule == QLatin1String("bottom"))
-        position = v->verticalBottom();
-    else if (rule == QLatin1String("10 steps down"))
-        position = start + 10 * step;
-    else if (rule == QLatin1String("10 steps up"))
-        position = start - 10 * step;
-    else if (rule == QLatin1String("1 step down"))
-        position = start + step;
-    else if (rule == QLatin1String("1 step up"))
-        position = start - step;
-    return std::clamp(position, 0, v->verticalBottom());
+    return [count](int start, int step, int) { return start + count * step; };
 }
+
+} // namespace
 
 void tst_Preview::pageEditKeys_data()
 {
@@ -331,25 +326,24 @@ void tst_Preview::pageEditKeys_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("shift");
     QTest::addColumn<int>("page"); // 0: the last one
-    QTest::addColumn<QString>("position");
+    QTest::addColumn<Position>("position");
     const Qt::KeyboardModifiers none = Qt::NoModifier;
     const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
-    QTest::newRow("Page Down at the top") << "top" << int(Qt::Key_PageDown) << none << 2 << "10 steps down";
-    QTest::newRow("Page Down at the bottom") << "bottom" << int(Qt::Key_PageDown) << none << 3 << "top";
-    QTest::newRow("Page Up in the middle") << "middle" << int(Qt::Key_PageUp) << none << 2 << "10 steps up";
-    QTest::newRow("Page Up at the top") << "top" << int(Qt::Key_PageUp) << none << 1 << "bottom";
-    QTest::newRow("Ctrl+End") << "middle" << int(Qt::Key_End) << ctrl << 0 << "top";
-    QTest::newRow("Ctrl+Shift+End") << "top" << int(Qt::Key_End) << (ctrl | Qt::ShiftModifier) << 2
-                                    << "bottom";
-    QTest::newRow("End") << "top" << int(Qt::Key_End) << none << 2 << "bottom";
-    QTest::newRow("Ctrl+Home") << "middle" << int(Qt::Key_Home) << ctrl << 1 << "top";
-    QTest::newRow("Ctrl+Alt+Home") << "middle" << int(Qt::Key_Home) << (ctrl | Qt::AltModifier) << 2 << "top";
-    QTest::newRow("Home") << "bottom" << int(Qt::Key_Home) << none << 2 << "top";
-    QTest::newRow("Up") << "middle" << int(Qt::Key_Up) << none << 2 << "1 step up";
-    QTest::newRow("Up at the top") << "top" << int(Qt::Key_Up) << none << 2 << "top";
-    QTest::newRow("Down") << "middle" << int(Qt::Key_Down) << none << 2 << "1 step down";
-    QTest::newRow("Down at the bottom") << "bottom" << int(Qt::Key_Down) << none << 2 << "bottom";
-    QTest::newRow("other key") << "middle" << int(Qt::Key_F5) << none << 2 << "same";
+    QTest::newRow("Page Down at the top") << "top" << int(Qt::Key_PageDown) << none << 2 << steps(10);
+    QTest::newRow("Page Down at the bottom") << "bottom" << int(Qt::Key_PageDown) << none << 3 << top;
+    QTest::newRow("Page Up in the middle") << "middle" << int(Qt::Key_PageUp) << none << 2 << steps(-10);
+    QTest::newRow("Page Up at the top") << "top" << int(Qt::Key_PageUp) << none << 1 << bottom;
+    QTest::newRow("Ctrl+End") << "middle" << int(Qt::Key_End) << ctrl << 0 << top;
+    QTest::newRow("Ctrl+Shift+End") << "top" << int(Qt::Key_End) << (ctrl | Qt::ShiftModifier) << 2 << bottom;
+    QTest::newRow("End") << "top" << int(Qt::Key_End) << none << 2 << bottom;
+    QTest::newRow("Ctrl+Home") << "middle" << int(Qt::Key_Home) << ctrl << 1 << top;
+    QTest::newRow("Ctrl+Alt+Home") << "middle" << int(Qt::Key_Home) << (ctrl | Qt::AltModifier) << 2 << top;
+    QTest::newRow("Home") << "bottom" << int(Qt::Key_Home) << none << 2 << top;
+    QTest::newRow("Up") << "middle" << int(Qt::Key_Up) << none << 2 << steps(-1);
+    QTest::newRow("Up at the top") << "top" << int(Qt::Key_Up) << none << 2 << top;
+    QTest::newRow("Down") << "middle" << int(Qt::Key_Down) << none << 2 << steps(1);
+    QTest::newRow("Down at the bottom") << "bottom" << int(Qt::Key_Down) << none << 2 << bottom;
+    QTest::newRow("other key") << "middle" << int(Qt::Key_F5) << none << 2 << unchanged;
 }
 
 void tst_Preview::pageEditKeys()
@@ -358,7 +352,7 @@ void tst_Preview::pageEditKeys()
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, shift);
     QFETCH(int, page);
-    QFETCH(QString, position);
+    QFETCH(Position, position);
     open();
     report::Viewer *v = m_form->ppViewer1;
     QVERIFY2(v->verticalBottom() > 20 * v->verticalIncrement(), "the page must scroll well beyond 10 steps");
@@ -372,7 +366,8 @@ void tst_Preview::pageEditKeys()
     QTest::keyClick(m_form->NumEdit1, Qt::Key(key), shift);
     QCOMPARE(v->absolutePageNo(), page);
     QCOMPARE(m_form->NumEdit1->Value(), double(page));
-    QCOMPARE(v->verticalPosition(), expectedPosition(position, start));
+    QCOMPARE(v->verticalPosition(), std::clamp(position(start, v->verticalIncrement(), v->verticalBottom()),
+                                               0, v->verticalBottom()));
 }
 
 void tst_Preview::horizontalArrows()

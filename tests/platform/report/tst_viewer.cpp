@@ -108,40 +108,33 @@ void tst_Viewer::printToDevicesShowsTheFirstPage()
     QVERIFY(m_viewer->focusPolicy() != Qt::NoFocus);
 }
 
+using ViewerAction = std::function<void(report::Viewer &viewer)>;
+
 void tst_Viewer::navigation_data()
 {
-    QTest::addColumn<QString>("action");
+    QTest::addColumn<ViewerAction>("action");
     QTest::addColumn<int>("page");     // from page 2
     QTest::addColumn<bool>("changed"); // whether pageChanged fired
-    QTest::newRow("next") << "next" << 3 << true;
-    QTest::newRow("prior") << "prior" << 1 << true;
-    QTest::newRow("first") << "first" << 1 << true;
-    QTest::newRow("last") << "last" << 4 << true;
-    QTest::newRow("absolute") << "goto 3" << 3 << true;
-    QTest::newRow("same page") << "goto 2" << 2 << false;
-    QTest::newRow("beyond the last") << "goto 99" << 4 << true;
-    QTest::newRow("before the first") << "goto -5" << 1 << true;
+    QTest::newRow("next") << ViewerAction([](report::Viewer &v) { v.nextPage(); }) << 3 << true;
+    QTest::newRow("prior") << ViewerAction([](report::Viewer &v) { v.priorPage(); }) << 1 << true;
+    QTest::newRow("first") << ViewerAction([](report::Viewer &v) { v.firstPage(); }) << 1 << true;
+    QTest::newRow("last") << ViewerAction([](report::Viewer &v) { v.lastPage(); }) << 4 << true;
+    QTest::newRow("absolute") << ViewerAction([](report::Viewer &v) { v.gotoPage(3); }) << 3 << true;
+    QTest::newRow("same page") << ViewerAction([](report::Viewer &v) { v.gotoPage(2); }) << 2 << false;
+    QTest::newRow("beyond the last") << ViewerAction([](report::Viewer &v) { v.gotoPage(99); }) << 4 << true;
+    QTest::newRow("before the first") << ViewerAction([](report::Viewer &v) { v.gotoPage(-5); }) << 1 << true;
 }
 
 void tst_Viewer::navigation()
 {
-    QFETCH(QString, action);
+    QFETCH(ViewerAction, action);
     QFETCH(int, page);
     QFETCH(bool, changed);
     m_viewer->printToDevices();
     m_viewer->gotoPage(2);
     QSignalSpy spy(m_viewer.get(), &report::Viewer::pageChanged);
     QSignalSpy status(m_viewer.get(), &report::Viewer::statusChanged);
-    if (action == QLatin1String("next"))
-        m_viewer->nextPage();
-    else if (action == QLatin1String("prior"))
-        m_viewer->priorPage();
-    else if (action == QLatin1String("first"))
-        m_viewer->firstPage();
-    else if (action == QLatin1String("last"))
-        m_viewer->lastPage();
-    else
-        m_viewer->gotoPage(action.mid(5).toInt());
+    action(*m_viewer);
     QCOMPARE(m_viewer->absolutePageNo(), page);
     QCOMPARE(spy.size(), changed ? 1 : 0);
     QCOMPARE(status.size(), changed ? 1 : 0);
