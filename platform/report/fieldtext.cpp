@@ -20,9 +20,8 @@ QString FieldText::text(LayoutContext &context)
     if (m_field < 0 || !context.pipeline || context.pipeline->eof())
         return QString();
     const Pipeline &pipeline = *context.pipeline;
-    const QString text = m_displayFormat.isEmpty()
-                             ? pipeline.text(m_field)
-                             : DisplayFormat::apply(m_displayFormat, pipeline.value(m_field));
+    const QString text =
+        m_displayFormat.isEmpty() ? pipeline.text(m_field) : m_displayFormat.apply(pipeline.value(m_field));
     if (!m_suppressRepeated)
         return text;
     const bool repeated = m_printedBefore && text == m_lastText;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "report/displayformat.h"
 #include "report/textcomponent.h"
 
 namespace report {
@@ -14,8 +15,8 @@ public:
     void setFieldName(const QString &name) { m_fieldName = name; }
     // A platform float format ("#,0.00;-#,0.00") or date format; empty prints the value as
     // the pipeline delivers it.
-    QString displayFormat() const { return m_displayFormat; }
-    void setDisplayFormat(const QString &format) { m_displayFormat = format; }
+    QString displayFormat() const { return m_displayFormat.format(); }
+    void setDisplayFormat(const QString &format) { m_displayFormat = DisplayFormat(format); }
     // Prints the text only when it differs from what this component printed on the line
     // before (runs of equal team or agent names show once).
     bool suppressRepeatedValues() const { return m_suppressRepeated; }
@@ -28,7 +29,7 @@ protected:
 
 private:
     QString m_fieldName;
-    QString m_displayFormat;
+    DisplayFormat m_displayFormat;
     bool m_suppressRepeated = false;
     int m_field = -1;
     bool m_printedBefore = false;
