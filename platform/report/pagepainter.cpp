@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QRawFont>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -19,11 +20,52 @@ namespace {
 
 constexpr double MmPerPoint = 25.4 / 72;
 
-// The characters of figures, dates and codes. Kerning is off in every font the reports use
-// and these characters join nothing, so text layout places each glyph at the sum of the
-// advances before it; drawing them so gives the layout's own positions.
-constexpr char16_t FigureCharacters[] = u"0123456789.,-/: ";
-constexpr int AsciiCount = 128;
+// Characters of text that a font without substitutions draws one glyph each, at the sum of
+// the advances before it: printable Latin-1 but the soft hyphen, which layout hides.
+constexpr int Latin1Count = 256;
+
+bool isPlain(char16_t c)
+{
+    return (c >= 0x20 && c < 0x7f) || (c >= 0xa0 && c <= 0xff && c != 0xad);
+}
+
+// The feature tags listed by an OpenType GSUB or GPOS table; false when it cannot be read.
+bool featureTags(const QByteArray &table, QList<QByteArray> &tags)
+{
+    const auto at = [&table](qsizetype offset) {
+        return quint16(quint8(table[offset]) << 8 | quint8(table[offset + 1]));
+    };
+    if (table.size() < 10)
+        return false;
+    const qsizetype list = at(6);
+    if (list + 2 > table.size())
+        return false;
+    const int count = at(list);
+    if (list + 2 + 6 * qsizetype(count) > table.size())
+        return false;
+    for (int i = 0; i < count; ++i)
+        tags.append(table.mid(list + 2 + 6 * i, 4));
+    return true;
+}
+
+// Whether text layout draws plain characters in `font` as they come, one glyph each at its
+// advance: the font substitutes no glyphs and positions them only by kerning, which the
+// reports' fonts turn off.
+bool drawsAsItComes(const QRawFont &font)
+{
+    if (!font.fontTable("morx").isEmpty() || !font.fontTable("mort").isEmpty() ||
+        !font.fontTable("kerx").isEmpty())
+        return false;
+    QList<QByteArray> substitutions;
+    QList<QByteArray> positions;
+    const QByteArray gsub = font.fontTable("GSUB");
+    const QByteArray gpos = font.fontTable("GPOS");
+    if ((!gsub.isEmpty() && !featureTags(gsub, substitutions)) ||
+        (!gpos.isEmpty() && !featureTags(gpos, positions)))
+        return false;
+    return substitutions.isEmpty() && std::all_of(positions.cbegin(), positions.cend(),
+                                                  [](const QByteArray &tag) { return tag == "kern"; });
+}
 
 // Millimetres a picture covers at its own resolution; 96 dpi when it names none.
 QSizeF naturalSize(const QImage &image)
@@ -57,26 +99,27 @@ bool sameFont(const ItemStyle &a, const ItemStyle &b)
 
 } // namespace
 
-// The glyph and advance of every figure character of one font on the painter's device.
-struct PagePainter::Figures
+// The glyph and advance of every plain character of one font on the painter's device, when
+// the font draws them as they come.
+struct PagePainter::Glyphs
 {
     QRawFont font;
     qreal ascent = 0;
-    std::array<quint32, AsciiCount> glyph{};
-    std::array<qreal, AsciiCount> advance; // -1: not a figure in this font
+    std::array<quint32, Latin1Count> glyph{};
+    std::array<qreal, Latin1Count> advance; // -1: drawn by text layout
 
-    Figures() { advance.fill(-1); }
+    Glyphs() { advance.fill(-1); }
 
-    // The width of `text` when it is made of figures only, else -1. Text that starts or ends
-    // with a space is left to text layout, which aligns it without its trailing spaces.
+    // The width of `text` when its glyphs can be placed here, else -1. Text that starts or
+    // ends with a space is left to text layout, which aligns it without trailing spaces.
     qreal width(QStringView text) const
     {
-        if (text.isEmpty() || text.front() == u' ' || text.back() == u' ')
+        if (text.isEmpty() || text.front().isSpace() || text.back().isSpace())
             return -1;
         qreal sum = 0;
         for (const QChar c : text) {
             const char16_t u = c.unicode();
-            if (u >= AsciiCount || advance[u] < 0)
+            if (u >= Latin1Count || advance[u] < 0)
                 return -1;
             sum += advance[u];
         }
@@ -92,34 +135,43 @@ PagePainter::PagePainter(QPainter &painter, double pixelsPerMm)
 
 PagePainter::~PagePainter() = default;
 
-const PagePainter::Figures *PagePainter::figures(const PageList &pages, quint32 style)
+const PagePainter::Glyphs *PagePainter::glyphs(const PageList &pages, quint32 style)
 {
-    if (style < m_figuresByStyle.size() && m_figuresByStyle[style])
-        return m_figuresByStyle[style];
+    if (style < m_glyphsByStyle.size() && m_glyphsByStyle[style])
+        return m_glyphsByStyle[style];
     const ItemStyle &s = pages.style(style);
     const double dpi = m_painter.device() ? m_painter.device()->logicalDpiY() : 96;
     // The font as the painter holds it once set: resolved for the device.
     const QFont font(TextMetrics::font(s, s.fontSize * 25.4 * m_scale / dpi), m_painter.device());
-    std::shared_ptr<const Figures> &known = m_figuresByFont[font.key()];
+    std::shared_ptr<const Glyphs> &known = m_glyphsByFont[font.key()];
     if (!known) {
-        auto made = std::make_shared<Figures>();
+        auto made = std::make_shared<Glyphs>();
         made->font = QRawFont::fromFont(font);
-        if (made->font.isValid()) {
+        if (made->font.isValid() && drawsAsItComes(made->font)) {
             made->ascent = made->font.ascent();
-            for (const char16_t *c = FigureCharacters; *c; ++c) {
-                const QList<quint32> glyphs = made->font.glyphIndexesForString(QString(QChar(*c)));
-                // A character the font lacks comes from another font: that is layout's work.
-                if (glyphs.size() != 1 || glyphs[0] == 0)
-                    continue;
-                made->glyph[*c] = glyphs[0];
-                made->advance[*c] = made->font.advancesForGlyphIndexes(glyphs).value(0).x();
+            QString plain;
+            for (char16_t c = 0; c < Latin1Count; ++c) {
+                if (isPlain(c))
+                    plain += QChar(c);
+            }
+            const QList<quint32> glyphs = made->font.glyphIndexesForString(plain);
+            const QList<QPointF> advances = made->font.advancesForGlyphIndexes(glyphs);
+            if (glyphs.size() == plain.size() && advances.size() == plain.size()) {
+                for (qsizetype i = 0; i < plain.size(); ++i) {
+                    // A character the font lacks comes from another font: that is layout's work.
+                    if (glyphs[i] == 0)
+                        continue;
+                    const char16_t c = plain[i].unicode();
+                    made->glyph[c] = glyphs[i];
+                    made->advance[c] = advances[i].x();
+                }
             }
         }
         known = std::move(made);
     }
-    if (style >= m_figuresByStyle.size())
-        m_figuresByStyle.resize(style + 1, nullptr);
-    m_figuresByStyle[style] = known.get();
+    if (style >= m_glyphsByStyle.size())
+        m_glyphsByStyle.resize(style + 1, nullptr);
+    m_glyphsByStyle[style] = known.get();
     return known.get();
 }
 
@@ -155,11 +207,13 @@ void PagePainter::paint(const PageList &pages, const Page &page)
 
     // On a PDF writer, rules in one pen that follow one another wait to be drawn as one
     // path; anything else draws them first, so items are still drawn in their order.
-    // Figures go out one text to a run of glyphs, as text layout would send them.
+    // Texts go out one to a run of glyphs, as text layout would send them.
     std::vector<QLineF> rules;
     quint32 rulesStyle = 0;
-    QList<quint32> glyphIndexes;
-    QList<QPointF> glyphPositions;
+    std::vector<quint32> glyphIndexes;
+    std::vector<QPointF> glyphPositions;
+    QGlyphRun run;                     // refers to the two above, not a copy
+    const Glyphs *runGlyphs = nullptr; // the font `run` holds
     const auto flush = [&] {
         if (rules.empty())
             return;
@@ -173,8 +227,8 @@ void PagePainter::paint(const PageList &pages, const Page &page)
         switch (item.kind) {
         case PageItem::Kind::Text: {
             const int flags = int(style.alignment) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
-            const Figures *glyphs = m_pdf && !item.clip ? figures(pages, item.style) : nullptr;
-            const qreal width = glyphs ? glyphs->width(item.text) : -1;
+            const Glyphs *placed = m_pdf && !item.clip ? glyphs(pages, item.style) : nullptr;
+            const qreal width = placed ? placed->width(item.text) : -1;
             if (width >= 0) {
                 // Where text layout puts the line: aligned in the box by its advance, the
                 // baseline one ascent below the top.
@@ -184,20 +238,21 @@ void PagePainter::paint(const PageList &pages, const Page &page)
                 else if (flags & Qt::AlignHCenter)
                     x += (r.width() - width) / 2;
                 x = toLayoutUnits(x);
-                const double baseline = toLayoutUnits(r.y()) + glyphs->ascent;
+                const double baseline = toLayoutUnits(r.y()) + placed->ascent;
                 flush();
                 useTextColour(style);
                 glyphIndexes.clear();
                 glyphPositions.clear();
                 for (const QChar c : item.text) {
-                    glyphIndexes.append(glyphs->glyph[c.unicode()]);
-                    glyphPositions.append(QPointF(x, baseline));
-                    x += glyphs->advance[c.unicode()];
+                    glyphIndexes.push_back(placed->glyph[c.unicode()]);
+                    glyphPositions.emplace_back(x, baseline);
+                    x += placed->advance[c.unicode()];
                 }
-                QGlyphRun run;
-                run.setRawFont(glyphs->font);
-                run.setGlyphIndexes(glyphIndexes);
-                run.setPositions(glyphPositions);
+                if (runGlyphs != placed) {
+                    run.setRawFont(placed->font);
+                    runGlyphs = placed;
+                }
+                run.setRawData(glyphIndexes.data(), glyphPositions.data(), int(glyphIndexes.size()));
                 painter.drawGlyphRun(QPointF(), run);
                 break;
             }

@@ -16,11 +16,12 @@ struct Page;
 
 // The one way a page is drawn: the screen, the printer and the PDF file all come here.
 //
-// A painter object serves the pages of one page list in one painting session (a document, a
-// print job): what it learns about the fonts on the first pages serves the pages after. On a PDF writer,
-// figures (numbers, dates) go out as glyphs placed from the font's advances instead of through text layout;
-// the file is the same, byte for byte, and writing it costs a fraction. Rules that follow one another in the
-// same pen go out as one path.
+// A painter object serves the pages of one page list in one painting session (a document,
+// a print job): what it learns about the fonts on the first pages serves the pages after.
+// On a PDF writer, text in a font that substitutes no glyphs goes out as glyphs placed from
+// the font's advances instead of through text layout: the text written is the same, byte for
+// byte, at a fraction of the cost. Rules that follow one another in the same pen go out as
+// one path.
 class PagePainter
 {
 public:
@@ -40,14 +41,14 @@ public:
     static void paint(QPainter &painter, const PageList &pages, int index, double pixelsPerMm);
 
 private:
-    struct Figures;
-    const Figures *figures(const PageList &pages, quint32 style);
+    struct Glyphs;
+    const Glyphs *glyphs(const PageList &pages, quint32 style);
 
     QPainter &m_painter;
     double m_scale;
-    bool m_pdf; // figures go out as glyphs, rules in runs
-    std::vector<const Figures *> m_figuresByStyle;
-    QHash<QString, std::shared_ptr<const Figures>> m_figuresByFont;
+    bool m_pdf; // text goes out as glyphs, rules in runs
+    std::vector<const Glyphs *> m_glyphsByStyle;
+    QHash<QString, std::shared_ptr<const Glyphs>> m_glyphsByFont;
 };
 
 } // namespace report

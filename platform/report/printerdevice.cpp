@@ -131,11 +131,11 @@ void PrinterDevice::output(const std::shared_ptr<const PageList> &pages)
             m_printer->printerName().isEmpty() ? QStringLiteral("Default") : m_printer->printerName();
         throw core::Error(QStringLiteral("The printer '%1' is not available").arg(name));
     }
-    const double pixelsPerMm = m_printer->resolution() / 25.4;
+    PagePainter pagePainter(painter, m_printer->resolution() / 25.4);
     for (int page = first; page <= last; ++page) {
         if (page > first)
             m_printer->newPage();
-        PagePainter::paint(painter, *pages, page - 1, pixelsPerMm);
+        pagePainter.paint(*pages, page - 1);
     }
     if (!painter.end())
         throw core::Error(QStringLiteral("Printing '%1' failed").arg(m_documentName));
