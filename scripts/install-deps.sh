@@ -10,6 +10,7 @@ packages=(
   libsqlite3-dev sqlite3
   libxlsxwriter-dev
   fonts-liberation
+  fonts-dejavu-core # a font with ligatures: the page painter test shows such text is left to layout
   poppler-utils xvfb python3-openpyxl bsdextrautils
   locales # pt_BR locale source: the workbook test writes numbers under a comma-decimal locale
 )

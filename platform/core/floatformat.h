@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace core {
 
 // Formats a number with a platform float format string such as "#,0.00;-#,0.00" or
@@ -19,6 +21,23 @@ namespace core {
 // floatToStr text; NaN and infinities give "NAN", "INF" and "-INF".
 VEN111_CORE_EXPORT QString formatFloat(const QString &format, double value,
                                        const FormatSettings &fs = formatSettings());
+
+// A float format parsed once, for the many values of a column; apply() gives what
+// formatFloat() gives with the same format. Empty: the floatToStr text.
+class FloatFormat
+{
+public:
+    FloatFormat() = default;
+    explicit FloatFormat(const QString &format);
+
+    const QString &format() const { return m_format; }
+    QString apply(double value, const FormatSettings &fs = formatSettings()) const;
+
+private:
+    struct Sections;
+    QString m_format;
+    std::shared_ptr<const Sections> m_sections; // null when default-constructed
+};
 
 // General text of a number: up to 15 significant digits, no thousands grouping, the decimal
 // separator of `fs`, exponent form only beyond 15 integer digits or below 0.00001 ("1,5",

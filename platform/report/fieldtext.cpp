@@ -40,9 +40,8 @@ QString FieldText::text(LayoutContext &context)
     if (m_field < 0 || !context.pipeline || context.pipeline->eof())
         return QString();
     const Pipeline &pipeline = *context.pipeline;
-    const QString text = m_displayFormat.isEmpty()
-                             ? pipeline.text(m_field)
-                             : DisplayFormat::apply(m_displayFormat, pipeline.value(m_field));
+    const QString text =
+        m_displayFormat.isEmpty() ? pipeline.text(m_field) : m_displayFormat.apply(pipeline.value(m_field));
     if (!m_suppressRepeated)
         return text;
     m_repeated = m_printedBefore && text == m_lastText;

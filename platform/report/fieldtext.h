@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "report/displayformat.h"
 #include "report/textcomponent.h"
 
 namespace report {
@@ -16,8 +17,8 @@ public:
     void setFieldName(const QString &name) { m_fieldName = name; }
     // A platform float format ("#,0.00;-#,0.00") or date format; empty prints the value as
     // the pipeline delivers it.
-    QString displayFormat() const { return m_displayFormat; }
-    void setDisplayFormat(const QString &format) { m_displayFormat = format; }
+    QString displayFormat() const { return m_displayFormat.format(); }
+    void setDisplayFormat(const QString &format) { m_displayFormat = DisplayFormat(format); }
     // Runs of equal values (team or agent names) show once: a value equal to the line before
     // is left out, except on the first line of a page and on the first line of each run of
     // repeatedValuesGroup() (and so of every group around it), where it always prints.
@@ -36,7 +37,7 @@ protected:
 
 private:
     QString m_fieldName;
-    QString m_displayFormat;
+    DisplayFormat m_displayFormat;
     bool m_suppressRepeated = false;
     Group *m_repeatedValuesGroup = nullptr;
     int m_field = -1;

@@ -134,11 +134,11 @@ void PrinterDevice::output(const std::shared_ptr<const PageList> &pages)
     if (!painter.begin(m_printer.get()))
         throw core::Error(Wording::printerNotAvailable(
             m_printer->printerName().isEmpty() ? m_printerName : m_printer->printerName()));
-    const double pixelsPerMm = m_printer->resolution() / 25.4;
+    PagePainter pagePainter(painter, m_printer->resolution() / 25.4);
     for (int page = first; page <= last; ++page) {
         if (page > first)
             m_printer->newPage();
-        PagePainter::paint(painter, *pages, page - 1, pixelsPerMm);
+        pagePainter.paint(*pages, page - 1);
     }
     if (!painter.end())
         throw core::Error(Wording::printingFailed(m_documentName));
