@@ -36,9 +36,8 @@ private:
 
 void tst_OracleFront::initTestCase()
 {
-    m_db = m_fixture.connect(QStringLiteral("tester"));
     ServerFixture::run(
-        *m_db,
+        *m_fixture.admin(),
         {
             QStringLiteral("insert into kavra.usuario (username, nome) values ('TESTER', 'Tester')"),
             QStringLiteral(
@@ -65,6 +64,7 @@ void tst_OracleFront::initTestCase()
                 "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) "
                 "values (3, 'X1', 'Letras')"),
         });
+    m_db = m_fixture.connect(QStringLiteral("tester"));
 }
 
 void tst_OracleFront::statements_data()
@@ -349,7 +349,7 @@ void tst_OracleFront::blockIsAtomic()
 
 void tst_OracleFront::rolePassword()
 {
-    auto admin = m_fixture.connect(QStringLiteral("ERPDB"));
+    auto admin = m_fixture.admin();
     admin->setRolePassword(QStringLiteral("Segredo#1"));
     auto session = m_fixture.connect(QStringLiteral("tester"));
     session->execute(QStringLiteral("SET ROLE KAVRA_USER IDENTIFIED BY \"Segredo#1\""), {});
