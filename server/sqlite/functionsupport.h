@@ -82,6 +82,7 @@ std::span<const FunctionDef> conversionFunctions();
 std::span<const FunctionDef> textFunctions();
 std::span<const FunctionDef> sessionFunctions();
 std::span<const FunctionDef> numberFunctions();
+std::span<const FunctionDef> arithmeticFunctions();
 
 // Reading arguments the way Oracle converts them
 

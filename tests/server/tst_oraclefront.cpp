@@ -15,6 +15,8 @@ private slots:
     void initTestCase();
     void statements_data();
     void statements();
+    void conformance_data();
+    void conformance();
     void columnNames_data();
     void columnNames();
     void fieldTypes();
@@ -189,6 +191,54 @@ void tst_OracleFront::statements()
         QCOMPARE(rowsText(result), expected);
     } catch (const db::DatabaseError &e) {
         QCOMPARE(e.message().left(9), expected);
+    }
+}
+
+// Oracle's documented answers, numbered by area: "<area> <nn>: what". The expected text is
+// the rows (as rowsText writes them) or an error: its code alone ("ORA-01476") or its whole
+// text when the text matters.
+void tst_OracleFront::conformance_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected");
+    const auto add = [](const char *name, const char *sql, const char *expected) {
+        QTest::newRow(name) << QString::fromUtf8(sql) << QString::fromUtf8(expected);
+    };
+
+    // NUMBER is decimal: sums, differences, products and quotients are those of the decimals,
+    // and comparisons see them.
+    add("numbers 01: 0.1 + 0.2 = 0.3", "select count(*) from dual where 0.1 + 0.2 = 0.3", "1");
+    add("numbers 02: 1 - 0.9 - 0.1 = 0", "select count(*) from dual where 1 - 0.9 - 0.1 = 0", "1");
+    add("numbers 03: 3 * 0.1 = 0.3", "select count(*) from dual where 3 * 0.1 = 0.3", "1");
+    add("numbers 04: 0.3 / 0.1 = 3", "select count(*) from dual where 0.3 / 0.1 = 3", "1");
+    add("numbers 05: a reversal nets to zero in a sum",
+        "select case when sum(v) = 0 then 0 else 1 / sum(v) end from "
+        "(select 0.1 v from dual union all select 0.2 from dual union all select -0.3 from dual)",
+        "0");
+    add("numbers 06: the mean of decimals",
+        "select case when avg(v) = 0.2 then 'exata' else 'inexata' end from (select 0.1 v from dual "
+        "union all select 0.2 from dual union all select 0.3 from dual)",
+        "exata");
+    add("numbers 07: division by zero", "select 1 / 0 from dual", "ORA-01476: divisor is equal to zero");
+    add("numbers 08: division by zero in a sum's quotient",
+        "select sum(v) / count(*) from (select 1 v from dual) where 1 = 0", "NULL");
+    add("numbers 09: * before +", "select 1 + 2 * 3, (1 + 2) * 3 from dual", "7|9");
+    add("numbers 10: left to right", "select 8 / 4 / 2, 8 - 4 - 2 from dual", "1|2");
+    add("numbers 11: unary minus", "select -(1 - 3), - - 1, -0.5 * 2 from dual", "2|1|-1");
+    add("numbers 12: || and + on one level, from the left", "select 1 + 2 || 'z' from dual", "3z");
+    add("numbers 13: CASE results are expressions",
+        "select case when 1 = 1 then 0.1 + 0.2 end from dual where 0.1 + 0.2 = 0.3", "0.3");
+}
+
+void tst_OracleFront::conformance()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    try {
+        const db::ResultSet result = m_db->execute(sql, {});
+        QCOMPARE(rowsText(result), expected);
+    } catch (const db::DatabaseError &e) {
+        QCOMPARE(expected.size() == 9 ? e.message().left(9) : e.message(), expected);
     }
 }
 
