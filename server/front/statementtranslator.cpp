@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "statementtranslator.h"
 
+#include "functioncalls.h"
 #include "lexer.h"
 #include "operatorcalls.h"
 #include "oraerror.h"
@@ -356,6 +357,7 @@ void translateNodes(Nodes &nodes)
     expandTemplates(nodes);
     resolveNames(nodes);
     rewriteOuterJoins(nodes);
+    rewriteFunctionCalls(nodes);
     rewriteOperatorsAsCalls(nodes); // SQLite dialect
     rewriteOrderBy(nodes);
 }

@@ -13,19 +13,6 @@ SessionState &session(sqlite3_context *ctx)
     return *static_cast<SessionState *>(sqlite3_user_data(ctx));
 }
 
-// Oracle has no empty string: '' is Null wherever it appears.
-bool isNull(sqlite3_value *v)
-{
-    const int type = sqlite3_value_type(v);
-    return type == SQLITE_NULL || (type == SQLITE_TEXT && sqlite3_value_bytes(v) == 0);
-}
-
-bool isNumeric(sqlite3_value *v)
-{
-    const int type = sqlite3_value_type(v);
-    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
-}
-
 std::string_view bytesOf(sqlite3_value *v)
 {
     // Text first, then its length: the order SQLite asks for.

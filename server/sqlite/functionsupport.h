@@ -88,8 +88,17 @@ std::span<const FunctionDef> arithmeticFunctions();
 
 SessionState &session(sqlite3_context *ctx);
 // Oracle has no empty string: '' is Null wherever it appears.
-bool isNull(sqlite3_value *v);
-bool isNumeric(sqlite3_value *v);
+inline bool isNull(sqlite3_value *v)
+{
+    const int type = sqlite3_value_type(v);
+    return type == SQLITE_NULL || (type == SQLITE_TEXT && sqlite3_value_bytes(v) == 0);
+}
+
+inline bool isNumeric(sqlite3_value *v)
+{
+    const int type = sqlite3_value_type(v);
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+}
 std::string_view bytesOf(sqlite3_value *v);
 QString qtextOf(sqlite3_value *v);
 // TO_NUMBER's result: an INTEGER when the value is whole and fits, a REAL otherwise.
