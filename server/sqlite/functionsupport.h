@@ -83,6 +83,7 @@ std::span<const FunctionDef> textFunctions();
 std::span<const FunctionDef> sessionFunctions();
 std::span<const FunctionDef> numberFunctions();
 std::span<const FunctionDef> arithmeticFunctions();
+std::span<const FunctionDef> dateFunctions();
 
 // Reading arguments the way Oracle converts them
 
@@ -113,6 +114,10 @@ bool readWhole(sqlite3_context *ctx, sqlite3_value *v, std::int64_t &out);
 Text textOf(sqlite3_context *ctx, sqlite3_value *v);
 // Reads a text argument; false with the result set to Null when it is Null or ''.
 bool readText(sqlite3_context *ctx, sqlite3_value *v, Text &out);
+
+// Reads a date argument: a stored date, or text read with the session's date format as
+// Oracle's implicit conversion reads it. False with the result set (Null, or the error).
+bool readDateArgument(sqlite3_context *ctx, sqlite3_value *v, QDateTime &out);
 
 // Setting results
 

@@ -228,6 +228,35 @@ void tst_OracleFront::conformance_data()
     add("numbers 12: || and + on one level, from the left", "select 1 + 2 || 'z' from dual", "3z");
     add("numbers 13: CASE results are expressions",
         "select case when 1 = 1 then 0.1 + 0.2 end from dual where 0.1 + 0.2 = 0.3", "0.3");
+
+    // Date arithmetic: days, with fractions as hours; date - date is days.
+    add("dates 01: a date plus a day", "select to_date('05/11/2026', 'dd/mm/yyyy') + 1 from dual",
+        "2026-11-06 00:00:00");
+    add("dates 02: a date plus a day compares as a date",
+        "select count(*) from dual where to_date('05/11/2026', 'dd/mm/yyyy') + 1 = "
+        "to_date('06/11/2026', 'dd/mm/yyyy')",
+        "1");
+    add("dates 03: a date minus days", "select date '2026-03-01' - 1 from dual", "2026-02-28 00:00:00");
+    add("dates 04: an hour is 1/24 of a day", "select date '2026-11-05' + 1 / 24 from dual",
+        "2026-11-05 01:00:00");
+    add("dates 05: date minus date in days",
+        "select to_date('06/11/2026 12:00', 'dd/mm/yyyy hh24:mi') - date '2026-11-05' from dual", "1.5");
+    add("dates 06: date plus date", "select sysdate + sysdate from dual", "ORA-00975");
+    add("dates 07: ADD_MONTHS to a shorter month", "select add_months(date '2026-01-31', 1) from dual",
+        "2026-02-28 00:00:00");
+    add("dates 08: ADD_MONTHS keeps the end of the month",
+        "select add_months(date '2026-02-28', 1), add_months(date '2024-02-29', 12) from dual",
+        "2026-03-31 00:00:00|2025-02-28 00:00:00");
+    add("dates 09: ADD_MONTHS backwards, time kept",
+        "select add_months(to_date('15/03/2026 10:30', 'dd/mm/yyyy hh24:mi'), -1) from dual",
+        "2026-02-15 10:30:00");
+    add("dates 10: LAST_DAY", "select last_day(date '2024-02-10'), last_day(date '2026-12-31') from dual",
+        "2024-02-29 00:00:00|2026-12-31 00:00:00");
+    add("dates 11: TRUNC to the month",
+        "select trunc(to_date('15/12/2026 13:45', 'dd/mm/yyyy hh24:mi'), 'MM') from dual",
+        "2026-12-01 00:00:00");
+    add("dates 12: a date in text converts with the session's format",
+        "select add_months('31/01/2026', 1) from dual", "2026-02-28 00:00:00");
 }
 
 void tst_OracleFront::conformance()
