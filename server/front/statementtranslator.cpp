@@ -70,8 +70,7 @@ void expandTemplates(Nodes &nodes)
             const auto args = splitAt(inner[end].kids, ",");
             const CatalogEntry *entry = checkedEntry(parts, args.size());
             if (!entry || entry->kind != CatalogEntry::TableFunction)
-                throw oracleError(
-                    904, QStringLiteral("\"%1\": invalid identifier").arg(parts.join(QLatin1Char('.'))));
+                throw oracleError(904, QStringLiteral("%1: invalid identifier").arg(quotedName(parts)));
             Nodes body = buildTree(tokenize(QString::fromUtf8(entry->target)));
             Node replacement = groupOf(substitute(body, args), n.tok.space);
             nodes.erase(nodes.begin() + qsizetype(i), nodes.begin() + qsizetype(i) + 2);
@@ -128,8 +127,7 @@ void resolveNames(Nodes &nodes)
                 if (!call)
                     replacement.push_back(groupOf({}, QString()));
             } else if (entry) {
-                throw oracleError(
-                    904, QStringLiteral("\"%1\": invalid identifier").arg(parts.join(QLatin1Char('.'))));
+                throw oracleError(904, QStringLiteral("%1: invalid identifier").arg(quotedName(parts)));
             } else if (parts.size() == 2 || parts.size() == 3) {
                 // schema.table, or schema.table.column
                 Node table{
@@ -143,8 +141,7 @@ void resolveNames(Nodes &nodes)
                     replacement.push_back(word(parts[2], QString()));
                 }
             } else {
-                throw oracleError(
-                    904, QStringLiteral("\"%1\": invalid identifier").arg(parts.join(QLatin1Char('.'))));
+                throw oracleError(904, QStringLiteral("%1: invalid identifier").arg(quotedName(parts)));
             }
             nodes.erase(nodes.begin() + qsizetype(i), nodes.begin() + qsizetype(end));
             nodes.insert(nodes.begin() + qsizetype(i), replacement.begin(), replacement.end());
@@ -278,7 +275,7 @@ void rewriteOuterJoinsOfBlock(Nodes &nodes, size_t select, size_t end)
     Nodes rebuilt = joinWith(inner, op(QStringLiteral(","), QString()));
     for (const QString &alias : outerAliases) {
         if (!outer.contains(alias))
-            throw oracleError(904, QStringLiteral("\"%1\": invalid identifier").arg(alias));
+            throw oracleError(904, QStringLiteral("%1: invalid identifier").arg(quotedName({alias})));
         rebuilt.push_back(word(QStringLiteral("LEFT")));
         rebuilt.push_back(word(QStringLiteral("JOIN")));
         Nodes item = outer.value(alias);

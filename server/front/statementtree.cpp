@@ -57,6 +57,37 @@ Nodes buildTree(const std::vector<Token> &tokens)
     return std::move(stack.front());
 }
 
+namespace {
+
+constexpr QChar lowerCaseMark(0xE000);
+
+} // namespace
+
+QString sqliteIdentifier(const QString &quotedName)
+{
+    QString out;
+    out.reserve(quotedName.size() * 2);
+    for (const QChar c : quotedName) {
+        out += c;
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            out += lowerCaseMark;
+    }
+    return out;
+}
+
+QString oracleIdentifier(QString sqliteText)
+{
+    return sqliteText.remove(lowerCaseMark);
+}
+
+QString quotedName(const QStringList &parts)
+{
+    QStringList quoted;
+    for (const QString &part : parts)
+        quoted << QLatin1Char('"') + part + QLatin1Char('"');
+    return quoted.join(QLatin1Char('.'));
+}
+
 void emitNodes(const Nodes &nodes, QString &out, QStringList &params)
 {
     for (const Node &n : nodes) {
@@ -69,6 +100,10 @@ void emitNodes(const Nodes &nodes, QString &out, QStringList &params)
         } else if (n.tok.kind == Token::Parameter) {
             out += QLatin1Char('?');
             params << n.tok.text.toUpper();
+        } else if (n.tok.kind == Token::QuotedIdentifier) {
+            out += QLatin1Char('"') +
+                   sqliteIdentifier(n.tok.text).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+                   QLatin1Char('"');
         } else if (n.tok.kind == Token::Substitution) {
             throw oracleError(600, "internal error: unsubstituted template argument");
         } else {

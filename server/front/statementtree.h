@@ -48,6 +48,17 @@ Nodes buildTree(const std::vector<Token> &tokens);
 // `params`.
 void emitNodes(const Nodes &nodes, QString &out, QStringList &params);
 
+// SQLite dialect. SQLite matches names without regard to the case of ASCII letters; Oracle
+// matches a quoted name exactly ("dummy" is not DUMMY). A quoted name with a lower-case ASCII
+// letter goes to SQLite with a private-use mark after each such letter, so that it matches
+// only itself; oracleIdentifier takes the marks out of what SQLite hands back (result column
+// names, error messages).
+QString sqliteIdentifier(const QString &quotedName);
+QString oracleIdentifier(QString sqliteText);
+
+// Oracle's way of naming an object in a message: each part quoted, "KAVRA"."PKG"."F".
+QString quotedName(const QStringList &parts);
+
 // Splits a node list at top-level separators (",", ";").
 std::vector<Nodes> splitAt(const Nodes &nodes, const char *separator);
 // The parts joined again with `separator` between them.

@@ -4,6 +4,7 @@
 #include "datetext.h"
 #include "front/catalog.h"
 #include "front/statementtranslator.h"
+#include "front/statementtree.h"
 #include "functions.h"
 #include "schema.h"
 #include "sqliteerror.h"
@@ -378,7 +379,7 @@ db::ResultSet EmbeddedConnection::run(const QString &sql, const QStringList &par
     }
     for (int c = 0; c < columns; ++c) {
         db::ColumnInfo info;
-        info.name = QString::fromUtf8(sqlite3_column_name(s.stmt, c));
+        info.name = tree::oracleIdentifier(QString::fromUtf8(sqlite3_column_name(s.stmt, c)));
         info.type = typeFromDeclaration(sqlite3_column_decltype(s.stmt, c), info.size);
         if (info.type == db::FieldType::Unknown)
             info.type = typeFromValues(result.rows, c, storage[c]);

@@ -257,6 +257,23 @@ void tst_OracleFront::conformance_data()
         "2026-12-01 00:00:00");
     add("dates 12: a date in text converts with the session's format",
         "select add_months('31/01/2026', 1) from dual", "2026-02-28 00:00:00");
+
+    // Quoted names are exact, unquoted ones are upper case; error texts quote each part.
+    add("names 01: a quoted name is case-sensitive", "select \"dummy\" from dual",
+        "ORA-00904: \"dummy\": invalid identifier");
+    add("names 02: a quoted upper-case name is the unquoted one", "select \"DUMMY\", dummy from dual", "X|X");
+    add("names 03: an unquoted name does not find a lower-case alias",
+        "select a from (select 1 \"a\" from dual)", "ORA-00904: \"A\": invalid identifier");
+    add("names 04: \"a\" and \"A\" are two columns",
+        "select \"A\", \"a\" from (select 1 \"a\", 2 \"A\" from dual)", "2|1");
+    add("names 05: accented letters are exact too", "select \"CÓDIGO\" from (select 1 \"Código\" from dual)",
+        "ORA-00904: \"CÓDIGO\": invalid identifier");
+    add("names 06: an unknown column of an alias", "select r.nao_existe from kavra_fin.representante r",
+        "ORA-00904: \"R\".\"NAO_EXISTE\": invalid identifier");
+    add("names 07: an unknown package member", "select kavra.pkg_kavra.nao_existe from dual",
+        "ORA-00904: \"KAVRA\".\"PKG_KAVRA\".\"NAO_EXISTE\": invalid identifier");
+    add("names 08: an unknown function", "select nao_existe(1) from dual",
+        "ORA-00904: \"NAO_EXISTE\": invalid identifier");
 }
 
 void tst_OracleFront::conformance()
@@ -283,6 +300,10 @@ void tst_OracleFront::columnNames_data()
     QTest::newRow("star from a schema table")
         << "select * from kavra.usuario" << QStringList{"USERNAME", "NOME"};
     QTest::newRow("count star") << "select count(*) from dual" << QStringList{"COUNT(*)"};
+    QTest::newRow("names differing in case only")
+        << "select 1 \"a\", 2 \"A\", 3 \"Aa\" from dual" << QStringList{"a", "A", "Aa"};
+    QTest::newRow("lower-case names through a subquery")
+        << "select * from (select 1 \"total\", 2 \"Total\" from dual)" << QStringList{"total", "Total"};
 }
 
 void tst_OracleFront::columnNames()
