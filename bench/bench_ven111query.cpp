@@ -5,12 +5,12 @@
 #include "benchsupport.h"
 
 #include "front/catalog.h"
+#include "front/statementtranslator.h"
 #include "sqlite/datetext.h"
 #include "sqlite/embeddeddriver.h"
 #include "sqlite/functions.h"
 #include "sqlite/schema.h"
 #include "sqlite/sessionstate.h"
-#include "front/statementtranslator.h"
 #include "ven111statements.h"
 
 #include "db/database.h"

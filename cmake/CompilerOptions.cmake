@@ -22,3 +22,10 @@ add_library(ven111_test_options INTERFACE)
 add_library(ven111::test_options ALIAS ven111_test_options)
 target_link_libraries(ven111_test_options INTERFACE ven111_warnings)
 target_compile_definitions(ven111_test_options INTERFACE QT_RESTRICTED_CAST_FROM_ASCII)
+
+# CI builds with warnings as errors, so that a warning never lands; a developer's build only
+# shows them.
+option(VEN111_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+if(VEN111_WARNINGS_AS_ERRORS)
+  target_compile_options(ven111_warnings INTERFACE $<$<CXX_COMPILER_ID:GNU,Clang>:-Werror>)
+endif()

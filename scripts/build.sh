@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, configures build/ on first use and builds everything, or only the
-# targets named (./scripts/build.sh benchmarks).
+# targets named (./scripts/build.sh benchmarks). VEN111_CMAKE_ARGS adds options to the first
+# configure (CI: -DVEN111_WARNINGS_AS_ERRORS=ON).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,7 +10,8 @@ cd "$(dirname "$0")/.."
 generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 if [ ! -f build/CMakeCache.txt ]; then
-  cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  # shellcheck disable=SC2086 # options are separate words
+  cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${VEN111_CMAKE_ARGS:-}
 fi
 targets=()
 for target in "$@"; do targets+=(--target "$target"); done

@@ -131,33 +131,38 @@ void tst_Database::sessionsByName()
     QVERIFY(&Session::named(QStringLiteral("Other")) != &Session::defaultSession());
 }
 
+// The handle a row offers, made from a connection registered in the row's session.
+using HandleOf = std::function<db::ConnectionHandle(HostConnection &offered)>;
+
 void tst_Database::adoptHandle_data()
 {
-    QTest::addColumn<QString>("which");
+    QTest::addColumn<bool>("otherSession");
+    QTest::addColumn<HandleOf>("handleOf");
     QTest::addColumn<QString>("error");
-    QTest::newRow("own session") << QStringLiteral("own session") << QString();
-    QTest::newRow("other session") << QStringLiteral("other session")
+    const HandleOf registered = [](HostConnection &offered) { return offered.handle; };
+    QTest::newRow("own session") << false << registered << QString();
+    QTest::newRow("other session") << true << registered
                                    << QStringLiteral("Database handle owned by a different session");
-    QTest::newRow("unknown pointer") << QStringLiteral("unknown pointer")
-                                     << QStringLiteral("Invalid database handle");
-    QTest::newRow("unregistered handle")
-        << QStringLiteral("unregistered handle") << QStringLiteral("Invalid database handle");
+    QTest::newRow("unknown pointer") << false << HandleOf([](HostConnection &) -> db::ConnectionHandle {
+        static int notAConnection = 0;
+        return &notAConnection;
+    }) << QStringLiteral("Invalid database handle");
+    QTest::newRow("unregistered handle") << false << HandleOf([](HostConnection &offered) {
+        offered.session.unregisterConnection(offered.handle);
+        return offered.handle;
+    }) << QStringLiteral("Invalid database handle");
 }
 
 void tst_Database::adoptHandle()
 {
-    QFETCH(QString, which);
+    QFETCH(bool, otherSession);
+    QFETCH(HandleOf, handleOf);
     QFETCH(QString, error);
 
     HostConnection held; // what the component holds before
-    HostConnection offered(which == QLatin1String("other session") ? Session::named(QStringLiteral("Other"))
-                                                                   : Session::defaultSession());
-    int notAConnection = 0;
-    db::ConnectionHandle handle = offered.handle;
-    if (which == QLatin1String("unknown pointer"))
-        handle = &notAConnection;
-    if (which == QLatin1String("unregistered handle"))
-        offered.session.unregisterConnection(offered.handle);
+    HostConnection offered(otherSession ? Session::named(QStringLiteral("Other"))
+                                        : Session::defaultSession());
+    const db::ConnectionHandle handle = handleOf(offered);
 
     Database database;
     database.setHandle(held.handle);

@@ -352,36 +352,60 @@ void tst_Query::openFailureLeavesQueryClosed()
     QCOMPARE(q.recordCount(), 2);
 }
 
+// What a row of the errors table does to a query opened on "select n from t where a = :a"
+// over three rows (the server is at hand to change its answer).
+using QueryAction = std::function<void(Query &q, FakeServer &server)>;
+
 void tst_Query::errors_data()
 {
-    QTest::addColumn<QString>("action");
+    QTest::addColumn<QueryAction>("action");
     QTest::addColumn<QString>("message");
-    QTest::newRow("unknown alias") << QStringLiteral("unknown alias")
-                                   << QStringLiteral("Unknown database alias 'Nowhere'");
-    QTest::newRow("unknown field") << QStringLiteral("unknown field")
-                                   << QStringLiteral("Field 'X' not found");
+    QTest::newRow("unknown alias") << QueryAction([](Query &q, FakeServer &) {
+        q.setDatabaseName(QStringLiteral("Nowhere"));
+        q.open();
+    }) << QStringLiteral("Unknown database alias 'Nowhere'");
+    QTest::newRow("unknown field") << QueryAction([](Query &q, FakeServer &) {
+        q.open();
+        q.fieldByName(QStringLiteral("X"));
+    }) << QStringLiteral("Field 'X' not found");
     QTest::newRow("unknown parameter")
-        << QStringLiteral("unknown parameter") << QStringLiteral("Parameter 'zz' not found");
-    QTest::newRow("field read after close") << QStringLiteral("field read after close")
-                                            << QStringLiteral("Cannot read field 'N': the query is not open");
+        << QueryAction([](Query &q, FakeServer &) { q.paramByName(QStringLiteral("zz")); })
+        << QStringLiteral("Parameter 'zz' not found");
+    QTest::newRow("field read after close") << QueryAction([](Query &q, FakeServer &) {
+        q.open();
+        db::Field &n = q.fieldByName(QStringLiteral("n"));
+        q.close();
+        n.asInteger();
+    }) << QStringLiteral("Cannot read field 'N': the query is not open");
     QTest::newRow("field by name while closed")
-        << QStringLiteral("field by name while closed")
+        << QueryAction([](Query &q, FakeServer &) { q.fieldByName(QStringLiteral("n")); })
         << QStringLiteral("Cannot read field 'n': the query is not open");
     QTest::newRow("field by index while closed")
-        << QStringLiteral("field by index while closed")
+        << QueryAction([](Query &q, FakeServer &) { q.field(0); })
         << QStringLiteral("Cannot perform this operation on a closed query");
-    QTest::newRow("move while closed") << QStringLiteral("move while closed")
+    QTest::newRow("move while closed") << QueryAction([](Query &q, FakeServer &) { q.next(); })
                                        << QStringLiteral("Cannot perform this operation on a closed query");
-    QTest::newRow("record number out of range") << QStringLiteral("record number out of range")
-                                                << QStringLiteral("Record number 4 is out of range (1 to 3)");
-    QTest::newRow("no SQL") << QStringLiteral("no SQL") << QStringLiteral("The query has no SQL text to run");
-    QTest::newRow("field of replaced columns") << QStringLiteral("field of replaced columns")
-                                               << QStringLiteral("Field 'N' no longer belongs to its query");
+    QTest::newRow("record number out of range") << QueryAction([](Query &q, FakeServer &) {
+        q.open();
+        q.setRecNo(4);
+    }) << QStringLiteral("Record number 4 is out of range (1 to 3)");
+    QTest::newRow("no SQL") << QueryAction([](Query &q, FakeServer &) {
+        q.clearSql();
+        q.open();
+    }) << QStringLiteral("The query has no SQL text to run");
+    QTest::newRow("field of replaced columns") << QueryAction([](Query &q, FakeServer &server) {
+        q.open();
+        db::Field &n = q.fieldByName(QStringLiteral("n"));
+        server.log->result = resultOf({{QStringLiteral("M"), FieldType::Integer}}, {{9}});
+        q.setSql(QStringLiteral("select m from t"));
+        q.open();
+        n.asInteger();
+    }) << QStringLiteral("Field 'N' no longer belongs to its query");
 }
 
 void tst_Query::errors()
 {
-    QFETCH(QString, action);
+    QFETCH(QueryAction, action);
     QFETCH(QString, message);
 
     FakeServer server;
@@ -390,44 +414,7 @@ void tst_Query::errors()
     q.setDatabaseName(QStringLiteral("Data_Base"));
     q.setSql(QStringLiteral("select n from t where a = :a"));
 
-    const QString got = errorOf([&] {
-        if (action == QLatin1String("unknown alias")) {
-            q.setDatabaseName(QStringLiteral("Nowhere"));
-            q.open();
-        } else if (action == QLatin1String("unknown field")) {
-            q.open();
-            q.fieldByName(QStringLiteral("X"));
-        } else if (action == QLatin1String("unknown parameter")) {
-            q.paramByName(QStringLiteral("zz"));
-        } else if (action == QLatin1String("field read after close")) {
-            q.open();
-            db::Field &n = q.fieldByName(QStringLiteral("n"));
-            q.close();
-            n.asInteger();
-        } else if (action == QLatin1String("field by name while closed")) {
-            q.fieldByName(QStringLiteral("n"));
-        } else if (action == QLatin1String("field by index while closed")) {
-            q.field(0);
-        } else if (action == QLatin1String("move while closed")) {
-            q.next();
-        } else if (action == QLatin1String("record number out of range")) {
-            q.open();
-            q.setRecNo(4);
-        } else if (action == QLatin1String("no SQL")) {
-            q.clearSql();
-            q.open();
-        } else if (action == QLatin1String("field of replaced columns")) {
-            q.open();
-            db::Field &n = q.fieldByName(QStringLiteral("n"));
-            server.log->result = resultOf({{QStringLiteral("M"), FieldType::Integer}}, {{9}});
-            q.setSql(QStringLiteral("select m from t"));
-            q.open();
-            n.asInteger();
-        } else {
-            QFAIL("unknown action");
-        }
-    });
-    QCOMPARE(got, message);
+    QCOMPARE(errorOf([&] { action(q, server); }), message);
 }
 
 void tst_Query::execSql()
