@@ -4,7 +4,9 @@
 #include "functioncalls.h"
 #include "lexer.h"
 #include "operatorcalls.h"
+#include "oraclechecks.h"
 #include "oraerror.h"
+#include "scalarsubqueries.h"
 #include "statementtree.h"
 
 #include <QSet>
@@ -349,11 +351,16 @@ void rewriteOrderBy(Nodes &nodes)
     }
 }
 
-void translateNodes(Nodes &nodes)
+// `written`: the text is a statement as a caller wrote it, which Oracle's rules apply to (not
+// the argument list the server makes for a procedure call).
+void translateNodes(Nodes &nodes, bool written = true)
 {
     expandTemplates(nodes);
     resolveNames(nodes);
+    if (written)
+        checkOracleRules(nodes);
     rewriteOuterJoins(nodes);
+    rewriteScalarSubqueries(nodes); // SQLite dialect
     rewriteFunctionCalls(nodes);
     rewriteOperatorsAsCalls(nodes); // SQLite dialect
     rewriteOrderBy(nodes);
@@ -404,7 +411,7 @@ Translation::Step blockStep(Nodes statement)
             a.front().tok.space = QStringLiteral(" ");
         const Nodes list = joinWith(args, op(QStringLiteral(","), QString()));
         select.insert(select.end(), list.begin(), list.end());
-        translateNodes(select);
+        translateNodes(select, false);
         step.sql = render(select, step.paramNames);
     }
     return step;

@@ -10,7 +10,7 @@ void registerOracleFunctions(sqlite3 *db, SessionState *state)
 {
     using namespace sqlfunctions;
     for (const auto family : {nullFunctions, conversionFunctions, textFunctions, sessionFunctions,
-                              numberFunctions, arithmeticFunctions, dateFunctions}) {
+                              numberFunctions, arithmeticFunctions, dateFunctions, subqueryFunctions}) {
         for (const FunctionDef &f : family()) {
             const Aggregate *a = f.aggregate;
             const int rc = a ? sqlite3_create_window_function(db, f.name, f.nArgs, f.flags, state, a->step,

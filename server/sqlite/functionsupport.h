@@ -84,6 +84,7 @@ std::span<const FunctionDef> sessionFunctions();
 std::span<const FunctionDef> numberFunctions();
 std::span<const FunctionDef> arithmeticFunctions();
 std::span<const FunctionDef> dateFunctions();
+std::span<const FunctionDef> subqueryFunctions();
 
 // Reading arguments the way Oracle converts them
 

@@ -274,6 +274,62 @@ void tst_OracleFront::conformance_data()
         "ORA-00904: \"KAVRA\".\"PKG_KAVRA\".\"NAO_EXISTE\": invalid identifier");
     add("names 08: an unknown function", "select nao_existe(1) from dual",
         "ORA-00904: \"NAO_EXISTE\": invalid identifier");
+
+    // What Oracle refuses by the text.
+    add("refusals 01: a column beside an aggregate without GROUP BY",
+        "select codigo_empresa, count(*) from kavra_fis.empresa",
+        "ORA-00937: not a single-group group function");
+    add("refusals 02: a column inside an expression beside an aggregate",
+        "select upper(uf) || 'x', max(codigo_empresa) total from kavra_fis.empresa", "ORA-00937");
+    add("refusals 03: aggregates, literals and aliases alone are fine",
+        "select count(*) n, 'x' letra, max(codigo_empresa) + 1 from kavra_fis.empresa", "2|x|3");
+    add("refusals 04: an analytic function is not an aggregate",
+        "select codigo_empresa, count(*) over () from kavra_fis.empresa order by 1", "1|2;2|2");
+    add("refusals 05: SELECT without FROM", "select 1", "ORA-00923: FROM keyword not found where expected");
+    add("refusals 06: SELECT without FROM in a subquery", "select * from dual where exists (select 1)",
+        "ORA-00923");
+    add("refusals 07: UNION of a number and text", "select 1 from dual union select 'a' from dual",
+        "ORA-01790: expression must have same datatype as corresponding expression");
+    add("refusals 08: UNION ALL of a date and a number",
+        "select sysdate, 'x' from dual union all select 1, 'y' from dual", "ORA-01790");
+    add("refusals 09: UNION with NULL fits any type",
+        "select 1 n from dual union all select null from dual order by 1", "1;NULL");
+    add("refusals 10: CASE results of number and text",
+        "select case when 1 = 1 then 1 else 'a' end from dual",
+        "ORA-00932: inconsistent datatypes: expected NUMBER got CHAR");
+    add("refusals 11: CASE results of text and date",
+        "select case when 1 = 1 then 'a' when 2 = 2 then sysdate end from dual",
+        "ORA-00932: inconsistent datatypes: expected CHAR got DATE");
+    add("refusals 12: NVL of a number and text that is not a number", "select nvl(1, 'abc') from dual",
+        "ORA-01722: invalid number");
+    add("refusals 13: NVL of a number column and text that is not a number",
+        "select nvl(codigo_empresa, 'nenhuma') from kavra_fis.empresa", "ORA-01722");
+    add("refusals 14: NVL of a number and numeric text", "select nvl(null, '1,5') from dual", "1,5");
+    add("refusals 15: DECODE returns the first result's type", "select decode(2, 1, 10, 'dez') from dual",
+        "ORA-01722: invalid number");
+    add("refusals 16: a scalar subquery of several rows",
+        "select (select codigo_empresa from kavra_fis.empresa) from dual",
+        "ORA-01427: single-row subquery returns more than one row");
+    add("refusals 17: a scalar subquery of several rows in a condition",
+        "select count(*) from dual where 1 = (select codigo_empresa from kavra_fis.empresa)", "ORA-01427");
+    add("refusals 18: a grouped scalar subquery of several rows",
+        "select nvl((select count(*) from kavra_fis.empresa group by uf), 0) from dual", "ORA-01427");
+    add("refusals 19: a scalar subquery of one row, of none, of an aggregate",
+        "select (select uf from kavra_fis.empresa e where e.codigo_empresa = d.n) uf, "
+        "(select uf from kavra_fis.empresa where codigo_empresa = 9), "
+        "(select max(codigo_empresa) from kavra_fis.empresa) from (select 2 n from dual) d",
+        "RJ|NULL|2");
+    add("refusals 20: IN and EXISTS take several rows",
+        "select count(*) from dual where 1 in (select codigo_empresa from kavra_fis.empresa) "
+        "and exists (select codigo_empresa from kavra_fis.empresa)",
+        "1");
+    add("refusals 21: a scalar subquery of two columns",
+        "select (select codigo_empresa, uf from kavra_fis.empresa where codigo_empresa = 1) from dual",
+        "ORA-00913: too many values");
+    add("refusals 22: an aggregate in WHERE", "select 1 from dual where count(*) > 0",
+        "ORA-00934: group function is not allowed here");
+    add("refusals 23: set operator branches of different widths",
+        "select 1, 2 from dual union select 3 from dual", "ORA-01789");
 }
 
 void tst_OracleFront::conformance()
