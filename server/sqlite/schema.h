@@ -21,6 +21,6 @@ void createSessionTables(sqlite3 *db);
 const QStringList &sessionTableNames();
 
 // Version stored in the file by createSchema; a connection refuses other versions.
-inline constexpr int schemaVersion = 1;
+inline constexpr int schemaVersion = 2;
 
 } // namespace server

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The Oracle behaviours of the embedded server, as (statement, expected rows) cases.
+#include "conformancecases.h"
 #include "serverfixture.h"
 
 #include "db/databaseerror.h"
@@ -194,142 +195,12 @@ void tst_OracleFront::statements()
     }
 }
 
-// Oracle's documented answers, numbered by area: "<area> <nn>: what". The expected text is
-// the rows (as rowsText writes them) or an error: its code alone ("ORA-01476") or its whole
-// text when the text matters.
 void tst_OracleFront::conformance_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("expected");
-    const auto add = [](const char *name, const char *sql, const char *expected) {
-        QTest::newRow(name) << QString::fromUtf8(sql) << QString::fromUtf8(expected);
-    };
-
-    // NUMBER is decimal: sums, differences, products and quotients are those of the decimals,
-    // and comparisons see them.
-    add("numbers 01: 0.1 + 0.2 = 0.3", "select count(*) from dual where 0.1 + 0.2 = 0.3", "1");
-    add("numbers 02: 1 - 0.9 - 0.1 = 0", "select count(*) from dual where 1 - 0.9 - 0.1 = 0", "1");
-    add("numbers 03: 3 * 0.1 = 0.3", "select count(*) from dual where 3 * 0.1 = 0.3", "1");
-    add("numbers 04: 0.3 / 0.1 = 3", "select count(*) from dual where 0.3 / 0.1 = 3", "1");
-    add("numbers 05: a reversal nets to zero in a sum",
-        "select case when sum(v) = 0 then 0 else 1 / sum(v) end from "
-        "(select 0.1 v from dual union all select 0.2 from dual union all select -0.3 from dual)",
-        "0");
-    add("numbers 06: the mean of decimals",
-        "select case when avg(v) = 0.2 then 'exata' else 'inexata' end from (select 0.1 v from dual "
-        "union all select 0.2 from dual union all select 0.3 from dual)",
-        "exata");
-    add("numbers 07: division by zero", "select 1 / 0 from dual", "ORA-01476: divisor is equal to zero");
-    add("numbers 08: division by zero in a sum's quotient",
-        "select sum(v) / count(*) from (select 1 v from dual) where 1 = 0", "NULL");
-    add("numbers 09: * before +", "select 1 + 2 * 3, (1 + 2) * 3 from dual", "7|9");
-    add("numbers 10: left to right", "select 8 / 4 / 2, 8 - 4 - 2 from dual", "1|2");
-    add("numbers 11: unary minus", "select -(1 - 3), - - 1, -0.5 * 2 from dual", "2|1|-1");
-    add("numbers 12: || and + on one level, from the left", "select 1 + 2 || 'z' from dual", "3z");
-    add("numbers 13: CASE results are expressions",
-        "select case when 1 = 1 then 0.1 + 0.2 end from dual where 0.1 + 0.2 = 0.3", "0.3");
-
-    // Date arithmetic: days, with fractions as hours; date - date is days.
-    add("dates 01: a date plus a day", "select to_date('05/11/2026', 'dd/mm/yyyy') + 1 from dual",
-        "2026-11-06 00:00:00");
-    add("dates 02: a date plus a day compares as a date",
-        "select count(*) from dual where to_date('05/11/2026', 'dd/mm/yyyy') + 1 = "
-        "to_date('06/11/2026', 'dd/mm/yyyy')",
-        "1");
-    add("dates 03: a date minus days", "select date '2026-03-01' - 1 from dual", "2026-02-28 00:00:00");
-    add("dates 04: an hour is 1/24 of a day", "select date '2026-11-05' + 1 / 24 from dual",
-        "2026-11-05 01:00:00");
-    add("dates 05: date minus date in days",
-        "select to_date('06/11/2026 12:00', 'dd/mm/yyyy hh24:mi') - date '2026-11-05' from dual", "1.5");
-    add("dates 06: date plus date", "select sysdate + sysdate from dual", "ORA-00975");
-    add("dates 07: ADD_MONTHS to a shorter month", "select add_months(date '2026-01-31', 1) from dual",
-        "2026-02-28 00:00:00");
-    add("dates 08: ADD_MONTHS keeps the end of the month",
-        "select add_months(date '2026-02-28', 1), add_months(date '2024-02-29', 12) from dual",
-        "2026-03-31 00:00:00|2025-02-28 00:00:00");
-    add("dates 09: ADD_MONTHS backwards, time kept",
-        "select add_months(to_date('15/03/2026 10:30', 'dd/mm/yyyy hh24:mi'), -1) from dual",
-        "2026-02-15 10:30:00");
-    add("dates 10: LAST_DAY", "select last_day(date '2024-02-10'), last_day(date '2026-12-31') from dual",
-        "2024-02-29 00:00:00|2026-12-31 00:00:00");
-    add("dates 11: TRUNC to the month",
-        "select trunc(to_date('15/12/2026 13:45', 'dd/mm/yyyy hh24:mi'), 'MM') from dual",
-        "2026-12-01 00:00:00");
-    add("dates 12: a date in text converts with the session's format",
-        "select add_months('31/01/2026', 1) from dual", "2026-02-28 00:00:00");
-
-    // Quoted names are exact, unquoted ones are upper case; error texts quote each part.
-    add("names 01: a quoted name is case-sensitive", "select \"dummy\" from dual",
-        "ORA-00904: \"dummy\": invalid identifier");
-    add("names 02: a quoted upper-case name is the unquoted one", "select \"DUMMY\", dummy from dual", "X|X");
-    add("names 03: an unquoted name does not find a lower-case alias",
-        "select a from (select 1 \"a\" from dual)", "ORA-00904: \"A\": invalid identifier");
-    add("names 04: \"a\" and \"A\" are two columns",
-        "select \"A\", \"a\" from (select 1 \"a\", 2 \"A\" from dual)", "2|1");
-    add("names 05: accented letters are exact too", "select \"CÓDIGO\" from (select 1 \"Código\" from dual)",
-        "ORA-00904: \"CÓDIGO\": invalid identifier");
-    add("names 06: an unknown column of an alias", "select r.nao_existe from kavra_fin.representante r",
-        "ORA-00904: \"R\".\"NAO_EXISTE\": invalid identifier");
-    add("names 07: an unknown package member", "select kavra.pkg_kavra.nao_existe from dual",
-        "ORA-00904: \"KAVRA\".\"PKG_KAVRA\".\"NAO_EXISTE\": invalid identifier");
-    add("names 08: an unknown function", "select nao_existe(1) from dual",
-        "ORA-00904: \"NAO_EXISTE\": invalid identifier");
-
-    // What Oracle refuses by the text.
-    add("refusals 01: a column beside an aggregate without GROUP BY",
-        "select codigo_empresa, count(*) from kavra_fis.empresa",
-        "ORA-00937: not a single-group group function");
-    add("refusals 02: a column inside an expression beside an aggregate",
-        "select upper(uf) || 'x', max(codigo_empresa) total from kavra_fis.empresa", "ORA-00937");
-    add("refusals 03: aggregates, literals and aliases alone are fine",
-        "select count(*) n, 'x' letra, max(codigo_empresa) + 1 from kavra_fis.empresa", "2|x|3");
-    add("refusals 04: an analytic function is not an aggregate",
-        "select codigo_empresa, count(*) over () from kavra_fis.empresa order by 1", "1|2;2|2");
-    add("refusals 05: SELECT without FROM", "select 1", "ORA-00923: FROM keyword not found where expected");
-    add("refusals 06: SELECT without FROM in a subquery", "select * from dual where exists (select 1)",
-        "ORA-00923");
-    add("refusals 07: UNION of a number and text", "select 1 from dual union select 'a' from dual",
-        "ORA-01790: expression must have same datatype as corresponding expression");
-    add("refusals 08: UNION ALL of a date and a number",
-        "select sysdate, 'x' from dual union all select 1, 'y' from dual", "ORA-01790");
-    add("refusals 09: UNION with NULL fits any type",
-        "select 1 n from dual union all select null from dual order by 1", "1;NULL");
-    add("refusals 10: CASE results of number and text",
-        "select case when 1 = 1 then 1 else 'a' end from dual",
-        "ORA-00932: inconsistent datatypes: expected NUMBER got CHAR");
-    add("refusals 11: CASE results of text and date",
-        "select case when 1 = 1 then 'a' when 2 = 2 then sysdate end from dual",
-        "ORA-00932: inconsistent datatypes: expected CHAR got DATE");
-    add("refusals 12: NVL of a number and text that is not a number", "select nvl(1, 'abc') from dual",
-        "ORA-01722: invalid number");
-    add("refusals 13: NVL of a number column and text that is not a number",
-        "select nvl(codigo_empresa, 'nenhuma') from kavra_fis.empresa", "ORA-01722");
-    add("refusals 14: NVL of a number and numeric text", "select nvl(null, '1,5') from dual", "1,5");
-    add("refusals 15: DECODE returns the first result's type", "select decode(2, 1, 10, 'dez') from dual",
-        "ORA-01722: invalid number");
-    add("refusals 16: a scalar subquery of several rows",
-        "select (select codigo_empresa from kavra_fis.empresa) from dual",
-        "ORA-01427: single-row subquery returns more than one row");
-    add("refusals 17: a scalar subquery of several rows in a condition",
-        "select count(*) from dual where 1 = (select codigo_empresa from kavra_fis.empresa)", "ORA-01427");
-    add("refusals 18: a grouped scalar subquery of several rows",
-        "select nvl((select count(*) from kavra_fis.empresa group by uf), 0) from dual", "ORA-01427");
-    add("refusals 19: a scalar subquery of one row, of none, of an aggregate",
-        "select (select uf from kavra_fis.empresa e where e.codigo_empresa = d.n) uf, "
-        "(select uf from kavra_fis.empresa where codigo_empresa = 9), "
-        "(select max(codigo_empresa) from kavra_fis.empresa) from (select 2 n from dual) d",
-        "RJ|NULL|2");
-    add("refusals 20: IN and EXISTS take several rows",
-        "select count(*) from dual where 1 in (select codigo_empresa from kavra_fis.empresa) "
-        "and exists (select codigo_empresa from kavra_fis.empresa)",
-        "1");
-    add("refusals 21: a scalar subquery of two columns",
-        "select (select codigo_empresa, uf from kavra_fis.empresa where codigo_empresa = 1) from dual",
-        "ORA-00913: too many values");
-    add("refusals 22: an aggregate in WHERE", "select 1 from dual where count(*) > 0",
-        "ORA-00934: group function is not allowed here");
-    add("refusals 23: set operator branches of different widths",
-        "select 1, 2 from dual union select 3 from dual", "ORA-01789");
+    for (const ConformanceCase &c : conformanceCases())
+        QTest::newRow(c.name) << QString::fromUtf8(c.sql) << QString::fromUtf8(c.expected);
 }
 
 void tst_OracleFront::conformance()
