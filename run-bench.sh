@@ -29,7 +29,7 @@ log="$data/last-run.txt"
 started=$(date +%s)
 
 # Databases made by an older schema or demo loader (indexes included) are made again.
-stamp=$(cat server/schema.cpp server/demodata.cpp | md5sum | cut -c1-12)
+stamp=$(cat server/sqlite/schema.cpp server/demo/demodata.cpp | md5sum | cut -c1-12)
 if [ "$(cat "$data/schema.stamp" 2>/dev/null)" != "$stamp" ]; then
   rm -f "$data"/*.db "$data"/*.db-wal "$data"/*.db-shm
   echo "$stamp" > "$data/schema.stamp"

@@ -6,6 +6,7 @@
 #include "front/catalog.h"
 #include "front/rolepassword.h"
 #include "front/statementtranslator.h"
+#include "front/statementtree.h"
 #include "functions.h"
 #include "schema.h"
 #include "sqliteerror.h"
@@ -428,7 +429,7 @@ db::ResultSet EmbeddedConnection::run(const QString &sql, const QStringList &par
     }
     for (int c = 0; c < columns; ++c) {
         db::ColumnInfo info;
-        info.name = QString::fromUtf8(sqlite3_column_name(s.stmt, c));
+        info.name = tree::oracleIdentifier(QString::fromUtf8(sqlite3_column_name(s.stmt, c)));
         info.type = typeFromDeclaration(sqlite3_column_decltype(s.stmt, c), info.size);
         if (info.type == db::FieldType::Unknown)
             info.type = typeFromValues(result.rows, c, storage[c]);

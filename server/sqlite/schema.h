@@ -29,6 +29,6 @@ inline constexpr char serverParameterTable[] = "KAVRA.PARAMETRO_SERVIDOR";
 bool isAdministrationTable(const char *sqliteName);
 
 // Version stored in the file by createSchema; a connection refuses other versions.
-inline constexpr int schemaVersion = 1;
+inline constexpr int schemaVersion = 2;
 
 } // namespace server

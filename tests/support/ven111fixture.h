@@ -20,6 +20,9 @@
 // Agent Ana: I 600, R 600, commission 14. Team 9: I 800, R 700, commission 19. Team 10: R 500, 11.
 // Table 2: R 700, commission 17, rate 2,43; table 1: R 500, commission 13, rate 2,60.
 // Grand total: received 1200, commission 30, overall rate 2,50.
+// December 2026, Ana on table 3 at rate 10: invoiced 3 x 0,10; received 0,10 and 0,20 with
+// commissions 0,01 and 0,02, then the 0,30 reversed with only 0,02 of the commission: nothing
+// received, commission 0,01, rate 0,00 (the figures binary floating point does not net to zero).
 // User ERRO sees only team 'X1', whose code is not a number.
 inline const QStringList ven111Fixture = {
     "insert into kavra_fis.empresa (codigo_empresa, razao_social, uf, cidade) values (1, 'Empresa Um', 'SP', "
@@ -108,6 +111,24 @@ inline const QStringList ven111Fixture = {
     "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, "
     "sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, "
     "aliquota_comissao, valor_comissao) values (4, 1, 203, 3, 1, 5, 0, 500, 2.2, 11)",
+    "insert into kavra_ven.tabela_preco (sequencial_tabela_preco, numero_tabela) values (13, 3)",
+    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, "
+    "sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) "
+    "values (5, 1, 201, 1, 1, 13, 2, 'GERENTE', date '2026-12-03')",
+    "insert into kavra_ven.item_pedido (sequencial_pedido, sequencial_produto, comissao) values (5, 1, 10)",
+    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, "
+    "codigo_cliente, situacao) values (5, 1, 5, 1, 'N')",
+    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, "
+    "valor_unitario, tipo_unidade_medida) values (5, 1, 3, 1, 0.1, 'U')",
+    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, "
+    "sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, "
+    "aliquota_comissao, valor_comissao) values (5, 1, 201, 5, 1, 1, 0, 0.1, 10, 0.01)",
+    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, "
+    "sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, "
+    "aliquota_comissao, valor_comissao) values (6, 1, 201, 5, 1, 2, 0, 0.2, 10, 0.02)",
+    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, "
+    "sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, "
+    "aliquota_comissao, valor_comissao) values (7, 1, 201, 5, 1, -3, 0, -0.3, 10, -0.02)",
 };
 
 

@@ -295,6 +295,17 @@ void tst_Ven111Report::lines_data()
                "resumo: ||0,000|0,00|0,00|5,000|0,00|500,00|2|2,20|11,00",
                "totalGeral: Total Geral: ||0,000|0,00|0,00|5,000|0,00|500,00||2,20|11,00",
            };
+    // Receipts and a reversal that net to exactly zero: the summary's rate is 0,00, not the
+    // quadrillions a binary remainder of 5.5E-17 would give.
+    QTest::newRow("reversal nets to zero")
+        << QString() << 0.0 << QDate(2026, 12, 1) << QDate(2026, 12, 31)
+        << QStringList{
+               "detail: Equipe Nove|201 Ana|3,000|1,00|0,30|0,000|0,00|0,00|3|10,00|0,01",
+               "groupFooter[ppGroup1]: ||3,000|1,00|0,30|0,000|0,00|0,00|||0,01",
+               "title: Resumo",
+               "resumo: ||3,000|1,00|0,30|0,000|0,00|0,00|3|0,00|0,01",
+               "totalGeral: Total Geral: ||3,000|1,00|0,30|0,000|0,00|0,00||0,00|0,01",
+           };
     QTest::newRow("one day")
         << QString() << 0.0 << QDate(2026, 11, 10) << QDate(2026, 11, 10)
         << QStringList{
