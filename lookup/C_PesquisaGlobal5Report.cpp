@@ -226,7 +226,10 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
 
         // 3. The statement without condition, opened once to learn its columns.
         TPesquisaSql::monta(*Query, aberturaReport, m_chamada.Sql, fechamentoReport);
-        Query->open();
+        {
+            const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);
+            Query->open();
+        }
         const QStringList campos = Query->fieldNames();
         if (ativoDeduzido && !campos.contains(campoAtivoPadrao, Qt::CaseInsensitive))
             m_chamada.nomeCampoAtivo.clear();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "../platform/report/reportfixture.h"
+#include "reportfixture.h"
 
 #include "C_Print_Form5.h"
 #include "U_Preview.h"
@@ -70,6 +70,8 @@ private slots:
     void layoutAndTexts();
     void openingShowsPageOneAtPageWidth();
     void executeShowsModallyUntilClosed();
+    void viewerFillsTheWindow_data();
+    void viewerFillsTheWindow();
     void typedPageAndEnter_data();
     void typedPageAndEnter();
     void pageEditKeys_data();
@@ -219,6 +221,61 @@ void tst_Preview::executeShowsModallyUntilClosed()
     QVERIFY(!m_form->isVisible());
     // The report stays the caller's and still generates.
     QCOMPARE(m_form->ppViewer1->report(), &m_report->fixture.report);
+}
+
+void tst_Preview::viewerFillsTheWindow_data()
+{
+    QTest::addColumn<QString>("change"); // what happens to the window after it is shown
+    QTest::newRow("maximised") << "";
+    QTest::newRow("restored") << "restore";
+    QTest::newRow("resized") << "resize";
+    QTest::newRow("maximised again") << "restore, maximise";
+}
+
+// Whatever size the window takes, and whenever, the tool bar spans its top, the status line
+// its bottom, and the viewer all between them.
+void tst_Preview::viewerFillsTheWindow()
+{
+    QFETCH(QString, change);
+    QStringList problems;
+    const auto check = [&](const QString &when) {
+        const QSize size = m_form->size();
+        const QRect expected[] = {QRect(0, 0, size.width(), 55),
+                                  QRect(0, 55, size.width(), size.height() - 70),
+                                  QRect(0, size.height() - 15, size.width(), 15)};
+        const QWidget *parts[] = {m_form->ToolBar1, m_form->ppViewer1, m_form->Panel1};
+        for (int i = 0; i < 3; ++i)
+            if (parts[i]->geometry() != expected[i])
+                problems << QStringLiteral("%1: %2 at %3,%4 %5x%6 in %7x%8")
+                                .arg(when, parts[i]->objectName())
+                                .arg(parts[i]->x())
+                                .arg(parts[i]->y())
+                                .arg(parts[i]->width())
+                                .arg(parts[i]->height())
+                                .arg(size.width())
+                                .arg(size.height());
+    };
+    QTimer::singleShot(0, m_form.get(), [&] {
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QTRY_VERIFY(m_form->isMaximized());
+        check(QStringLiteral("maximised"));
+        for (const QString &step : change.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
+            if (step == QLatin1String("restore")) {
+                m_form->showNormal();
+                QTRY_COMPARE(m_form->size(), QSize(979, 692));
+            } else if (step == QLatin1String("maximise")) {
+                m_form->showMaximized();
+                QTRY_VERIFY(m_form->isMaximized());
+            } else {
+                m_form->resize(640, 480);
+                QTRY_COMPARE(m_form->size(), QSize(640, 480));
+            }
+            check(step);
+        }
+        m_form->close();
+    });
+    m_form->Execute(&m_report->fixture.report);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
 void tst_Preview::typedPageAndEnter_data()

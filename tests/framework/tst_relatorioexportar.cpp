@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The export dialog: its controls, the save step with its path rules and messages, and the
 // files it makes through its own print form, read back with openpyxl under a Brazilian locale.
-#include "export/workbookreader.h"
 #include "exportformsupport.h"
+#include "workbookreader.h"
 
 #include "C_Print_Form5.h"
 #include "U_RelatorioExportar.h"
@@ -164,6 +164,11 @@ void tst_RelatorioExportar::looks()
         QCOMPARE(d.caminho->text(), QString());
         QCOMPARE(d.Label1->text(), QStringLiteral("Formato"));
         QCOMPARE(d.Label11->text(), QStringLiteral("Caminho"));
+        // Each caption ends where it did, beside its field, and has room for every letter.
+        QCOMPARE(d.Label1->geometry().right() + 1, 24 + 38);
+        QCOMPARE(d.Label11->geometry().right() + 1, 23 + 41);
+        for (QLabel *label : {d.Label1, d.Label11})
+            QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
         QCOMPARE(d.SaveDialog1->DefaultExt, QStringLiteral("xlsx"));
         QCOMPARE(d.NumeroTotalColunas, 3);
         // The exporting print form exists and is never shown.

@@ -143,7 +143,7 @@ void tst_ErpHost::rolePasswordNeverShown()
 // The report of the fixture printed in batch to a PDF, read back as text.
 void tst_ErpHost::batchWritesPdf()
 {
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+    if (!hasPdfToText())
         QSKIP("pdftotext (poppler-utils) is not installed");
     QTemporaryDir dir;
     const QString pdf = dir.filePath("ven111.pdf");
