@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-dev # the asan preset: sanitizers and libFuzzer for the fuzz targets
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc
   libsqlite3-dev sqlite3
+  postgresql-15 libpq-dev libqt6sql6-psql # the PostgreSQL backend, its client, and Qt's pass-through driver
   libxlsxwriter-dev
   fonts-liberation
   fonts-dejavu-core # a font with ligatures: the page painter test shows such text is left to layout
