@@ -131,7 +131,6 @@ inline const QStringList ven111Fixture = {
     "aliquota_comissao, valor_comissao) values (7, 1, 201, 5, 1, -3, 0, -0.3, 10, -0.02)",
 };
 
-
 // Company 2 of the same database, for what a sales manager must see whole: GERENTE sees it too
 // and its logo is a 40 x 10 bitmap (set by the test; company 1 has none). November 2026:
 //   team 9, agent 201 Ana, rate 2, table 1: I and R qty 3.156.300 weight 10 value 252.504.000,
