@@ -5,6 +5,8 @@
 #include "db/databaseerror.h"
 #include "db/driver.h"
 #include "db/postgres/pgconnection.h"
+#include "front/rolepassword.h"
+#include "openfailure.h"
 #include "postgres/postgresdriver.h"
 #include "sqlite/embeddeddriver.h"
 
@@ -14,11 +16,10 @@ namespace host {
 
 namespace {
 
+// A password that isPresentableRolePassword() let through holds no double quote.
 QString quotedIdentifier(const QString &text)
 {
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
 // Opens the session, asking for the password while the server refuses the login and the
@@ -63,12 +64,22 @@ HostConnection::HostConnection(const Settings &settings)
         server::EmbeddedDriver::install();
     }
     const std::shared_ptr<db::Driver> driver = db::DriverRegistry::find(QStringLiteral("ORACLE"));
-    m_connection = openSession(*driver, settings, user);
+    try {
+        m_connection = openSession(*driver, settings, user);
+    } catch (const db::DatabaseError &error) {
+        throw core::Error(openFailureMessage(error, settings.databaseFile));
+    }
 
+    // Taken as erpdb role-password took it when it was stored.
+    const QString rolePassword = server::rolePasswordText(settings.rolePassword);
+    if (!server::isPresentableRolePassword(rolePassword))
+        throw core::Error(QStringLiteral("A senha do papel KAVRA_USER não pode conter aspas duplas (\"), e "
+                                         "erpdb role-password não grava uma senha assim. Confira a senha em "
+                                         "ERP_ROLE_PASSWORD ou --role-password-file."));
     // The role first: on a server the session reads the ERP's tables only with it.
     QString setRole = QStringLiteral("SET ROLE KAVRA_USER");
-    if (!settings.rolePassword.isEmpty())
-        setRole += QStringLiteral(" IDENTIFIED BY ") + quotedIdentifier(settings.rolePassword);
+    if (!rolePassword.isEmpty())
+        setRole += QStringLiteral(" IDENTIFIED BY ") + quotedIdentifier(rolePassword);
     try {
         m_connection->execute(setRole, {});
     } catch (const db::DatabaseError &error) {
@@ -111,8 +122,8 @@ QList<QPair<QString, QString>> HostConnection::sessionParameters(const Settings 
         {QStringLiteral("SERVER NAME"), settings.databaseFile},
         {QStringLiteral("USER NAME"), settings.user.trimmed().toUpper()},
     };
-    if (!settings.rolePassword.isEmpty())
-        parameters.append({QStringLiteral("ROLE PASSWORD"), settings.rolePassword});
+    if (const QString password = server::rolePasswordText(settings.rolePassword); !password.isEmpty())
+        parameters.append({QStringLiteral("ROLE PASSWORD"), password});
     return parameters;
 }
 

@@ -14,16 +14,21 @@ namespace erpdb {
 // server, or a PostgreSQL database named by a libpq URI (postgresql://...). The URI's user is
 // the administrator; --user NAME wins over it for a session.
 
-// Creates the database with the ERP's schema (on PostgreSQL, the database itself when the
-// server has none of that name), and with the demo data when `demo` is set.
+// Creates the database with the ERP's schema (on PostgreSQL the database itself first, when
+// the server has none of that name), and with the demo data when `demo` is set. A creation
+// that fails leaves nothing behind: no file, no database this run made.
 // Returns what the demo wrote (all zero without it).
 server::DemoSummary createDatabase(const QString &database, bool demo, const server::DemoOptions &options);
 
-// A session of the ERP's user `user`: on PostgreSQL the login role `user` (made first when the
-// server has none, as the embedded server accepts any name) with the application role
-// enabled, its password from ERP_ROLE_PASSWORD. An empty `user` gives the administrator's
-// session: on a file the user ERPDB, on PostgreSQL the URI's user without the role.
+// An ordinary session of the ERP's user `user` (ERPDB on a file, the URI's user on PostgreSQL
+// when empty). On PostgreSQL it logs in as the login role `user` (made first when the server
+// has none, as the embedded server accepts any name) and enables the application role with
+// the password in ERP_ROLE_PASSWORD.
 std::unique_ptr<db::Connection> openSession(const QString &database, const QString &user);
+
+// The administrator's session: on a file ERPDB's with the administrator's rights, on
+// PostgreSQL the URI's user's, without the application role.
+std::unique_ptr<db::Connection> openAdministrator(const QString &database);
 
 // Makes the login role of an ERP user on PostgreSQL when the server has none; nothing on a
 // file, where users need no login.

@@ -3,6 +3,8 @@
 // PostgreSQL database named by a libpq URI.
 #include "databases.h"
 #include "demo/demodata.h"
+#include "front/rolepassword.h"
+#include "sqlite/databasefile.h"
 #include "sqlite/datetext.h"
 #include "sqlscript.h"
 
@@ -19,27 +21,33 @@ namespace {
 
 const char usage[] =
     "Usage (DATABASE is a file of the embedded server, or a PostgreSQL URI such as\n"
-    "postgresql://ADMIN@/DBNAME?host=SOCKET_FOLDER whose user is the administrator):\n"
+    "postgresql://ADMIN@/DBNAME?host=SOCKET_FOLDER, whose user is the administrator):\n"
     "  erpdb init DATABASE [--demo] [--scale N] [--seed S] [--today YYYY-MM-DD]\n"
     "      Creates DATABASE with the ERP schema (no business rows); --demo loads the demo data,\n"
     "      about 1000 x N invoice items over the three months ending today. On PostgreSQL the\n"
-    "      database itself is created when the server has none of that name.\n"
-    "  erpdb sql DATABASE [--user NAME | --admin] [--bind NAME=VALUE]...\n"
-    "      Runs the statements on standard input through the Oracle front as NAME (on\n"
-    "      PostgreSQL NAME's login role, made when missing, with the role KAVRA_USER enabled by\n"
-    "      the password in ERP_ROLE_PASSWORD), or as the administrator (the default: ERPDB on a\n"
-    "      file, the URI's user on PostgreSQL). Statements end with ';' at the end of a line;\n"
-    "      PL/SQL blocks with a line '/'. Rows are printed as tab-separated text with a header\n"
-    "      line. --bind gives a value to the parameter :NAME of every statement: a number, a\n"
-    "      date as YYYY-MM-DD, or text.\n"
+    "      database itself is created first when the server has none of that name.\n"
+    "  erpdb sql DATABASE [--admin | --user NAME] [--bind NAME=VALUE]...\n"
+    "      Runs the statements on standard input through the Oracle front: with --admin as the\n"
+    "      database's administrator (the one session that may change the schema and write the\n"
+    "      users, their companies and teams and the server parameters), otherwise as an\n"
+    "      ordinary session of NAME (default ERPDB on a file, the URI's user on PostgreSQL,\n"
+    "      where NAME's login role is made when missing and the role KAVRA_USER enabled with\n"
+    "      the password in ERP_ROLE_PASSWORD). Statements end with ';' at the end of a\n"
+    "      line; PL/SQL blocks with a line '/'. Rows are printed as tab-separated text with a\n"
+    "      header line. --bind gives a value to the parameter :NAME of every statement: a\n"
+    "      number, a date as YYYY-MM-DD, or text.\n"
     "  erpdb user DATABASE NAME [--name FULL_NAME] [--company CODE]... [--team ID[:VISIBILITY]]...\n"
     "      Creates or updates a user with the companies and sales teams given (on PostgreSQL\n"
-    "      also NAME's login role, without a password: the server's administrator gives it one).\n"
+    "      also NAME's login role, without a password: the server's administrator sets it).\n"
     "  erpdb role-password DATABASE\n"
-    "      Reads the password of the KAVRA_USER role from standard input and stores its hash.\n"
+    "      Reads the password of the KAVRA_USER role from the first line of standard input\n"
+    "      (blanks at either end are not part of it; no double quote) and stores its hash.\n"
+    "  erpdb check FILE\n"
+    "      Checks every page, b-tree and index of FILE; exits with 1 when it finds a fault.\n"
     "  erpdb summary DATABASE\n"
     "      Prints what the database holds.\n"
-    "On PostgreSQL passwords come from PGPASSWORD or ~/.pgpass, never from the command line.\n";
+    "On PostgreSQL the passwords of logins come from PGPASSWORD or ~/.pgpass, never from the\n"
+    "command line.\n";
 
 QTextStream &out()
 {
@@ -168,10 +176,13 @@ db::ParamValues bindValues(const QStringList &args)
 int commandSql(const QString &file, const QStringList &args)
 {
     const QStringList users = optionValues(args, QStringLiteral("--user"));
-    if (!users.isEmpty() && args.contains(QStringLiteral("--admin")))
-        fail(QStringLiteral("give --user NAME or --admin, not both"));
+    const bool admin = args.contains(QStringLiteral("--admin"));
+    if (admin && !users.isEmpty())
+        fail(
+            QStringLiteral("--admin and --user exclude each other: the administrator is no user of the ERP"));
     const db::ParamValues params = bindValues(args);
-    auto connection = erpdb::openSession(file, users.isEmpty() ? QString() : users.last());
+    auto connection = admin ? erpdb::openAdministrator(file)
+                            : erpdb::openSession(file, users.isEmpty() ? QString() : users.last());
     QFile input;
     if (!input.open(stdin, QIODevice::ReadOnly))
         fail(QStringLiteral("cannot read standard input"));
@@ -183,6 +194,8 @@ int commandSql(const QString &file, const QStringList &args)
             printResult(run(*connection, statement, params));
         } catch (const db::DatabaseError &e) {
             err() << "erpdb: statement " << number << ": " << e.message() << Qt::endl;
+            if (e.code() == 1031 && !admin)
+                err() << "erpdb: only the administrator may do that: run erpdb sql FILE --admin" << Qt::endl;
             return 1;
         }
     }
@@ -195,7 +208,7 @@ int commandUser(const QString &file, const QStringList &args)
         fail(QStringLiteral("user needs a NAME"));
     const QString user = args.first().toUpper();
     erpdb::ensureLogin(file, user);
-    auto connection = erpdb::openSession(file, QString());
+    auto connection = erpdb::openAdministrator(file);
     db::ParamValues p;
     p.insert(QStringLiteral("U"), user);
     const QStringList names = optionValues(args, QStringLiteral("--name"));
@@ -240,15 +253,27 @@ int commandRolePassword(const QString &file)
     QFile input;
     if (!input.open(stdin, QIODevice::ReadOnly))
         fail(QStringLiteral("cannot read standard input"));
-    const QString password = QString::fromUtf8(input.readLine()).trimmed();
+    // The server takes the password as every other path does (server::rolePasswordText).
+    const QString password = server::rolePasswordText(QString::fromUtf8(input.readLine()));
     erpdb::setRolePassword(file, password);
     out() << (password.isEmpty() ? "Role password removed." : "Role password stored.") << Qt::endl;
     return 0;
 }
 
+int commandCheck(const QString &file)
+{
+    const QString fault = server::EmbeddedConnection::checkDatabase(file);
+    if (fault.isEmpty()) {
+        out() << file << ": no fault found." << Qt::endl;
+        return 0;
+    }
+    err() << "erpdb: " << server::databasefile::damagedError(file, fault).message() << Qt::endl;
+    return 1;
+}
+
 int commandSummary(const QString &file)
 {
-    auto connection = erpdb::openSession(file, QString());
+    auto connection = erpdb::openAdministrator(file);
     struct Count
     {
         const char *label;
@@ -307,6 +332,8 @@ int main(int argc, char *argv[])
             return commandRolePassword(file);
         if (command == QLatin1String("summary"))
             return commandSummary(file);
+        if (command == QLatin1String("check"))
+            return commandCheck(file);
         std::fputs(usage, stderr);
         return 2;
     } catch (const std::exception &e) {

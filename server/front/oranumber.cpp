@@ -4,8 +4,57 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace server {
+namespace {
+
+// Magnitudes as strings of decimal digits, most significant first.
+
+std::string withoutLeadingZeros(std::string digits)
+{
+    const std::size_t lead = digits.find_first_not_of('0');
+    digits.erase(0, lead == std::string::npos ? digits.size() : lead);
+    return digits;
+}
+
+int compareMagnitudes(const std::string &a, const std::string &b) // no leading zeros
+{
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    const int c = a.compare(b);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+std::string addMagnitudes(const std::string &a, const std::string &b)
+{
+    std::string out(std::max(a.size(), b.size()) + 1, '0');
+    int carry = 0;
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        int d = carry;
+        if (k < a.size())
+            d += a[a.size() - 1 - k] - '0';
+        if (k < b.size())
+            d += b[b.size() - 1 - k] - '0';
+        out[out.size() - 1 - k] = char('0' + d % 10);
+        carry = d / 10;
+    }
+    return withoutLeadingZeros(std::move(out));
+}
+
+std::string subtractMagnitudes(const std::string &a, const std::string &b) // a >= b
+{
+    std::string out = a;
+    int borrow = 0;
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        int d = (a[a.size() - 1 - k] - '0') - borrow - (k < b.size() ? b[b.size() - 1 - k] - '0' : 0);
+        borrow = d < 0 ? 1 : 0;
+        out[out.size() - 1 - k] = char('0' + d + 10 * borrow);
+    }
+    return withoutLeadingZeros(std::move(out));
+}
+
+} // namespace
 
 OraNumber OraNumber::fromDigits(bool negative, std::string digits, int integerDigits)
 {
@@ -146,6 +195,111 @@ OraNumber OraNumber::shifted(int places) const
     if (!r.isZero())
         r.m_exponent += places;
     return r;
+}
+
+OraNumber OraNumber::negated() const
+{
+    OraNumber r = *this;
+    r.m_negative = !isZero() && !m_negative;
+    return r;
+}
+
+OraNumber OraNumber::roundedToPrecision(int digits) const
+{
+    if (int(m_digits.size()) <= digits)
+        return *this;
+    return rounded(digits - m_exponent);
+}
+
+int OraNumber::compare(const OraNumber &a, const OraNumber &b)
+{
+    if (a.isZero() || b.isZero() || a.m_negative != b.m_negative) {
+        const int sa = a.isZero() ? 0 : a.m_negative ? -1 : 1;
+        const int sb = b.isZero() ? 0 : b.m_negative ? -1 : 1;
+        return sa < sb ? -1 : sa > sb ? 1 : 0;
+    }
+    int c = a.m_exponent < b.m_exponent ? -1 : a.m_exponent > b.m_exponent ? 1 : 0;
+    if (c == 0) {
+        // Without trailing zeros, a digit string that is a prefix of the other is smaller.
+        const int d = a.m_digits.compare(b.m_digits);
+        c = d < 0 ? -1 : d > 0 ? 1 : 0;
+    }
+    return a.m_negative ? -c : c;
+}
+
+OraNumber OraNumber::plus(const OraNumber &other) const
+{
+    if (isZero())
+        return other.roundedToPrecision();
+    if (other.isZero())
+        return roundedToPrecision();
+    // Both as whole numbers of the same number of decimals.
+    const int scaleA = int(m_digits.size()) - m_exponent;
+    const int scaleB = int(other.m_digits.size()) - other.m_exponent;
+    const int scale = std::max(scaleA, scaleB);
+    const std::string a = m_digits + std::string(std::size_t(scale - scaleA), '0');
+    const std::string b = other.m_digits + std::string(std::size_t(scale - scaleB), '0');
+    std::string sum;
+    bool negative = m_negative;
+    if (m_negative == other.m_negative) {
+        sum = addMagnitudes(a, b);
+    } else {
+        const int c = compareMagnitudes(a, b);
+        if (c == 0)
+            return OraNumber();
+        sum = c > 0 ? subtractMagnitudes(a, b) : subtractMagnitudes(b, a);
+        negative = c > 0 ? m_negative : other.m_negative;
+    }
+    const int integerDigits = int(sum.size()) - scale;
+    return fromDigits(negative, std::move(sum), integerDigits).roundedToPrecision();
+}
+
+OraNumber OraNumber::times(const OraNumber &other) const
+{
+    if (isZero() || other.isZero())
+        return OraNumber();
+    const std::string &a = m_digits, &b = other.m_digits;
+    std::vector<int> product(a.size() + b.size(), 0);
+    for (std::size_t i = a.size(); i-- > 0;)
+        for (std::size_t j = b.size(); j-- > 0;)
+            product[i + j + 1] += (a[i] - '0') * (b[j] - '0');
+    for (std::size_t k = product.size(); k-- > 1;) {
+        product[k - 1] += product[k] / 10;
+        product[k] %= 10;
+    }
+    std::string digits(product.size(), '0');
+    for (std::size_t k = 0; k < product.size(); ++k)
+        digits[k] = char('0' + product[k]);
+    // 0.a x 10^ea times 0.b x 10^eb is 0.ab x 10^(ea + eb), "ab" with all its digits.
+    return fromDigits(m_negative != other.m_negative, std::move(digits), m_exponent + other.m_exponent)
+        .roundedToPrecision();
+}
+
+OraNumber OraNumber::dividedBy(const OraNumber &divisor) const
+{
+    if (isZero() || divisor.isZero())
+        return OraNumber();
+    // The digits as whole numbers A and B: this is A x 10^(ea - |A|), the divisor B x 10^(eb - |B|).
+    // A with k zeros appended gives a quotient of at least Precision + 1 digits; the digits
+    // cut off below the last one only ever lower it, so rounding on that last digit rounds the
+    // exact quotient.
+    const std::string &b = divisor.m_digits;
+    const int k = std::max(0, Precision + 2 + int(b.size()) - int(m_digits.size()));
+    const std::string dividend = m_digits + std::string(std::size_t(k), '0');
+    std::string quotient, remainder;
+    for (const char digit : dividend) {
+        remainder = withoutLeadingZeros(remainder + digit);
+        char q = '0';
+        while (compareMagnitudes(remainder, b) >= 0) {
+            remainder = subtractMagnitudes(remainder, b);
+            ++q;
+        }
+        quotient += q;
+    }
+    const int exponent10 = (m_exponent - int(m_digits.size())) - (divisor.m_exponent - int(b.size())) - k;
+    const int integerDigits = int(quotient.size()) + exponent10;
+    return fromDigits(m_negative != divisor.m_negative, std::move(quotient), integerDigits)
+        .roundedToPrecision();
 }
 
 std::string OraNumber::integerDigits() const

@@ -44,6 +44,22 @@ public:
     // Digits after the decimal point (0 for integers).
     int decimalPlaces() const { return std::max(int(m_digits.size()) - m_exponent, 0); }
 
+    // Arithmetic as NUMBER does it: sums, differences and products exact, quotients and
+    // anything longer rounded half away from zero to Oracle's precision. dividedBy wants a
+    // divisor that is not zero.
+    static constexpr int Precision = 40;
+    OraNumber negated() const;
+    OraNumber plus(const OraNumber &other) const;
+    OraNumber minus(const OraNumber &other) const { return plus(other.negated()); }
+    OraNumber times(const OraNumber &other) const;
+    OraNumber dividedBy(const OraNumber &divisor) const;
+    // Half away from zero at `digits` significant digits.
+    OraNumber roundedToPrecision(int digits = Precision) const;
+    // -1, 0 or 1.
+    static int compare(const OraNumber &a, const OraNumber &b);
+    // The power of ten of the leading digit plus one (123.4 is 3, 0.05 is -1); 0 for zero.
+    int magnitude() const { return m_exponent; }
+
     std::optional<std::int64_t> toInt64() const;
     double toDouble() const;
 

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "statementtranslator.h"
 
-#include "catalog.h"
 #include "dialect.h"
+#include "functioncalls.h"
 #include "lexer.h"
+#include "operatorcalls.h"
+#include "oraclechecks.h"
 #include "oraerror.h"
+#include "scalarsubqueries.h"
 #include "statementtree.h"
 
 #include <QSet>
@@ -14,6 +17,8 @@
 namespace server {
 namespace {
 
+using namespace tree;
+
 // The dialect of the statement being translated (translate() sets it for its duration).
 thread_local const Dialect *currentDialect = nullptr;
 
@@ -21,106 +26,6 @@ const Dialect &dialect()
 {
     return currentDialect ? *currentDialect : Dialect::embedded();
 }
-
-} // namespace
-
-Node word(const QString &text, const QString &space)
-{
-    return Node{Token{Token::Identifier, text, space}, {}, {}, false};
-}
-
-Node op(const QString &text, const QString &space)
-{
-    return Node{Token{Token::Operator, text, space}, {}, {}, false};
-}
-
-Node groupOf(Nodes kids, const QString &space)
-{
-    Node g;
-    g.group = true;
-    g.tok = Token{Token::Operator, QStringLiteral("("), space};
-    g.kids = std::move(kids);
-    return g;
-}
-
-Nodes buildTree(const std::vector<Token> &tokens)
-{
-    std::vector<Nodes> stack(1);
-    std::vector<Token> opens;
-    for (const Token &t : tokens) {
-        if (t.isOp(QLatin1String("("))) {
-            opens.push_back(t);
-            stack.emplace_back();
-        } else if (t.isOp(QLatin1String(")"))) {
-            if (opens.empty())
-                throw oracleError(933, "SQL command not properly ended");
-            Node g;
-            g.group = true;
-            g.tok = opens.back();
-            g.kids = std::move(stack.back());
-            g.closeSpace = t.space;
-            opens.pop_back();
-            stack.pop_back();
-            stack.back().push_back(std::move(g));
-        } else {
-            stack.back().push_back(Node{t, {}, {}, false});
-        }
-    }
-    if (!opens.empty())
-        throw oracleError(907, "missing right parenthesis");
-    return std::move(stack.front());
-}
-
-namespace {
-
-void emitNodes(const Nodes &nodes, QString &out, QStringList &params)
-{
-    for (const Node &n : nodes) {
-        out += n.tok.space;
-        if (n.group) {
-            out += QLatin1Char('(');
-            emitNodes(n.kids, out, params);
-            out += n.closeSpace;
-            out += QLatin1Char(')');
-        } else if (n.tok.kind == Token::Parameter) {
-            out += dialect().parameterMarker(n.tok.text.toUpper(), params);
-        } else if (n.tok.kind == Token::Substitution) {
-            throw oracleError(600, "internal error: unsubstituted template argument");
-        } else {
-            out += tokenText(n.tok);
-        }
-    }
-}
-
-} // namespace
-
-std::vector<Nodes> splitAt(const Nodes &nodes, const char *separator)
-{
-    std::vector<Nodes> parts(1);
-    for (const Node &n : nodes) {
-        if (n.isOp(separator))
-            parts.emplace_back();
-        else
-            parts.back().push_back(n);
-    }
-    if (parts.size() == 1 && parts.front().empty())
-        parts.clear();
-    return parts;
-}
-
-QStringList dottedName(const Nodes &nodes, size_t i, size_t &end)
-{
-    QStringList parts{nodes[i].tok.text};
-    size_t j = i + 1;
-    while (j + 1 < nodes.size() && nodes[j].isOp(".") && nodes[j + 1].isName()) {
-        parts << nodes[j + 1].tok.text;
-        j += 2;
-    }
-    end = j;
-    return parts;
-}
-
-namespace {
 
 Nodes substitute(const Nodes &templ, const std::vector<Nodes> &args)
 {
@@ -176,8 +81,7 @@ void expandTemplates(Nodes &nodes)
             const auto args = splitAt(inner[end].kids, ",");
             const CatalogEntry *entry = checkedEntry(parts, args.size());
             if (!entry || entry->kind != CatalogEntry::TableFunction)
-                throw oracleError(
-                    904, QStringLiteral("\"%1\": invalid identifier").arg(parts.join(QLatin1Char('.'))));
+                throw oracleError(904, QStringLiteral("%1: invalid identifier").arg(quotedName(parts)));
             Nodes body = buildTree(tokenize(QString::fromUtf8(entry->target)));
             Node replacement = groupOf(substitute(body, args), n.tok.space);
             nodes.erase(nodes.begin() + qsizetype(i), nodes.begin() + qsizetype(i) + 2);
@@ -234,8 +138,7 @@ void resolveNames(Nodes &nodes)
                 if (!call)
                     replacement.push_back(groupOf({}, QString()));
             } else if (entry) {
-                throw oracleError(
-                    904, QStringLiteral("\"%1\": invalid identifier").arg(parts.join(QLatin1Char('.'))));
+                throw oracleError(904, QStringLiteral("%1: invalid identifier").arg(quotedName(parts)));
             } else if (parts.size() == 2 || parts.size() == 3) {
                 // schema.table, or schema.table.column
                 replacement = dialect().tableName(parts[0], parts[1], n.tok.space);
@@ -244,8 +147,7 @@ void resolveNames(Nodes &nodes)
                     replacement.push_back(word(parts[2], QString()));
                 }
             } else {
-                throw oracleError(
-                    904, QStringLiteral("\"%1\": invalid identifier").arg(parts.join(QLatin1Char('.'))));
+                throw oracleError(904, QStringLiteral("%1: invalid identifier").arg(quotedName(parts)));
             }
             nodes.erase(nodes.begin() + qsizetype(i), nodes.begin() + qsizetype(end));
             nodes.insert(nodes.begin() + qsizetype(i), replacement.begin(), replacement.end());
@@ -296,21 +198,6 @@ QString itemAlias(const Nodes &item)
         name = name.section(QLatin1Char('.'), -1); // "KAVRA_RH.FUNCIONARIO" is FUNCIONARIO
     return name.toUpper();
 }
-
-} // namespace
-
-Nodes joinWith(const std::vector<Nodes> &parts, const Node &separator)
-{
-    Nodes out;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0)
-            out.push_back(separator);
-        out.insert(out.end(), parts[i].begin(), parts[i].end());
-    }
-    return out;
-}
-
-namespace {
 
 // The table aliases a condition names: the X of every X.column.
 void collectQualifiers(const Nodes &nodes, QSet<QString> &out)
@@ -366,9 +253,9 @@ Nodes outerJoinsBesidePartners(std::vector<Nodes> inner, const QHash<QString, No
 }
 
 // Oracle's old outer join, "a.x = b.y (+)", becomes "LEFT JOIN b ON a.x = b.y": the table
-// marked with (+) moves from the comma list to a LEFT JOIN at the end of the FROM clause, and
-// its marked conditions become the join's condition (or, where the dialect asks, beside the
-// table it joins). Conditions on that table without the mark stay in WHERE and apply after
+// marked with (+) moves from the comma list to a LEFT JOIN at the end of the FROM clause (or,
+// where the dialect asks, beside the table it joins), and its marked conditions become the
+// join's condition. Conditions on that table without the mark stay in WHERE and apply after
 // the join, as in Oracle.
 void rewriteOuterJoinsOfBlock(Nodes &nodes, size_t select, size_t end)
 {
@@ -447,7 +334,7 @@ void rewriteOuterJoinsOfBlock(Nodes &nodes, size_t select, size_t end)
 
     for (const QString &alias : outerAliases)
         if (!outer.contains(alias))
-            throw oracleError(904, QStringLiteral("\"%1\": invalid identifier").arg(alias));
+            throw oracleError(904, QStringLiteral("%1: invalid identifier").arg(quotedName({alias})));
     const bool beside = dialect().outerJoinBesidePartner();
     Nodes rebuilt = beside ? outerJoinsBesidePartners(inner, outer, outerAliases, joinConditions) : Nodes{};
     if (rebuilt.empty()) {
@@ -500,145 +387,6 @@ void rewriteOuterJoins(Nodes &nodes)
         throw oracleError(933, "SQL command not properly ended");
 }
 
-bool isClauseWord(const Node &n)
-{
-    static const QSet<QString> words = {
-        QStringLiteral("SELECT"),    QStringLiteral("FROM"),     QStringLiteral("WHERE"),
-        QStringLiteral("AND"),       QStringLiteral("OR"),       QStringLiteral("NOT"),
-        QStringLiteral("THEN"),      QStringLiteral("ELSE"),     QStringLiteral("WHEN"),
-        QStringLiteral("END"),       QStringLiteral("ON"),       QStringLiteral("BY"),
-        QStringLiteral("AS"),        QStringLiteral("IN"),       QStringLiteral("IS"),
-        QStringLiteral("LIKE"),      QStringLiteral("BETWEEN"),  QStringLiteral("UNION"),
-        QStringLiteral("ALL"),       QStringLiteral("DISTINCT"), QStringLiteral("HAVING"),
-        QStringLiteral("GROUP"),     QStringLiteral("ORDER"),    QStringLiteral("JOIN"),
-        QStringLiteral("LEFT"),      QStringLiteral("RIGHT"),    QStringLiteral("INNER"),
-        QStringLiteral("OUTER"),     QStringLiteral("CROSS"),    QStringLiteral("SET"),
-        QStringLiteral("VALUES"),    QStringLiteral("INTO"),     QStringLiteral("EXISTS"),
-        QStringLiteral("ASC"),       QStringLiteral("DESC"),     QStringLiteral("WITH"),
-        QStringLiteral("PARTITION"), QStringLiteral("ESCAPE"),   QStringLiteral("INTERSECT"),
-        QStringLiteral("EXCEPT"),    QStringLiteral("USING"),    QStringLiteral("NULLS"),
-        QStringLiteral("RETURN"),
-    };
-    return !n.group && n.tok.kind == Token::Identifier && words.contains(n.tok.text);
-}
-
-// End (exclusive) of the primary expression starting at i, or i when none starts there.
-size_t primaryEnd(const Nodes &nodes, size_t i)
-{
-    if (i >= nodes.size())
-        return i;
-    const Node &n = nodes[i];
-    if (n.isOp("+") || n.isOp("-")) {
-        const size_t e = primaryEnd(nodes, i + 1);
-        return e > i + 1 ? e : i;
-    }
-    if (n.group)
-        return i + 1;
-    switch (n.tok.kind) {
-    case Token::String:
-    case Token::Number:
-    case Token::Parameter:
-    case Token::Substitution:
-        return i + 1;
-    case Token::Identifier:
-        if (n.isWord("CASE")) {
-            int depth = 0;
-            for (size_t j = i; j < nodes.size(); ++j) {
-                if (nodes[j].isWord("CASE"))
-                    ++depth;
-                else if (nodes[j].isWord("END") && --depth == 0)
-                    return j + 1;
-            }
-            return nodes.size();
-        }
-        if (isClauseWord(n))
-            return i;
-        [[fallthrough]];
-    case Token::QuotedIdentifier: {
-        size_t j = i + 1;
-        while (j + 1 < nodes.size() && nodes[j].isOp(".") &&
-               (nodes[j + 1].isName() || nodes[j + 1].isOp("*")))
-            j += 2;
-        if (j < nodes.size() && nodes[j].group)
-            ++j;
-        if (j + 1 < nodes.size() && nodes[j].isWord("OVER") && nodes[j + 1].group)
-            j += 2;
-        return j;
-    }
-    default:
-        return i;
-    }
-}
-
-// A concatenation operand: primaries joined by arithmetic operators, which bind at least as
-// tightly as || in Oracle.
-size_t operandEnd(const Nodes &nodes, size_t i)
-{
-    size_t j = primaryEnd(nodes, i);
-    if (j == i)
-        return i;
-    while (j < nodes.size() &&
-           (nodes[j].isOp("+") || nodes[j].isOp("-") || nodes[j].isOp("*") || nodes[j].isOp("/"))) {
-        const size_t next = primaryEnd(nodes, j + 1);
-        if (next == j + 1)
-            break;
-        j = next;
-    }
-    return j;
-}
-
-// "a || b || c" becomes ORA_CONCAT(a, b, c), which treats Null as empty as Oracle does.
-void rewriteConcatenation(Nodes &nodes)
-{
-    for (Node &n : nodes)
-        if (n.group)
-            rewriteConcatenation(n.kids);
-    for (size_t i = 0; i < nodes.size();) {
-        const size_t end = operandEnd(nodes, i);
-        if (end == i) {
-            ++i;
-            continue;
-        }
-        if (end >= nodes.size() || !nodes[end].isOp("||")) {
-            i = end;
-            continue;
-        }
-        std::vector<Nodes> operands{Nodes(nodes.begin() + qsizetype(i), nodes.begin() + qsizetype(end))};
-        size_t j = end;
-        while (j < nodes.size() && nodes[j].isOp("||")) {
-            const size_t next = operandEnd(nodes, j + 1);
-            if (next == j + 1)
-                throw oracleError(936, "missing expression");
-            operands.emplace_back(nodes.begin() + qsizetype(j) + 1, nodes.begin() + qsizetype(next));
-            j = next;
-        }
-        const QString space = operands.front().front().tok.space;
-        for (Nodes &o : operands)
-            o.front().tok.space.clear();
-        Nodes call{word(QStringLiteral("ORA_CONCAT"), space),
-                   groupOf(joinWith(operands, op(QStringLiteral(","), QString())), QString())};
-        nodes.erase(nodes.begin() + qsizetype(i), nodes.begin() + qsizetype(j));
-        nodes.insert(nodes.begin() + qsizetype(i), call.begin(), call.end());
-        i += call.size();
-    }
-}
-
-// Oracle's division never truncates: 7 / 2 is 3.5.
-void rewriteDivision(Nodes &nodes)
-{
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        if (nodes[i].group) {
-            rewriteDivision(nodes[i].kids);
-        } else if (nodes[i].isOp("/")) {
-            nodes.insert(
-                nodes.begin() + qsizetype(i),
-                {op(QStringLiteral("*")),
-                 Node{Token{Token::Number, QStringLiteral("1.0"), QStringLiteral(" ")}, {}, {}, false}});
-            i += 2;
-        }
-    }
-}
-
 // Oracle sorts nulls as the largest values (last when ascending, first when descending);
 // SQLite does the opposite, so every ORDER BY item without NULLS FIRST/LAST gets Oracle's.
 void rewriteOrderBy(Nodes &nodes)
@@ -669,22 +417,23 @@ void rewriteOrderBy(Nodes &nodes)
     }
 }
 
-void translateNodes(Nodes &nodes)
+// `written`: the text is a statement as a caller wrote it, which Oracle's rules apply to (not
+// the argument list the server makes for a procedure call).
+void translateNodes(Nodes &nodes, bool written = true)
 {
     expandTemplates(nodes);
     resolveNames(nodes);
+    if (written)
+        checkOracleRules(nodes);
     rewriteOuterJoins(nodes);
-    rewriteConcatenation(nodes);
-    rewriteDivision(nodes);
+    rewriteFunctionCalls(nodes);
+    dialect().rewrite(nodes); // the backend's own: SQLite's scalar subqueries and operators
     rewriteOrderBy(nodes);
-    dialect().rewrite(nodes);
 }
 
 QString render(const Nodes &nodes, QStringList &params)
 {
-    QString out;
-    emitNodes(nodes, out, params);
-    return out;
+    return dialect().render(nodes, params);
 }
 
 Translation::Step blockStep(Nodes statement)
@@ -723,7 +472,7 @@ Translation::Step blockStep(Nodes statement)
         // The backend holds the procedure itself: the block calls it.
         Nodes select{word(QStringLiteral("SELECT"), QString()), word(QString::fromUtf8(entry->target)),
                      groupOf(joinWith(args, op(QStringLiteral(","), QString())), QString())};
-        translateNodes(select);
+        translateNodes(select, false);
         step.sql = render(select, step.paramNames);
         return step;
     }
@@ -733,7 +482,7 @@ Translation::Step blockStep(Nodes statement)
         Nodes select{word(QStringLiteral("SELECT"), QString())};
         const Nodes list = joinWith(args, op(QStringLiteral(","), QString()));
         select.insert(select.end(), list.begin(), list.end());
-        translateNodes(select);
+        translateNodes(select, false);
         step.sql = render(select, step.paramNames);
     }
     return step;
@@ -770,13 +519,18 @@ Nodes Dialect::tableName(const QString &schema, const QString &table, const QStr
     return {Node{Token{Token::QuotedIdentifier, schema + QLatin1Char('.') + table, space}, {}, {}, false}};
 }
 
-QString Dialect::parameterMarker(const QString &name, QStringList &paramNames) const
+void Dialect::rewrite(Nodes &nodes) const
 {
-    paramNames << name;
-    return QStringLiteral("?");
+    rewriteScalarSubqueries(nodes);
+    rewriteOperatorsAsCalls(nodes);
 }
 
-void Dialect::rewrite(Nodes &) const {}
+QString Dialect::render(const Nodes &nodes, QStringList &params) const
+{
+    QString out;
+    emitNodes(nodes, out, params);
+    return out;
+}
 
 const Dialect &Dialect::embedded()
 {

@@ -1,18 +1,20 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+// The statement tree the translator's rewrites work on, and what they share to walk it.
+
 #include "lexer.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <vector>
 
-namespace server {
+namespace server::tree {
 
-// A statement as a tree of tokens: a parenthesised group is one node holding its content,
+// The statement as a tree of tokens: a parenthesised group is one node holding its content,
 // so that every rewrite works on one nesting level at a time and moves whole sub-expressions.
-// The shared rewrites of the Oracle front and each backend's own work on it.
 struct Node
 {
     Token tok;
@@ -29,18 +31,48 @@ struct Node
 };
 using Nodes = std::vector<Node>;
 
+// How deep groups may nest. Every rewrite walks the tree recursively, so the depth is bounded
+// before any of them runs: deeper text is refused with ORA-03095, as Oracle refuses
+// expressions nested beyond its own limit.
+inline constexpr int maxDepth = 255;
+
 Node word(const QString &text, const QString &space = QStringLiteral(" "));
 Node op(const QString &text, const QString &space = QStringLiteral(" "));
 Node groupOf(Nodes kids, const QString &space = QStringLiteral(" "));
 
-// Raises ORA-00933 or ORA-00907 for unbalanced parentheses.
+// The tree of a token list; ORA-00907/ORA-00933 for unbalanced parentheses, ORA-03095 when
+// they nest deeper than maxDepth.
 Nodes buildTree(const std::vector<Token> &tokens);
 
-// Splits a node list at the separator of its own level (a comma, a semicolon).
+// SQL text of the tree; each ":name" becomes "?" and its name (upper case) is appended to
+// `params`.
+void emitNodes(const Nodes &nodes, QString &out, QStringList &params);
+
+// SQLite dialect. SQLite matches names without regard to the case of ASCII letters; Oracle
+// matches a quoted name exactly ("dummy" is not DUMMY). A quoted name with a lower-case ASCII
+// letter goes to SQLite with a private-use mark after each such letter, so that it matches
+// only itself; oracleIdentifier takes the marks out of what SQLite hands back (result column
+// names, error messages).
+QString sqliteIdentifier(const QString &quotedName);
+QString oracleIdentifier(QString sqliteText);
+
+// Oracle's way of naming an object in a message: each part quoted, "KAVRA"."PKG"."F".
+QString quotedName(const QStringList &parts);
+
+// Splits a node list at top-level separators (",", ";").
 std::vector<Nodes> splitAt(const Nodes &nodes, const char *separator);
+// The parts joined again with `separator` between them.
 Nodes joinWith(const std::vector<Nodes> &parts, const Node &separator);
 
 // A dotted name starting at i ("KAVRA" "." "PKG" "." "F"): its parts and the index after it.
-QStringList dottedName(const Nodes &nodes, size_t i, size_t &end);
+QStringList dottedName(const Nodes &nodes, std::size_t i, std::size_t &end);
 
-} // namespace server
+// A keyword that starts or separates clauses and conditions, never an operand.
+bool isClauseWord(const Node &n);
+
+// End (exclusive) of the primary expression starting at i (a literal, a parameter, a dotted
+// name, a call with its OVER clause, a group, CASE ... END), or i when none starts there.
+// Unary signs are not part of it.
+std::size_t primaryEnd(const Nodes &nodes, std::size_t i);
+
+} // namespace server::tree

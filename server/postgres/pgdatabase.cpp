@@ -4,6 +4,7 @@
 #include "db/postgres/pgconnection.h"
 #include "db/postgres/pgerror.h"
 #include "front/oraerror.h"
+#include "front/rolepassword.h"
 #include "pgfunctions.h"
 #include "pgpackages.h"
 #include "pgschema.h"
@@ -186,9 +187,10 @@ QString uriDatabase(const QString &uri)
     return database;
 }
 
-void createDatabase(const QString &adminUri)
+bool createDatabase(const QString &adminUri)
 {
     const QString name = uriDatabase(adminUri);
+    bool created = false;
     if (name.isEmpty())
         throw db::DatabaseError(QStringLiteral("The URI names no database: give one, as in "
                                                "postgresql://ADMIN@/DATABASE?host=SOCKET_FOLDER"));
@@ -200,6 +202,7 @@ void createDatabase(const QString &adminUri)
                 "SELECT datctype, pg_encoding_to_char(encoding) FROM pg_database WHERE datname = $1"),
             {name});
         if (existing.rows.isEmpty()) {
+            created = true;
             maintenance->executeUnprepared(
                 QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
                                "LOCALE 'C.UTF-8'")
@@ -233,6 +236,14 @@ void createDatabase(const QString &adminUri)
             for (const QString &statement : part)
                 admin->executeScript(statement);
     });
+    return created;
+}
+
+void dropDatabase(const QString &adminUri)
+{
+    auto maintenance = db::postgres::PgConnection::open(uriWithDatabase(adminUri, QStringLiteral("postgres")));
+    maintenance->executeUnprepared(
+        QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quotedIdentifier(uriDatabase(adminUri))));
 }
 
 DemoSummary loadDemoData(db::postgres::PgConnection &admin, const DemoOptions &options)
@@ -273,8 +284,13 @@ void ensureLoginRole(db::postgres::PgConnection &admin, const QString &user)
     }
 }
 
-void setRolePassword(db::postgres::PgConnection &admin, const QString &password)
+void setRolePassword(db::postgres::PgConnection &admin, const QString &given)
 {
+    // Taken as every other path takes it (SET ROLE, the host).
+    const QString password = rolePasswordText(given);
+    if (!isPresentableRolePassword(password))
+        throw oracleError(988, QStringLiteral("missing or invalid password(s) (%1)")
+                                   .arg(unpresentableRolePasswordReason()));
     inTransaction(admin, [&] {
         admin.execute(QStringLiteral(R"(DELETE FROM "KAVRA"."SENHA_PAPEL" WHERE "PAPEL" = $1)"),
                       {QString::fromLatin1(applicationRole)});

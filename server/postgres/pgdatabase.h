@@ -26,8 +26,11 @@ QString uriDatabase(const QString &uri);
 // then in one transaction the ERP's schemas, tables, Oracle functions, packages, the
 // application role KAVRA_USER when the cluster has none, and its rights. Refuses a database
 // that already holds an ERP schema, or one whose locale would upper-case only ASCII letters.
-// Raises db::DatabaseError.
-void createDatabase(const QString &adminUri);
+// Raises db::DatabaseError. Returns whether it created the database itself.
+bool createDatabase(const QString &adminUri);
+
+// Drops the database the URI names, ending its sessions (a creation that failed half-way).
+void dropDatabase(const QString &adminUri);
 
 // Copies the embedded server's demo data (same options, same rows) into the database and
 // makes a login role for each of its users.
@@ -36,8 +39,9 @@ DemoSummary loadDemoData(db::postgres::PgConnection &admin, const DemoOptions &o
 // Makes the login role `user` (upper case, as the ERP names users) when the cluster has none.
 void ensureLoginRole(db::postgres::PgConnection &admin, const QString &user);
 
-// Stores the salted hash of the KAVRA_USER role's password; an empty password removes it, and
-// with it the protection.
+// Stores the salted hash of the KAVRA_USER role's password, taken as rolePasswordText() takes
+// it; an empty password removes it, and with it the protection. ORA-00988 for a password that
+// SET ROLE could not present (a double quote).
 void setRolePassword(db::postgres::PgConnection &admin, const QString &password);
 
 // A name as a quoted SQL identifier.

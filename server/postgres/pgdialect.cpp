@@ -3,6 +3,7 @@
 
 #include "front/catalog.h"
 #include "front/oraerror.h"
+#include "pgoperators.h"
 #include "pgpackages.h"
 #include "pgschema.h"
 
@@ -11,6 +12,8 @@
 
 namespace server::postgres {
 namespace {
+
+using namespace tree;
 
 // Words PostgreSQL reads as SQL rather than as names; every other unquoted name is quoted.
 bool isKeyword(const QString &word)
@@ -581,12 +584,6 @@ void spellNames(Nodes &nodes, bool ddl, bool castGroup)
                 replacement.push_back(raw(QStringLiteral("END")));
             } else if (name == QLatin1String("DECODE")) {
                 replacement = decodeAsCase(std::move(list), n.tok.space);
-            } else if (name == QLatin1String("ORA_CONCAT")) {
-                for (Nodes &operand : list)
-                    operand = asText(std::move(operand));
-                args.kids = joinWith(list, op(QStringLiteral(","), QString()));
-                n.tok.text = QStringLiteral("ora.concat");
-                continue;
             } else if ((name == QLatin1String("GREATEST") || name == QLatin1String("LEAST")) &&
                        !list.empty()) {
                 // Oracle's are Null when any argument is; PostgreSQL's skip Nulls.
@@ -692,17 +689,32 @@ Nodes PostgresDialect::tableName(const QString &schema, const QString &table, co
     return {quoted(schema, space), op(QStringLiteral("."), QString()), quoted(table, QString())};
 }
 
-QString PostgresDialect::parameterMarker(const QString &name, QStringList &paramNames) const
+QString PostgresDialect::render(const Nodes &nodes, QStringList &params) const
 {
     // One marker per occurrence: each takes the type its own place asks for.
-    paramNames << name;
-    return QLatin1Char('$') + QString::number(paramNames.size());
+    QString out;
+    for (const Node &n : nodes) {
+        out += n.tok.space;
+        if (n.group) {
+            out += QLatin1Char('(') + render(n.kids, params) + n.closeSpace + QLatin1Char(')');
+        } else if (n.tok.kind == Token::Parameter) {
+            params << n.tok.text.toUpper();
+            out += QLatin1Char('$') + QString::number(params.size());
+        } else if (n.tok.kind == Token::Substitution) {
+            throw oracleError(600, "internal error: unsubstituted template argument");
+        } else {
+            out += tokenText(n.tok);
+        }
+    }
+    return out;
 }
 
 void PostgresDialect::rewrite(Nodes &nodes) const
 {
     const bool ddl = !nodes.empty() && (nodes.front().isWord("CREATE") || nodes.front().isWord("ALTER"));
     aliasSelectItems(nodes);
+    rewriteConcatenation(nodes);
+    rewriteDivision(nodes);
     int subqueries = 0;
     aliasFromSubqueries(nodes, subqueries);
     convertAssignedValues(nodes);

@@ -8,7 +8,8 @@ namespace server::postgres {
 // The PostgreSQL dialect of the Oracle front. The shared rewrites leave an Oracle statement
 // in a neutral form; this dialect names the ERP's tables as PostgreSQL holds them (schemas
 // "KAVRA_VEN" and the like with Oracle's upper-case names quoted, the session's private
-// tables in pg_temp), numbers each parameter occurrence "$n", and spells what PostgreSQL
+// tables in pg_temp), numbers each parameter occurrence "$n" (each takes the type its own
+// place asks for), and spells what PostgreSQL
 // spells otherwise:
 //   - unquoted names become quoted upper-case names, so result columns read as Oracle names
 //     them; keywords and function names stay as they are;
@@ -26,10 +27,10 @@ class PostgresDialect : public Dialect
 {
 public:
     const CatalogEntry *findCatalogEntry(const QString &qualifiedName) const override;
-    Nodes tableName(const QString &schema, const QString &table, const QString &space) const override;
+    tree::Nodes tableName(const QString &schema, const QString &table, const QString &space) const override;
     bool outerJoinBesidePartner() const override { return true; }
-    QString parameterMarker(const QString &name, QStringList &paramNames) const override;
-    void rewrite(Nodes &nodes) const override;
+    void rewrite(tree::Nodes &nodes) const override;
+    QString render(const tree::Nodes &nodes, QStringList &params) const override;
 
     static const PostgresDialect &instance();
 };

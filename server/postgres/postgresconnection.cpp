@@ -3,6 +3,7 @@
 
 #include "db/postgres/pgconnection.h"
 #include "front/oraerror.h"
+#include "front/rolepassword.h"
 #include "pgdialect.h"
 #include "pgpackages.h"
 #include "pgschema.h"
@@ -131,7 +132,7 @@ void PostgresConnection::setRole(const QString &role, const QString &password)
     // transaction only (see packageStatements). The password travels as a value, never in a
     // statement's text, and nothing of it is kept.
     inTransaction(*m_client, [&] {
-        m_client->executeUnprepared(QString::fromLatin1(enableRoleCall), {role, password});
+        m_client->executeUnprepared(QString::fromLatin1(enableRoleCall), {role, rolePasswordText(password)});
         m_client->executeUnprepared(QStringLiteral("SET ROLE \"%1\"").arg(QLatin1String(applicationRole)));
     });
 }

@@ -9,8 +9,8 @@ namespace server {
 void registerOracleFunctions(sqlite3 *db, SessionState *state)
 {
     using namespace sqlfunctions;
-    for (const auto family :
-         {nullFunctions, conversionFunctions, textFunctions, sessionFunctions, numberFunctions}) {
+    for (const auto family : {nullFunctions, conversionFunctions, textFunctions, sessionFunctions,
+                              numberFunctions, arithmeticFunctions, dateFunctions, subqueryFunctions}) {
         for (const FunctionDef &f : family()) {
             const Aggregate *a = f.aggregate;
             const int rc = a ? sqlite3_create_window_function(db, f.name, f.nArgs, f.flags, state, a->step,

@@ -2,6 +2,7 @@
 #include "functionsupport.h"
 
 #include "datetext.h"
+#include "front/oradateformat.h"
 #include "sessionstate.h"
 
 #include <cmath>
@@ -11,19 +12,6 @@ namespace server::sqlfunctions {
 SessionState &session(sqlite3_context *ctx)
 {
     return *static_cast<SessionState *>(sqlite3_user_data(ctx));
-}
-
-// Oracle has no empty string: '' is Null wherever it appears.
-bool isNull(sqlite3_value *v)
-{
-    const int type = sqlite3_value_type(v);
-    return type == SQLITE_NULL || (type == SQLITE_TEXT && sqlite3_value_bytes(v) == 0);
-}
-
-bool isNumeric(sqlite3_value *v)
-{
-    const int type = sqlite3_value_type(v);
-    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
 }
 
 std::string_view bytesOf(sqlite3_value *v)
@@ -120,6 +108,32 @@ bool readText(sqlite3_context *ctx, sqlite3_value *v, Text &out)
         return false;
     }
     out = textOf(ctx, v);
+    return true;
+}
+
+bool readDateArgument(sqlite3_context *ctx, sqlite3_value *v, QDateTime &out)
+{
+    if (isNull(v)) {
+        sqlite3_result_null(ctx);
+        return false;
+    }
+    if (isNumeric(v) || sqlite3_value_type(v) == SQLITE_BLOB) {
+        sqlite3_result_error(ctx, "ORA-00932: inconsistent datatypes: expected DATE got NUMBER", -1);
+        return false;
+    }
+    const std::string_view b = bytesOf(v);
+    if (const auto stored = dateFromStorage(b.data(), int(b.size()))) {
+        out = *stored;
+        return true;
+    }
+    const auto format = DateFormat::parse(session(ctx).dateFormat);
+    const char *error = "ORA-01821: date format not recognized";
+    const auto date = format ? format->read(qtextOf(v), QDate::currentDate(), &error) : std::nullopt;
+    if (!date) {
+        sqlite3_result_error(ctx, error, -1);
+        return false;
+    }
+    out = *date;
     return true;
 }
 

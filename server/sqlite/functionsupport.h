@@ -82,13 +82,25 @@ std::span<const FunctionDef> conversionFunctions();
 std::span<const FunctionDef> textFunctions();
 std::span<const FunctionDef> sessionFunctions();
 std::span<const FunctionDef> numberFunctions();
+std::span<const FunctionDef> arithmeticFunctions();
+std::span<const FunctionDef> dateFunctions();
+std::span<const FunctionDef> subqueryFunctions();
 
 // Reading arguments the way Oracle converts them
 
 SessionState &session(sqlite3_context *ctx);
 // Oracle has no empty string: '' is Null wherever it appears.
-bool isNull(sqlite3_value *v);
-bool isNumeric(sqlite3_value *v);
+inline bool isNull(sqlite3_value *v)
+{
+    const int type = sqlite3_value_type(v);
+    return type == SQLITE_NULL || (type == SQLITE_TEXT && sqlite3_value_bytes(v) == 0);
+}
+
+inline bool isNumeric(sqlite3_value *v)
+{
+    const int type = sqlite3_value_type(v);
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+}
 std::string_view bytesOf(sqlite3_value *v);
 QString qtextOf(sqlite3_value *v);
 // TO_NUMBER's result: an INTEGER when the value is whole and fits, a REAL otherwise.
@@ -103,6 +115,10 @@ bool readWhole(sqlite3_context *ctx, sqlite3_value *v, std::int64_t &out);
 Text textOf(sqlite3_context *ctx, sqlite3_value *v);
 // Reads a text argument; false with the result set to Null when it is Null or ''.
 bool readText(sqlite3_context *ctx, sqlite3_value *v, Text &out);
+
+// Reads a date argument: a stored date, or text read with the session's date format as
+// Oracle's implicit conversion reads it. False with the result set (Null, or the error).
+bool readDateArgument(sqlite3_context *ctx, sqlite3_value *v, QDateTime &out);
 
 // Setting results
 

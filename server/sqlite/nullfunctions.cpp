@@ -26,9 +26,16 @@
 namespace server::sqlfunctions {
 namespace {
 
-// SQL function: NVL(A, B). A unless it is Null, else B; the value keeps its type.
+// SQL function: NVL(A, B). A unless it is Null, else B; the value keeps its type. B takes A's
+// type as Oracle converts it: text that is not a number beside a number is ORA-01722. (The
+// translator sends NVL here only when B is such text; COALESCE does the rest.)
 void nvlFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
+    if (isNumeric(argv[0]) && !isNull(argv[1]) && !isNumeric(argv[1])) {
+        Number b;
+        if (!readNumber(ctx, argv[1], b))
+            return;
+    }
     resultValue(ctx, isNull(argv[0]) ? argv[1] : argv[0]);
 }
 

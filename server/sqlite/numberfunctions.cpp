@@ -2,6 +2,8 @@
 // Numbers: comparisons, arithmetic functions and the SUM aggregate.
 #include "functionsupport.h"
 
+#include "decimalnumbers.h"
+
 #include "datetext.h"
 #include "front/oradateformat.h"
 #include "front/oraerror.h"
@@ -202,16 +204,29 @@ void sqrtFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
         resultNumber(ctx, {false, 0, std::sqrt(x.real())});
 }
 
-// Lives in SQLite's aggregate context, which starts zero-filled.
+// Lives in SQLite's aggregate context, which starts zero-filled and is aligned for 8 bytes
+// only: the 128-bit total is kept as two halves.
 struct SumState
 {
-    double sum;          // Neumaier: the running sum ...
-    double compensation; // ... and the low-order part it lost
-    std::int64_t integerSum;
+    std::uint64_t unitsLow; // the exact total, in units of 10^-scale
+    std::int64_t unitsHigh;
+    int scale;
+    bool inexact;           // the total left 128 bits: summing on in doubles, compensated
+    double sum;             // Neumaier: the running sum ...
+    double compensation;    // ... and the low-order part it lost
     std::int64_t count;     // non-Null values in the frame
     std::int64_t realCount; // of which not integers
-    bool overflow;          // the integer sum left 64 bits at some point
+
+    Int128 units() const { return Int128(unitsHigh) << 64 | unitsLow; }
+    void setUnits(Int128 u)
+    {
+        unitsLow = std::uint64_t(u);
+        unitsHigh = std::int64_t(u >> 64);
+    }
 };
+
+// Totals up to 10^-30: a sum of money at that scale still has 8 digits before the point.
+constexpr int maxSumScale = 30;
 
 void neumaier(SumState &s, double value)
 {
@@ -228,47 +243,136 @@ void neumaier(SumState &s, double value)
     s.sum = t;
 }
 
+void becomeInexact(SumState &s, double value)
+{
+    s.inexact = true;
+    s.sum = nearestDouble(s.units(), s.scale);
+    s.compensation = 0;
+    neumaier(s, value);
+}
+
+// The value as whole units of 10^-scale, when it has no more decimals than maxSumScale.
+std::optional<std::pair<Int128, int>> unitsOf(const Number &n)
+{
+    if (const auto scaled = scaledNumber(n))
+        return std::pair<Int128, int>(scaled->units, scaled->scale);
+    const OraNumber d = n.decimal();
+    const int scale = d.decimalPlaces();
+    const std::string digits = d.shifted(scale).integerDigits();
+    if (scale > maxSumScale || digits.size() > 37)
+        return std::nullopt;
+    Int128 units = 0;
+    for (const char c : digits)
+        units = units * 10 + (c - '0');
+    return std::pair<Int128, int>(d.isNegative() ? -units : units, scale);
+}
+
+// Adds (Direction 1) or removes (-1) a value, exactly while the total fits in 128 bits.
 template <int Direction> void sumAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     auto *s = static_cast<SumState *>(sqlite3_aggregate_context(ctx, sizeof(SumState)));
     if (!s)
         return;
-    // As SQLite's own sum: numeric text counts as its number, other text as 0.0.
-    const int type = sqlite3_value_numeric_type(argv[0]);
-    if (type == SQLITE_NULL)
+    Number n;
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_INTEGER:
+        n = {true, sqlite3_value_int64(argv[0]), 0};
+        break;
+    case SQLITE_FLOAT:
+        n = {false, 0, sqlite3_value_double(argv[0])};
+        break;
+    case SQLITE_NULL:
         return;
-    s->count += Direction;
-    if (type == SQLITE_INTEGER) {
-        const std::int64_t v = sqlite3_value_int64(argv[0]);
-        const std::int64_t sum = s->integerSum;
-        const bool overflows = Direction > 0
-                                   ? (v > 0 && sum > INT64_MAX - v) || (v < 0 && sum < INT64_MIN - v)
-                                   : (v < 0 && sum > INT64_MAX + v) || (v > 0 && sum < INT64_MIN + v);
-        if (overflows)
-            s->overflow = true;
-        else
-            s->integerSum = Direction > 0 ? sum + v : sum - v;
-        neumaier(*s, Direction * double(v));
-    } else {
-        s->realCount += Direction;
-        neumaier(*s, Direction * sqlite3_value_double(argv[0]));
+    default: {
+        // Text through TO_NUMBER, as Oracle converts it; a date is not a number.
+        if (isNull(argv[0]))
+            return;
+        const std::string_view b = bytesOf(argv[0]);
+        if (dateFromStorage(b.data(), int(b.size()))) {
+            resultError(ctx, "ORA-00932: inconsistent datatypes: expected NUMBER got DATE");
+            return;
+        }
+        if (!readNumber(ctx, argv[0], n))
+            return;
     }
+    }
+    s->count += Direction;
+    if (!n.isInteger)
+        s->realCount += Direction;
+    if (s->inexact) {
+        neumaier(*s, Direction * n.real());
+        return;
+    }
+    // The common case: a figure with no more decimals than the total already has.
+    std::int64_t whole = n.i;
+    const bool atScale = n.isInteger ? s->scale == 0 : s->scale <= 22 && unitsAtScale(n.d, s->scale, whole);
+    Int128 units = whole;
+    int scale = s->scale;
+    if (!atScale) {
+        const auto u = unitsOf(n);
+        if (!u) {
+            becomeInexact(*s, Direction * n.real());
+            return;
+        }
+        units = u->first;
+        scale = u->second;
+    }
+    // Both at the larger of the two scales.
+    Int128 total = s->units();
+    const int target = std::max(scale, s->scale);
+    bool overflow = false;
+    for (; scale < target; ++scale)
+        overflow |= __builtin_mul_overflow(units, Int128(10), &units);
+    for (int k = s->scale; k < target; ++k)
+        overflow |= __builtin_mul_overflow(total, Int128(10), &total);
+    overflow |= Direction > 0 ? __builtin_add_overflow(total, units, &total)
+                              : __builtin_sub_overflow(total, units, &total);
+    if (overflow) {
+        becomeInexact(*s, Direction * n.real());
+        return;
+    }
+    s->setUnits(total);
+    s->scale = target;
 }
 
 void sumResult(sqlite3_context *ctx)
 {
     const auto *s = static_cast<SumState *>(sqlite3_aggregate_context(ctx, 0));
-    if (!s || s->count == 0)
+    if (!s || s->count == 0) {
         sqlite3_result_null(ctx);
-    else if (s->realCount == 0 && !s->overflow)
-        sqlite3_result_int64(ctx, s->integerSum);
-    else
-        sqlite3_result_double(ctx, s->sum + s->compensation);
+    } else if (s->inexact) {
+        resultNumber(ctx, {false, 0, s->sum + s->compensation});
+    } else if (s->realCount == 0) {
+        // Every value in the frame is whole, so the total is a whole number of 10^scale.
+        Int128 total = s->units();
+        for (int k = 0; k < s->scale; ++k)
+            total /= 10;
+        if (total >= INT64_MIN && total <= INT64_MAX)
+            sqlite3_result_int64(ctx, std::int64_t(total));
+        else
+            sqlite3_result_double(ctx, nearestDouble(total, 0));
+    } else {
+        sqlite3_result_double(ctx, nearestDouble(s->units(), s->scale));
+    }
 }
 
-// SQL function: SUM(X), aggregate and window. Compensated (Neumaier) so that money figures
-// do not drift: one million times 0.1 is 100000 to ten decimals. An INTEGER while every
-// value is one and the total fits, a REAL otherwise, Null when there was no value.
+void avgResult(sqlite3_context *ctx)
+{
+    const auto *s = static_cast<SumState *>(sqlite3_aggregate_context(ctx, 0));
+    if (!s || s->count == 0) {
+        sqlite3_result_null(ctx);
+    } else if (s->inexact) {
+        resultNumber(ctx, {false, 0, (s->sum + s->compensation) / double(s->count)});
+    } else {
+        const OraNumber mean = decimalOf(s->units(), s->scale).dividedBy(OraNumber::fromInt64(s->count));
+        sqlite3_result_double(ctx, mean.toDouble());
+    }
+}
+
+// SQL function: SUM(X), aggregate and window. Exact on the decimals the values stand for, as
+// NUMBER sums: 0.10 + 0.20 - 0.30 is 0, and a million times 0.1 is 100000. An INTEGER while
+// every value is one and the total fits, a REAL otherwise, Null when there was no value. Text
+// is read as TO_NUMBER reads it (ORA-01722 when it is not a number).
 void sumStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     sumAdd<1>(ctx, argc, argv);
@@ -280,6 +384,10 @@ void sumInverse(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 }
 
 const Aggregate sumAggregate{sumStep, sumResult, sumResult, sumInverse};
+
+// SQL function: AVG(X), aggregate and window. The exact sum divided by the count of values,
+// rounded once.
+const Aggregate avgAggregate{sumStep, avgResult, avgResult, sumInverse};
 
 } // namespace
 
@@ -295,7 +403,8 @@ std::span<const FunctionDef> numberFunctions()
         {"FLOOR", 1, sessionFlags, floorFunc},
         {"POWER", 2, sessionFlags, powerFunc},
         {"SQRT", 1, sessionFlags, sqrtFunc},
-        {"SUM", 1, pureFlags, nullptr, &sumAggregate},
+        {"SUM", 1, sessionFlags, nullptr, &sumAggregate},
+        {"AVG", 1, sessionFlags, nullptr, &avgAggregate},
     };
     return table;
 }

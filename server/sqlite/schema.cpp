@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <sqlite3.h>
+
 namespace server {
 namespace {
 
@@ -14,29 +16,29 @@ namespace {
 // name is nullable, so a row can be inserted naming only those.
 const char *const sharedTables[] = {
     R"(CREATE TABLE "KAVRA.PARAMETRO_SERVIDOR" (
-        NOME VARCHAR2(60) PRIMARY KEY, VALOR VARCHAR2(400)))",
+        NOME VARCHAR2(60) NOT NULL PRIMARY KEY, VALOR VARCHAR2(400)))",
     R"(CREATE TABLE "KAVRA.USUARIO" (
-        USERNAME VARCHAR2(30) PRIMARY KEY, NOME VARCHAR2(100)))",
+        USERNAME VARCHAR2(30) NOT NULL PRIMARY KEY, NOME VARCHAR2(100)))",
     R"(CREATE TABLE "KAVRA.USUARIO_EMPRESA" (
         USERNAME VARCHAR2(30) NOT NULL, CODIGO_EMPRESA NUMBER NOT NULL,
         PRIMARY KEY (USERNAME, CODIGO_EMPRESA)))",
     R"(CREATE TABLE "KAVRA.ERRO_MENSAGEM" (
-        ID NUMBER PRIMARY KEY, PADRAO VARCHAR2(200) NOT NULL, MENSAGEM VARCHAR2(2000) NOT NULL))",
+        ID NUMBER NOT NULL PRIMARY KEY, PADRAO VARCHAR2(200) NOT NULL, MENSAGEM VARCHAR2(2000) NOT NULL))",
     R"(CREATE TABLE "KAVRA_FIS.EMPRESA" (
-        CODIGO_EMPRESA NUMBER PRIMARY KEY, RAZAO_SOCIAL VARCHAR2(100), UF VARCHAR2(2),
+        CODIGO_EMPRESA NUMBER NOT NULL PRIMARY KEY, RAZAO_SOCIAL VARCHAR2(100), UF VARCHAR2(2),
         CIDADE VARCHAR2(60), LOGOTIPO BLOB))",
     R"(CREATE TABLE "KAVRA_VEN.PARAMETROS" (
-        CODIGO_EMPRESA NUMBER PRIMARY KEY, FILTRO_DIGITACAO_PEDIDO NUMBER DEFAULT 0))",
+        CODIGO_EMPRESA NUMBER NOT NULL PRIMARY KEY, FILTRO_DIGITACAO_PEDIDO NUMBER DEFAULT 0))",
     R"(CREATE TABLE "KAVRA_VEN.V_ENTIDADE" (
-        ID_ENTIDADE NUMBER PRIMARY KEY, NOME VARCHAR2(100)))",
+        ID_ENTIDADE NUMBER NOT NULL PRIMARY KEY, NOME VARCHAR2(100)))",
     R"(CREATE TABLE "KAVRA_RH.FUNCIONARIO" (
-        CODIGO_FUNCIONARIO NUMBER PRIMARY KEY, NOME VARCHAR2(100), USERNAME VARCHAR2(30),
+        CODIGO_FUNCIONARIO NUMBER NOT NULL PRIMARY KEY, NOME VARCHAR2(100), USERNAME VARCHAR2(30),
         ID_ENTIDADE NUMBER))",
     R"(CREATE TABLE "KAVRA_FIN.REPRESENTANTE" (
-        CODIGO_REPRESENTANTE NUMBER PRIMARY KEY, RAZAO_SOCIAL VARCHAR2(100),
+        CODIGO_REPRESENTANTE NUMBER NOT NULL PRIMARY KEY, RAZAO_SOCIAL VARCHAR2(100),
         NOME_FANTASIA VARCHAR2(100), ID_ENTIDADE NUMBER))",
     R"(CREATE TABLE "KAVRA_VEN.EQUIPE_VENDA" (
-        ID_EQUIPE_VENDA NUMBER PRIMARY KEY, CODIGO_EQUIPE_VENDA VARCHAR2(10) NOT NULL,
+        ID_EQUIPE_VENDA NUMBER NOT NULL PRIMARY KEY, CODIGO_EQUIPE_VENDA VARCHAR2(10) NOT NULL,
         DESCRICAO VARCHAR2(100), CODIGO_EMPRESA NUMBER))",
     R"(CREATE TABLE "KAVRA_VEN.EQUIPE_VENDA_USUARIO" (
         ID_EQUIPE_VENDA NUMBER NOT NULL, USERNAME VARCHAR2(30) NOT NULL,
@@ -45,17 +47,17 @@ const char *const sharedTables[] = {
         ID_EQUIPE_VENDA NUMBER NOT NULL, CODIGO_REPRESENTANTE NUMBER NOT NULL,
         PRIMARY KEY (ID_EQUIPE_VENDA, CODIGO_REPRESENTANTE)))",
     R"(CREATE TABLE "KAVRA_FIN.CLIENTE" (
-        CODIGO_CLIENTE NUMBER PRIMARY KEY, RAZAO_SOCIAL VARCHAR2(100)))",
+        CODIGO_CLIENTE NUMBER NOT NULL PRIMARY KEY, RAZAO_SOCIAL VARCHAR2(100)))",
     R"(CREATE TABLE "KAVRA_FIN.REGIAO_VENDA" (
-        SEQUENCIAL_REGIAO_VENDA NUMBER PRIMARY KEY, DESCRICAO VARCHAR2(100)))",
+        SEQUENCIAL_REGIAO_VENDA NUMBER NOT NULL PRIMARY KEY, DESCRICAO VARCHAR2(100)))",
     R"(CREATE TABLE "KAVRA_VEN.PRODUTO" (
-        SEQUENCIAL_PRODUTO NUMBER PRIMARY KEY, DESCRICAO VARCHAR2(100),
+        SEQUENCIAL_PRODUTO NUMBER NOT NULL PRIMARY KEY, DESCRICAO VARCHAR2(100),
         TIPO_UNIDADE_MEDIDA VARCHAR2(2)))",
     R"(CREATE TABLE "KAVRA_VEN.TABELA_PRECO" (
-        SEQUENCIAL_TABELA_PRECO NUMBER PRIMARY KEY, NUMERO_TABELA NUMBER, DESCRICAO VARCHAR2(100),
+        SEQUENCIAL_TABELA_PRECO NUMBER NOT NULL PRIMARY KEY, NUMERO_TABELA NUMBER, DESCRICAO VARCHAR2(100),
         CODIGO_EMPRESA NUMBER))",
     R"(CREATE TABLE "KAVRA_VEN.PEDIDO" (
-        SEQUENCIAL_PEDIDO NUMBER PRIMARY KEY, CODIGO_EMPRESA NUMBER, CODIGO_REPRESENTANTE NUMBER,
+        SEQUENCIAL_PEDIDO NUMBER NOT NULL PRIMARY KEY, CODIGO_EMPRESA NUMBER, CODIGO_REPRESENTANTE NUMBER,
         CODIGO_CLIENTE NUMBER, SEQUENCIAL_REGIAO_VENDA NUMBER, SEQUENCIAL_TABELA_PRECO NUMBER,
         ID_EQUIPE_VENDA NUMBER, USUARIO_DIGITACAO VARCHAR2(30), DATA_PEDIDO DATE,
         DATA_FATURAMENTO DATE, SEQUENCIAL_ROMANEIO NUMBER))",
@@ -64,21 +66,21 @@ const char *const sharedTables[] = {
         SEQUENCIAL_TABELA_PRECO NUMBER, QUANTIDADE NUMBER, VALOR_UNITARIO NUMBER,
         PRIMARY KEY (SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO)))",
     R"(CREATE TABLE "KAVRA_MAT.NOTA_SAIDA" (
-        SEQUENCIAL_NOTA_SAIDA NUMBER PRIMARY KEY, CODIGO_EMPRESA NUMBER, SEQUENCIAL_PEDIDO NUMBER,
+        SEQUENCIAL_NOTA_SAIDA NUMBER NOT NULL PRIMARY KEY, CODIGO_EMPRESA NUMBER, SEQUENCIAL_PEDIDO NUMBER,
         CODIGO_CLIENTE NUMBER, SITUACAO CHAR(1) DEFAULT 'N', NUMERO_NOTA NUMBER, DATA_EMISSAO DATE))",
     R"(CREATE TABLE "KAVRA_VEN.ITEM_SAIDA_PRODUTO" (
         SEQUENCIAL_NOTA_SAIDA NUMBER NOT NULL, SEQUENCIAL_PRODUTO NUMBER NOT NULL, QUANTIDADE NUMBER,
         PESO NUMBER, VALOR_UNITARIO NUMBER, TIPO_UNIDADE_MEDIDA VARCHAR2(2),
         PRIMARY KEY (SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PRODUTO)))",
     R"(CREATE TABLE "KAVRA_FIN.CONTA_CORRENTE_AGENTE" (
-        ID NUMBER PRIMARY KEY, CODIGO_EMPRESA NUMBER, CODIGO_REPRESENTANTE NUMBER,
+        ID NUMBER NOT NULL PRIMARY KEY, CODIGO_EMPRESA NUMBER, CODIGO_REPRESENTANTE NUMBER,
         SEQUENCIAL_PEDIDO NUMBER, SEQUENCIAL_PRODUTO NUMBER, DATA_LIQUIDACAO DATE,
         QUANTIDADE_RECEBIDO NUMBER, PESO_RECEBIDO NUMBER, VALOR_RECEBIDO NUMBER,
         ALIQUOTA_COMISSAO NUMBER, VALOR_COMISSAO NUMBER))",
     // Accounting inconsistencies waiting for a session to record them (see the package
     // KAVRA_FIS.PKG_INCONSISTENCIA_CONTABIL): one row per problem of a failed posting.
     R"(CREATE TABLE "KAVRA_FIS.INCONSISTENCIA_PENDENTE" (
-        ID NUMBER PRIMARY KEY, USERNAME VARCHAR2(30), CODIGO_EMPRESA NUMBER, DATA DATE,
+        ID NUMBER NOT NULL PRIMARY KEY, USERNAME VARCHAR2(30), CODIGO_EMPRESA NUMBER, DATA DATE,
         CHAVE VARCHAR2(60), ESPECIE VARCHAR2(60), DOCUMENTO VARCHAR2(60),
         DESCRICAO_ERRO VARCHAR2(4000)))",
 };
@@ -159,6 +161,24 @@ QStringList conversionTriggers(sqlite3 *db, const QString &table, bool temp)
     return triggers;
 }
 
+// VARCHAR2(n) and CHAR(n) hold at most n bytes: a longer value is ORA-12899 naming the column
+// and both lengths, as Oracle reports it, where SQLite would store any length. Each such column
+// gets a CHECK calling ORA_FITS, which raises the error.
+QString withLengthChecks(const QString &ddl, const QString &table)
+{
+    static const QRegularExpression column(
+        QStringLiteral(R"((\b[A-Z_][A-Z0-9_]*) ((?:VARCHAR2|CHAR)\((\d+)\)))"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = column.globalMatch(ddl); it.hasNext();) {
+        const auto m = it.next();
+        out += ddl.mid(last, m.capturedEnd() - last);
+        out += QStringLiteral(" CHECK (ORA_FITS(%1, %2, '%3.%1'))").arg(m.captured(1), m.captured(3), table);
+        last = m.capturedEnd();
+    }
+    return out + ddl.mid(last);
+}
+
 QString tableNameOf(const char *ddl)
 {
     static const QRegularExpression re(QStringLiteral("TABLE (?:IF NOT EXISTS )?\"([^\"]+)\""));
@@ -172,7 +192,7 @@ void createSchema(sqlite3 *db)
     sqliteutil::exec(db, "BEGIN");
     try {
         for (const char *ddl : sharedTables)
-            sqliteutil::exec(db, ddl);
+            sqliteutil::exec(db, withLengthChecks(QString::fromUtf8(ddl), tableNameOf(ddl)));
         for (const char *ddl : sharedIndexes)
             sqliteutil::exec(db, ddl);
         for (const char *ddl : sharedTables)
@@ -183,21 +203,43 @@ void createSchema(sqlite3 *db)
         sqliteutil::exec(db, QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));
         sqliteutil::exec(db, "COMMIT");
     } catch (...) {
-        sqliteutil::exec(db, "ROLLBACK");
+        // A full disk or an I/O error has rolled the transaction back already, and a second
+        // rollback would fail in its place: the first error is the one to tell.
+        if (!sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
 }
 
 void createSessionTables(sqlite3 *db)
 {
-    for (const char *ddl : sessionTables)
-        sqliteutil::exec(db, ddl);
+    for (const char *ddl : sessionTables) {
+        const QString table = tableNameOf(ddl);
+        sqliteutil::exec(db, table.isEmpty() ? QString::fromUtf8(ddl)
+                                             : withLengthChecks(QString::fromUtf8(ddl), table));
+    }
     for (const char *ddl : sessionTables) {
         const QString table = tableNameOf(ddl);
         if (!table.isEmpty())
             for (const QString &trigger : conversionTriggers(db, table, true))
                 sqliteutil::exec(db, trigger);
     }
+}
+
+bool isAdministrationTable(const char *sqliteName)
+{
+    static const char *const tables[] = {
+        serverParameterTable,
+        "KAVRA.USUARIO",
+        "KAVRA.USUARIO_EMPRESA",
+        "KAVRA_VEN.EQUIPE_VENDA_USUARIO",
+    };
+    if (!sqliteName)
+        return false;
+    for (const char *table : tables)
+        if (sqlite3_stricmp(table, sqliteName) == 0)
+            return true;
+    return false;
 }
 
 const QStringList &sessionTableNames()

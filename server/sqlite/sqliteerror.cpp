@@ -2,6 +2,7 @@
 #include "sqliteerror.h"
 
 #include "front/oraerror.h"
+#include "front/statementtree.h"
 
 #include <QRegularExpression>
 
@@ -14,18 +15,23 @@ struct Mapping
 {
     const char *sqlitePattern; // regular expression on SQLite's message
     int code;
-    const char *text; // Oracle's text; "%1" takes the first capture
+    const char *text; // Oracle's text; "%1" takes the first capture, "%N" the same as a name
 };
 
 // Ordered: the first match wins.
 const Mapping mappings[] = {
     {R"re(^no such table: (?:temp\.|main\.)?(.+)$)re", 942, "table or view does not exist"},
-    {R"re(^no such column: (.+)$)re", 904, "\"%1\": invalid identifier"},
-    {R"re(^no such function: (.+)$)re", 904, "\"%1\": invalid identifier"},
+    {R"re(^no such column: (.+)$)re", 904, "%N: invalid identifier"},
+    {R"re(^no such function: (.+)$)re", 904, "%N: invalid identifier"},
     {R"re(^wrong number of arguments to function (\w+)\(\)$)re", 909, "invalid number of arguments"},
     {R"re(^ambiguous column name: (.+)$)re", 918, "column ambiguously defined"},
+    {R"re(^sub-select returns \d+ columns - expected 1$)re", 913, "too many values"},
+    {R"re(^table .+ has \d+ values for \d+ columns$)re", 913, "too many values"},
+    {R"re(^misuse of aggregate( function)?:? .*$)re", 934, "group function is not allowed here"},
+    {R"re(^SELECTs to the left and right of .+ do not have the same number of result columns$)re", 1789,
+     "query block has incorrect number of result columns"},
     {R"re(^UNIQUE constraint failed: (.+)$)re", 1, "unique constraint (%1) violated"},
-    {R"re(^NOT NULL constraint failed: (.+)$)re", 1400, "cannot insert NULL into (%1)"},
+    {R"re(^NOT NULL constraint failed: (.+)$)re", 1400, "cannot insert NULL into (%N)"},
     {R"re(^FOREIGN KEY constraint failed$)re", 2291, "integrity constraint violated - parent key not found"},
     {R"re(^CHECK constraint failed: (.+)$)re", 2290, "check constraint (%1) violated"},
     {R"re(^near "(.*)": syntax error$)re", 933, "SQL command not properly ended near \"%1\""},
@@ -34,14 +40,24 @@ const Mapping mappings[] = {
     {R"re(^table (.+) already exists$)re", 955, "name is already used by an existing object"},
     {R"re(^database is locked$)re", 54, "resource busy and acquire with NOWAIT specified or timeout expired"},
     {R"re(^attempt to write a readonly database$)re", 1031, "insufficient privileges"},
+    // The access rules of an ordinary session refused the statement.
+    {R"re(^not authorized$)re", 1031, "insufficient privileges"},
+    {R"re(^access to (.+) is prohibited$)re", 1031, "insufficient privileges"},
+    {R"re(^database or disk is full$)re", 1653,
+     "unable to extend table (the disk that holds the database is full: free some space on it and try "
+     "again)"},
+    {R"re(^database disk image is malformed$)re", 1578,
+     "ORACLE data block corrupted (the database file is damaged: check it with erpdb check FILE and "
+     "restore it from the last backup copy)"},
     {R"re(^unable to open database file$)re", 12541, "TNS:no listener"},
     {R"re(^interrupted$)re", 1013, "user requested cancel of current operation"},
 };
 
 } // namespace
 
-db::DatabaseError sqliteError(const QString &message)
+db::DatabaseError sqliteError(const QString &sqliteMessage)
 {
+    const QString message = tree::oracleIdentifier(sqliteMessage);
     static const QRegularExpression oracleCoded(QStringLiteral(R"(^ORA-(\d{5}):)"));
     if (const auto m = oracleCoded.match(message); m.hasMatch())
         return db::DatabaseError(m.captured(1).toInt(), message);
@@ -52,8 +68,11 @@ db::DatabaseError sqliteError(const QString &message)
         if (!m.hasMatch())
             continue;
         QString text = QString::fromUtf8(mapping.text);
-        if (re.captureCount() > 0)
+        if (re.captureCount() > 0) {
+            // A name as Oracle writes it: each part of "KAVRA_VEN.EQUIPE_VENDA.CODIGO" quoted.
+            text.replace(QLatin1String("%N"), tree::quotedName(m.captured(1).split(QLatin1Char('.'))));
             text.replace(QLatin1String("%1"), m.captured(1).toUpper());
+        }
         return oracleError(mapping.code, text);
     }
     // Anything else is an internal failure of the server: keep SQLite's words so that

@@ -334,6 +334,29 @@ void concatFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         resultText(ctx, out);
 }
 
+// SQL function: ORA_FITS(VALUE, BYTES, 'SCHEMA.TABLE.COLUMN'). 1 when VALUE is Null or holds at
+// most BYTES bytes, else ORA-12899 for the column: the CHECK of every VARCHAR2(n) and CHAR(n)
+// column of the schema.
+void fitsFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const std::int64_t maximum = sqlite3_value_int64(argv[1]);
+    const std::int64_t actual = isNull(argv[0]) ? 0 : std::int64_t(bytesOf(argv[0]).size());
+    if (actual <= maximum) {
+        sqlite3_result_int(ctx, 1);
+        return;
+    }
+    QStringList parts;
+    for (const QString &part : qtextOf(argv[2]).split(QLatin1Char('.')))
+        parts << QLatin1Char('"') + part + QLatin1Char('"');
+    const QByteArray message =
+        QStringLiteral("ORA-12899: value too large for column %1 (actual: %2, maximum: %3)")
+            .arg(parts.join(QLatin1Char('.')))
+            .arg(actual)
+            .arg(maximum)
+            .toUtf8();
+    resultError(ctx, message.constData());
+}
+
 } // namespace
 
 std::span<const FunctionDef> textFunctions()
@@ -350,7 +373,7 @@ std::span<const FunctionDef> textFunctions()
         {"RTRIM", 1, sessionFlags, rtrimFunc},        {"RTRIM", 2, sessionFlags, rtrimFunc},
         {"UPPER", 1, sessionFlags, upperFunc},        {"LOWER", 1, sessionFlags, lowerFunc},
         {"LIKE", 2, sessionFlags, likeFunc},          {"LIKE", 3, sessionFlags, likeFunc},
-        {"ORA_CONCAT", -1, sessionFlags, concatFunc},
+        {"ORA_CONCAT", -1, sessionFlags, concatFunc}, {"ORA_FITS", 3, pureFlags, fitsFunc},
     };
     return table;
 }

@@ -22,7 +22,9 @@ public:
     QString file() const { return m_server.database(); }
     ServerFixture &server() { return m_server; }
 
-    // Statements run one by one as the administrator, on a session of their own.
+    // Statements run one by one in the administrator's session (ERPDB on a file, the URI's
+    // user on PostgreSQL), which alone may write the users, their companies and teams and the
+    // server parameters, or change the schema.
     void admin(const QStringList &statements) const;
     // SYSDATE of the sessions opened from now on runs this far ahead of the local clock.
     void setClockOffset(qint64 seconds) const;

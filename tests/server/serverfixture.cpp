@@ -7,7 +7,6 @@
 #include "postgres/pgdatabase.h"
 #include "postgres/postgresconnection.h"
 #include "sqlite/datetext.h"
-#include "sqlite/embeddedconnection.h"
 
 #include <QCoreApplication>
 
@@ -83,8 +82,18 @@ std::unique_ptr<db::Connection> ServerFixture::connectWithoutRole(const QString 
 std::unique_ptr<db::Connection> ServerFixture::admin() const
 {
     if (!onPostgres())
-        return server::EmbeddedConnection::open(m_database, QStringLiteral("ERPDB"));
+        return server::EmbeddedConnection::openAdministrator(m_database);
     return server::postgres::PostgresConnection::open(m_database);
+}
+
+std::unique_ptr<server::EmbeddedConnection> ServerFixture::connectEmbedded(const QString &user) const
+{
+    return server::EmbeddedConnection::open(m_database, user);
+}
+
+std::unique_ptr<server::EmbeddedConnection> ServerFixture::adminEmbedded() const
+{
+    return server::EmbeddedConnection::openAdministrator(m_database);
 }
 
 void ServerFixture::addLogin(const QString &user) const
@@ -98,7 +107,7 @@ void ServerFixture::setRolePassword(const QString &password)
     if (onPostgres())
         server::postgres::setRolePassword(*pgAdmin(m_database), password);
     else
-        server::EmbeddedConnection::open(m_database, QStringLiteral("ERPDB"))->setRolePassword(password);
+        server::EmbeddedConnection::openAdministrator(m_database)->setRolePassword(password);
     m_rolePassword = password;
 }
 

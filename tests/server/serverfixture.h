@@ -2,6 +2,7 @@
 #pragma once
 
 #include "db/driver.h"
+#include "sqlite/embeddedconnection.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,7 @@ public:
 
     // The database as erpdb and erp-host take it: a file path, or a libpq URI.
     QString database() const { return m_database; }
+    QString file() const { return m_database; }
 
     // A session of `user` as the ERP opens one: on PostgreSQL, as the login role `user` (made
     // when missing) with the application role enabled (with the password last given to
@@ -46,6 +48,10 @@ public:
 
     // Stores the role password (empty: removes it).
     void setRolePassword(const QString &password);
+
+    // Sessions of the embedded server, for the tests of what only a database file has.
+    std::unique_ptr<server::EmbeddedConnection> connectEmbedded(const QString &user = QStringLiteral("TESTE")) const;
+    std::unique_ptr<server::EmbeddedConnection> adminEmbedded() const;
 
     // Runs statements through the Oracle front, each on its own.
     static void run(db::Connection &connection, const QStringList &statements);

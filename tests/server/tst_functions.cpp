@@ -44,6 +44,8 @@ private slots:
     void concat();
     void numbers_data();
     void numbers();
+    void arithmetic_data();
+    void arithmetic();
     void session();
     void followsSessionNumericCharacters();
     void sessionFunctionsAllowedInUntrustedSchema();
@@ -51,6 +53,8 @@ private slots:
     void sum_data();
     void sum();
     void sumWindowFrames();
+    void avg_data();
+    void avg();
 
 private:
     QString eval(const QString &expression);
@@ -581,6 +585,67 @@ void tst_Functions::numbers()
     QCOMPARE(eval(expression), expected);
 }
 
+void tst_Functions::arithmetic_data()
+{
+    columns();
+    // NUMBER is decimal: the binary results would be 0.30000000000000004, 0.19999999999999998,
+    // 0.30000000000000004, 1.2100000000000002 and 2.9999999999999996.
+    row("sum of decimals", "ORA_ADD(0.1, 0.2)", "0.3");
+    row("sum compares equal", "ORA_ADD(0.1, 0.2) = 0.3", "1");
+    row("difference of decimals", "ORA_SUB(0.3, 0.1)", "0.2");
+    row("product of decimals", "ORA_MUL(3, 0.1)", "0.3");
+    row("product with more decimals", "ORA_MUL(1.1, 1.1)", "1.21");
+    row("quotient of decimals", "ORA_DIV(0.3, 0.1)", "3.0");
+    row("a reversal nets to zero", "ORA_SUB(ORA_ADD(0.1, 0.2), 0.3)", "0.0");
+    row("several operands from the left", "ORA_ADD(0.1, 0.2, 0.3, -0.6)", "0.0");
+    row("integers stay integers", "ORA_MUL(6, 7)", "42");
+    row("quotients never truncate", "ORA_DIV(7, 2)", "3.5");
+    row("a whole quotient", "ORA_DIV(6, 3)", "2.0");
+    row("a third", "ORA_DIV(1, 3)", "0.3333333333333333");
+    row("beyond 64 bits", "ORA_ADD(9223372036854775807, 1)", "9223372036854776000.0");
+    row("beyond 15 digits", "ORA_MUL(123456789.123, 1000.5)", "123518517517.5615");
+    row("division by zero", "ORA_DIV(1, 0)", "ORA-01476: divisor is equal to zero");
+    row("division by a zero real", "ORA_DIV(2.5, 0.0)", "ORA-01476: divisor is equal to zero");
+    row("beyond NUMBER's range", "ORA_MUL(1e100, 1e100)", "ORA-01426: numeric overflow");
+    row("Null operand", "ORA_ADD(NULL, 1)", "NULL");
+    row("empty text is Null", "ORA_MUL('', 1)", "NULL");
+    row("numeric text with the session's comma", "ORA_ADD('1,5', 1)", "2.5");
+    row("text that is not a number", "ORA_ADD('abc', 1)", "ORA-01722: invalid number");
+    row("negation", "ORA_NEG(0.1)", "-0.1");
+    row("negation of text", "ORA_NEG('2')", "-2");
+    row("negation of a date", "ORA_NEG('2026-11-05 00:00:00')",
+        "ORA-00932: inconsistent datatypes: expected NUMBER got DATE");
+    // Dates: days and fractions of a day.
+    row("date plus a day", "ORA_ADD('2026-11-05 00:00:00', 1)", "'2026-11-06 00:00:00'");
+    row("days plus a date", "ORA_ADD(1, '2026-11-05 00:00:00')", "'2026-11-06 00:00:00'");
+    row("date plus half a day", "ORA_ADD('2026-11-05 00:00:00', 0.5)", "'2026-11-05 12:00:00'");
+    row("date plus an hour", "ORA_ADD('2026-11-05 00:00:00', ORA_DIV(1, 24))", "'2026-11-05 01:00:00'");
+    row("date plus a second", "ORA_ADD('2026-11-05 23:59:59', ORA_DIV(1, 86400))", "'2026-11-06 00:00:00'");
+    row("date minus days across February", "ORA_SUB('2024-03-01 00:00:00', 1)", "'2024-02-29 00:00:00'");
+    row("date minus date", "ORA_SUB('2026-11-06 12:00:00', '2026-11-05 00:00:00')", "1.5");
+    row("date minus a later date", "ORA_SUB('2026-11-05 00:00:00', '2026-11-06 06:00:00')", "-1.25");
+    row("date plus date", "ORA_ADD('2026-11-05 00:00:00', '2026-11-05 00:00:00')",
+        "ORA-00975: date + date not allowed");
+    row("number minus date", "ORA_SUB(1, '2026-11-05 00:00:00')",
+        "ORA-00932: inconsistent datatypes: expected NUMBER got DATE");
+    row("date times a number", "ORA_MUL('2026-11-05 00:00:00', 2)",
+        "ORA-00932: inconsistent datatypes: expected NUMBER got DATE");
+    row("past the year 9999", "ORA_ADD('9999-12-31 00:00:00', 1)",
+        "ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+    // Mixed operators of one level, from the left.
+    row("sum then text", "ORA_ARITH('+|', 1, 2, 'x')", "'3x'");
+    row("text then sum", "ORA_ARITH('|+', 'a', 1, 2)", "ORA-01722: invalid number");
+    row("Null in a concatenation", "ORA_ARITH('+|', NULL, 2, 'x')", "'x'");
+    row("product then quotient", "ORA_ARITH('*/', 0.1, 3, 0.3)", "1.0");
+}
+
+void tst_Functions::arithmetic()
+{
+    QFETCH(QString, expression);
+    QFETCH(QString, expected);
+    QCOMPARE(eval(expression), expected);
+}
+
 void tst_Functions::session()
 {
     QCOMPARE(eval(QStringLiteral("ORA_USER()")), QStringLiteral("'DEMO'"));
@@ -641,9 +706,14 @@ void tst_Functions::sum_data()
     row("a real makes it real", "VALUES (1), (2.5)", "3.5");
     row("only Nulls", "VALUES (NULL), (NULL)", "NULL");
     row("numeric text is its number", "VALUES ('2'), (3)", "5");
-    row("other text counts as 0.0", "VALUES ('abc'), (3)", "3.0");
+    row("other text is not a number", "VALUES ('abc'), (3)", "ORA-01722: invalid number");
     row("integer overflow becomes real", "VALUES (9223372036854775807), (1)", "9223372036854776000.0");
     row("money figures", "VALUES (0.1), (0.2), (0.3)", "0.6");
+    row("a reversal nets to exactly zero", "VALUES (0.1), (0.2), (-0.3)", "0.0");
+    row("figures of different scales", "VALUES (0.005), (1234567.89), (-1234567.895)", "0.0");
+    row("numeric text with the session's comma", "VALUES ('1,5'), (1)", "2.5");
+    row("a date is not a number", "VALUES ('2026-11-05 00:00:00')",
+        "ORA-00932: inconsistent datatypes: expected NUMBER got DATE");
 }
 
 void tst_Functions::sum()
@@ -652,6 +722,22 @@ void tst_Functions::sum()
     QFETCH(QString, expected);
     QCOMPARE(eval(QStringLiteral("SUM(column1) FROM (%1)").arg(expression)), expected);
     QCOMPARE(eval(QStringLiteral("SUM(column1) FROM (%1) WHERE 0").arg(expression)), QStringLiteral("NULL"));
+}
+
+void tst_Functions::avg_data()
+{
+    columns();
+    row("mean of decimals", "VALUES (0.1), (0.2), (0.3)", "0.2");
+    row("mean of integers", "VALUES (1), (2)", "1.5");
+    row("Nulls do not count", "VALUES (1), (NULL), (3)", "2.0");
+    row("only Nulls", "VALUES (NULL)", "NULL");
+}
+
+void tst_Functions::avg()
+{
+    QFETCH(QString, expression);
+    QFETCH(QString, expected);
+    QCOMPARE(eval(QStringLiteral("AVG(column1) FROM (%1)").arg(expression)), expected);
 }
 
 void tst_Functions::sumWindowFrames()

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The Oracle behaviours of the embedded server, as (statement, expected rows) cases.
+#include "conformancecases.h"
 #include "serverfixture.h"
 
 #include "db/databaseerror.h"
@@ -15,6 +16,8 @@ private slots:
     void initTestCase();
     void statements_data();
     void statements();
+    void conformance_data();
+    void conformance();
     void columnNames_data();
     void columnNames();
     void fieldTypes();
@@ -37,7 +40,6 @@ private:
 
 void tst_OracleFront::initTestCase()
 {
-    m_db = m_fixture.connect(QStringLiteral("tester"));
     ServerFixture::run(
         *m_fixture.admin(),
         {
@@ -66,6 +68,7 @@ void tst_OracleFront::initTestCase()
                 "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) "
                 "values (3, 'X1', 'Letras')"),
         });
+    m_db = m_fixture.connect(QStringLiteral("tester"));
 }
 
 void tst_OracleFront::statements_data()
@@ -193,6 +196,26 @@ void tst_OracleFront::statements()
     }
 }
 
+void tst_OracleFront::conformance_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected");
+    for (const ConformanceCase &c : conformanceCases())
+        QTest::newRow(c.name) << QString::fromUtf8(c.sql) << QString::fromUtf8(c.expected);
+}
+
+void tst_OracleFront::conformance()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    try {
+        const db::ResultSet result = m_db->execute(sql, {});
+        QCOMPARE(rowsText(result), expected);
+    } catch (const db::DatabaseError &e) {
+        QCOMPARE(expected.size() == 9 ? e.message().left(9) : e.message(), expected);
+    }
+}
+
 void tst_OracleFront::columnNames_data()
 {
     QTest::addColumn<QString>("sql");
@@ -205,6 +228,10 @@ void tst_OracleFront::columnNames_data()
     QTest::newRow("star from a schema table")
         << "select * from kavra.usuario" << QStringList{"USERNAME", "NOME"};
     QTest::newRow("count star") << "select count(*) from dual" << QStringList{"COUNT(*)"};
+    QTest::newRow("names differing in case only")
+        << "select 1 \"a\", 2 \"A\", 3 \"Aa\" from dual" << QStringList{"a", "A", "Aa"};
+    QTest::newRow("lower-case names through a subquery")
+        << "select * from (select 1 \"total\", 2 \"Total\" from dual)" << QStringList{"total", "Total"};
 }
 
 void tst_OracleFront::columnNames()

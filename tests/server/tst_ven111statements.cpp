@@ -126,12 +126,58 @@ const char *const fixture[] = {
     "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, "
     "sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, "
     "aliquota_comissao, valor_comissao) values (5, 1, 202, 4, 1, 1, 0, 100, 5, 5)",
+    // December: agent 201 on tables 3 and 4 at rate 10, with receipts that binary floating point
+    // does not add up exactly. P7 received 0,10 and 0,20 and had the 0,30 reversed (the
+    // commission only in part): nothing received, commission 0,01. P8 received 0,70 + 0,10 +
+    // 0,20 = 1,00, commission 0,07 + 0,01 + 0,02 = 0,10.
+    "insert into kavra_ven.tabela_preco (sequencial_tabela_preco, numero_tabela) values (13, 3)",
+    "insert into kavra_ven.tabela_preco (sequencial_tabela_preco, numero_tabela) values (14, 4)",
+    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, "
+    "sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) "
+    "values (7, 1, 201, 1, 1, 13, 1, 'GERENTE', date '2026-12-03')",
+    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, "
+    "sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) "
+    "values (8, 1, 201, 1, 1, 14, 1, 'GERENTE', date '2026-12-04')",
+    "insert into kavra_ven.item_pedido (sequencial_pedido, sequencial_produto, comissao) values (7, 1, 10)",
+    "insert into kavra_ven.item_pedido (sequencial_pedido, sequencial_produto, comissao) values (8, 1, 10)",
+    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, "
+    "codigo_cliente, situacao) values (7, 1, 7, 1, 'N')",
+    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, "
+    "codigo_cliente, situacao) values (8, 1, 8, 1, 'N')",
+    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, "
+    "valor_unitario, tipo_unidade_medida) values (7, 1, 3, 1, 0.1, 'U')",
+    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, "
+    "valor_unitario, tipo_unidade_medida) values (8, 1, 1, 1, 1, 'U')",
+    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, "
+    "sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, "
+    "aliquota_comissao, valor_comissao) values (6, 1, 201, 7, 1, 1, 0, 0.1, 10, 0.01)",
+    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, "
+    "sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, "
+    "aliquota_comissao, valor_comissao) values (7, 1, 201, 7, 1, 2, 0, 0.2, 10, 0.02)",
+    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, "
+    "sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, "
+    "aliquota_comissao, valor_comissao) values (8, 1, 201, 7, 1, -3, 0, -0.3, 10, -0.02)",
+    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, "
+    "sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, "
+    "aliquota_comissao, valor_comissao) values (9, 1, 201, 8, 1, 1, 0, 0.7, 10, 0.07)",
+    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, "
+    "sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, "
+    "aliquota_comissao, valor_comissao) values (10, 1, 201, 8, 1, 0, 0, 0.1, 10, 0.01)",
+    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, "
+    "sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, "
+    "aliquota_comissao, valor_comissao) values (11, 1, 201, 8, 1, 0, 0, 0.2, 10, 0.02)",
 };
 
 // Money and quantities compared in hundredths, so that 3.2 + 0.9 reads as 4.10.
 QString hundredths(const QVariant &v)
 {
     return QString::number(qRound64(v.toDouble() * 100));
+}
+
+// A value to the last bit: 1 and 0.99999999999999989 differ here.
+QString exact(const QVariant &v)
+{
+    return v.isNull() ? QStringLiteral("NULL") : QString::number(v.toDouble(), 'g', 17);
 }
 
 // One detail row as "team|agent|rate|table|inv qty|inv weight|inv value|rec qty|rec weight|rec
@@ -166,6 +212,8 @@ private slots:
     void summary_data();
     void summary();
     void teamCodeNotMadeOfDigits();
+    void reversalsNetToZero_data();
+    void reversalsNetToZero();
 
 private:
     db::ResultSet run(const QStringList &sql, const QString &user, double agent, const QStringList &teams,
@@ -315,6 +363,52 @@ void tst_Ven111Statements::teamCodeNotMadeOfDigits()
         QCOMPARE(e.code(), 1722);
         QCOMPARE(e.message(), QStringLiteral("ORA-01722: invalid number"));
     }
+}
+
+void tst_Ven111Statements::reversalsNetToZero_data()
+{
+    QTest::addColumn<QStringList>("sql");
+    QTest::addColumn<QStringList>("rows");
+    // Every figure to the last bit. Detail: "team|agent|table|inv value|rec qty|rec value|
+    // commission"; summary: "table|inv value|rec qty|rec value|commission|rate".
+    QTest::newRow("detail") << ven111::qRelatorioSql()
+                            << QStringList{"9|202 Agente Dois|2|100|1|100|5",
+                                           "10|201 Agente Um|3|0.29999999999999999|0|0|0.01",
+                                           "10|201 Agente Um|4|1|1|1|0.10000000000000001"};
+    // Table 3's rate is 0 because nothing was received: the guard sees the exact zero (a
+    // binary sum leaves 5.5E-17 there, and the rate becomes 18 quadrillion per cent).
+    QTest::newRow("summary") << ven111::qResumoSql()
+                             << QStringList{"2|100|1|100|5|5", "4|1|1|1|0.10000000000000001|10",
+                                            "3|0.29999999999999999|0|0|0.01|0"};
+}
+
+void tst_Ven111Statements::reversalsNetToZero()
+{
+    QFETCH(QStringList, sql);
+    QFETCH(QStringList, rows);
+    const db::ResultSet r =
+        run(sql, QStringLiteral("GERENTE"), 0, {}, QDate(2026, 12, 1), QDate(2026, 12, 31));
+    const bool detail = r.columns.size() > 10;
+    const QStringList names =
+        detail ? QStringList{"CODIGO_EQUIPE_VENDA", "AGENTE",         "NUMERO_TABELA", "VALOR_FATURADO",
+                             "QUANTIDADE_RECEBIDO", "VALOR_RECEBIDO", "VALOR_COMISSAO"}
+               : QStringList{"NUMERO_TABELA",  "VALOR_FATURADO", "QUANTIDADE_RECEBIDO",
+                             "VALOR_RECEBIDO", "VALOR_COMISSAO", "ALIQUOTA_COMISSAO"};
+    QStringList got;
+    for (const auto &row : r.rows) {
+        QStringList cells;
+        for (const QString &name : names) {
+            int c = 0;
+            while (c < r.columns.size() && r.columns[c].name != name)
+                ++c;
+            QVERIFY2(c < r.columns.size(), qPrintable(name));
+            cells << (name == QLatin1String("AGENTE") || name == QLatin1String("CODIGO_EQUIPE_VENDA")
+                          ? row[c].toString()
+                          : exact(row[c]));
+        }
+        got << cells.join(QLatin1Char('|'));
+    }
+    QCOMPARE(got, rows);
 }
 
 QTEST_GUILESS_MAIN(tst_Ven111Statements)

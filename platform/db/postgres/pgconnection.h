@@ -2,7 +2,7 @@
 #pragma once
 
 #include "db/driver.h"
-#include "db/postgres/pgvalue.h"
+#include "pgvalue.h"
 
 #include <QHash>
 #include <QList>

@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "statementtree.h"
+
+namespace server::tree {
+
+// Oracle functions whose call the backend takes in another form:
+//   NVL(a, b)   COALESCE(a, b), which SQLite evaluates without a call, unless b is text that
+//               is not a number: then the server's NVL converts as Oracle does (ORA-01722
+//               when a is a number, already here when a is one by its text).
+void rewriteFunctionCalls(Nodes &nodes);
+
+} // namespace server::tree

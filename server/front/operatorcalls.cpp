@@ -1,0 +1,219 @@
+// SPDX-License-Identifier: MIT
+#include "operatorcalls.h"
+
+#include "oraerror.h"
+
+#include <QSet>
+
+#include <iterator>
+#include <string>
+
+namespace server::tree {
+namespace {
+
+// Arguments per call; a longer run of operators nests calls of this many.
+constexpr std::size_t maxArguments = 100;
+
+// Keywords that are followed by an expression but are not operands themselves.
+bool isKeywordBeforeExpression(const Node &n)
+{
+    static const QSet<QString> words = {QStringLiteral("DEFAULT"), QStringLiteral("PRIOR"),
+                                        QStringLiteral("RETURNING"), QStringLiteral("CONNECT"),
+                                        QStringLiteral("START")};
+    return !n.group && n.tok.kind == Token::Identifier && words.contains(n.tok.text);
+}
+
+char additiveOperator(const Node &n)
+{
+    return n.isOp("+") ? '+' : n.isOp("-") ? '-' : n.isOp("||") ? '|' : 0;
+}
+
+char multiplicativeOperator(const Node &n)
+{
+    return n.isOp("*") ? '*' : n.isOp("/") ? '/' : 0;
+}
+
+QString functionFor(char op)
+{
+    switch (op) {
+    case '+':
+        return QStringLiteral("ORA_ADD");
+    case '-':
+        return QStringLiteral("ORA_SUB");
+    case '*':
+        return QStringLiteral("ORA_MUL");
+    case '/':
+        return QStringLiteral("ORA_DIV");
+    default:
+        return QStringLiteral("ORA_CONCAT");
+    }
+}
+
+Nodes call(const QString &name, const QString &space, std::vector<Nodes> args, const std::string &ops = {})
+{
+    Nodes kids;
+    if (!ops.empty()) {
+        kids.push_back(Node{
+            Token{Token::String, QString::fromLatin1(ops.data(), qsizetype(ops.size())), {}}, {}, {}, false});
+        kids.push_back(op(QStringLiteral(","), QString()));
+    }
+    for (std::size_t k = 0; k < args.size(); ++k) {
+        if (k > 0)
+            kids.push_back(op(QStringLiteral(","), QString()));
+        std::move(args[k].begin(), args[k].end(), std::back_inserter(kids));
+    }
+    Nodes out;
+    out.push_back(word(name, space));
+    out.push_back(groupOf(std::move(kids), QString()));
+    return out;
+}
+
+// The calls for operands joined by `ops`, from the left: one call for a run of one operator,
+// ORA_ARITH for a mixed run, nested calls for a run longer than maxArguments.
+Nodes combine(std::vector<Nodes> operands, const std::string &ops)
+{
+    Nodes acc = std::move(operands.front());
+    std::size_t done = 0;
+    int nesting = 0;
+    while (done < ops.size()) {
+        const std::size_t take = std::min(ops.size() - done, maxArguments - 1);
+        const std::string run = ops.substr(done, take);
+        std::vector<Nodes> args;
+        args.push_back(std::move(acc));
+        for (std::size_t k = 1; k <= take; ++k)
+            args.push_back(std::move(operands[done + k]));
+        const QString space = args.front().front().tok.space;
+        args.front().front().tok.space.clear();
+        const bool mixed = run.find_first_not_of(run.front()) != std::string::npos;
+        acc = mixed ? call(QStringLiteral("ORA_ARITH"), space, std::move(args), run)
+                    : call(functionFor(run.front()), space, std::move(args));
+        done += take;
+        if (++nesting > maxDepth)
+            throw oracleError(3095, QStringLiteral("expression level is too deep, maximum %1").arg(maxDepth));
+    }
+    return acc;
+}
+
+// Rewrites one nesting level, whose groups are already done, into a new node list.
+class LevelRewriter
+{
+public:
+    LevelRewriter(Nodes &in, int caseDepth) : m_in(in), m_caseDepth(caseDepth) {}
+
+    Nodes run()
+    {
+        Nodes out;
+        out.reserve(m_in.size());
+        while (m_i < m_in.size()) {
+            Nodes expression;
+            if (parseExpression(expression))
+                std::move(expression.begin(), expression.end(), std::back_inserter(out));
+            else
+                out.push_back(std::move(m_in[m_i++]));
+        }
+        return out;
+    }
+
+private:
+    // Binary +, - and ||.
+    bool parseExpression(Nodes &out) { return parseRun(out, &LevelRewriter::parseTerm, additiveOperator); }
+
+    // * and /.
+    bool parseTerm(Nodes &out) { return parseRun(out, &LevelRewriter::parseFactor, multiplicativeOperator); }
+
+    bool parseRun(Nodes &out, bool (LevelRewriter::*operand)(Nodes &), char (*operatorOf)(const Node &))
+    {
+        std::vector<Nodes> operands(1);
+        if (!(this->*operand)(operands.front()))
+            return false;
+        std::string ops;
+        while (m_i < m_in.size()) {
+            const char op = operatorOf(m_in[m_i]);
+            if (!op)
+                break;
+            const std::size_t at = m_i++;
+            Nodes next;
+            if (!(this->*operand)(next)) {
+                m_i = at; // not an operator here after all
+                break;
+            }
+            ops += op;
+            operands.push_back(std::move(next));
+        }
+        out = ops.empty() ? std::move(operands.front()) : combine(std::move(operands), ops);
+        return true;
+    }
+
+    // Unary signs and a primary; nothing is taken when no primary follows the signs.
+    bool parseFactor(Nodes &out)
+    {
+        const std::size_t start = m_i;
+        bool negative = false;
+        while (m_i < m_in.size() && (m_in[m_i].isOp("+") || m_in[m_i].isOp("-")))
+            negative ^= m_in[m_i++].isOp("-");
+        const bool hasSign = m_i > start;
+        const std::size_t end =
+            m_i < m_in.size() && !isKeywordBeforeExpression(m_in[m_i]) ? primaryEnd(m_in, m_i) : m_i;
+        if (end == m_i) {
+            m_i = start;
+            return false;
+        }
+        Nodes primary(std::make_move_iterator(m_in.begin() + qsizetype(m_i)),
+                      std::make_move_iterator(m_in.begin() + qsizetype(end)));
+        m_i = end;
+        if (primary.front().isWord("CASE"))
+            rewriteCase(primary);
+        if (!hasSign) {
+            out = std::move(primary);
+            return true;
+        }
+        const QString space = m_in[start].tok.space;
+        primary.front().tok.space.clear();
+        if (!negative) {
+            primary.front().tok.space = space;
+            out = std::move(primary);
+        } else if (primary.size() == 1 && primary.front().tok.kind == Token::Number) {
+            out.push_back(op(QStringLiteral("-"), space));
+            out.push_back(std::move(primary.front()));
+        } else {
+            std::vector<Nodes> args;
+            args.push_back(std::move(primary));
+            out = call(QStringLiteral("ORA_NEG"), space, std::move(args));
+        }
+        return true;
+    }
+
+    // The conditions and results between CASE and END are expressions of their own.
+    void rewriteCase(Nodes &primary)
+    {
+        if (m_caseDepth + 1 > maxDepth)
+            throw oracleError(3095, QStringLiteral("expression level is too deep, maximum %1").arg(maxDepth));
+        const bool closed = primary.size() > 1 && primary.back().isWord("END");
+        Nodes inner(std::make_move_iterator(primary.begin() + 1),
+                    std::make_move_iterator(closed ? primary.end() - 1 : primary.end()));
+        Nodes rewritten = LevelRewriter(inner, m_caseDepth + 1).run();
+        Nodes whole;
+        whole.reserve(rewritten.size() + 2);
+        whole.push_back(std::move(primary.front()));
+        std::move(rewritten.begin(), rewritten.end(), std::back_inserter(whole));
+        if (closed)
+            whole.push_back(std::move(primary.back()));
+        primary = std::move(whole);
+    }
+
+    Nodes &m_in;
+    std::size_t m_i = 0;
+    int m_caseDepth;
+};
+
+} // namespace
+
+void rewriteOperatorsAsCalls(Nodes &nodes)
+{
+    for (Node &n : nodes)
+        if (n.group)
+            rewriteOperatorsAsCalls(n.kids);
+    nodes = LevelRewriter(nodes, 0).run();
+}
+
+} // namespace server::tree
