@@ -10,6 +10,8 @@
 #include "ui/messagedialog.h"
 
 #include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 
 namespace host {
 
@@ -23,6 +25,14 @@ int runHost(const HostOptions &options, QTextStream &out, QTextStream &err)
         settings.user = options.user;
         settings.rolePassword = rolePassword(options);
         settings.company = options.company;
+        if (options.mode == HostOptions::Gui)
+            settings.askPassword = [](const QString &user, const QString &refusal) {
+                return QInputDialog::getText(nullptr, QStringLiteral("Entrar no servidor"),
+                                             QStringLiteral("O servidor recusou a entrada (%1).\n"
+                                                            "Senha de %2 no servidor:")
+                                                 .arg(refusal, user),
+                                             QLineEdit::Password);
+            };
         HostConnection connection(settings);
         connection.writeSessionParameters(HostConnection::sessionParameters(settings, options.language));
 

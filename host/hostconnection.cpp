@@ -4,6 +4,8 @@
 #include "core/error.h"
 #include "db/databaseerror.h"
 #include "db/driver.h"
+#include "db/postgres/pgconnection.h"
+#include "postgres/postgresdriver.h"
 #include "sqlite/embeddeddriver.h"
 
 #include <QFileInfo>
@@ -19,11 +21,34 @@ QString quotedIdentifier(const QString &text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+// Opens the session, asking for the password while the server refuses the login and the
+// user gives one.
+std::unique_ptr<db::Connection> openSession(db::Driver &driver, const HostConnection::Settings &settings,
+                                            const QString &user)
+{
+    const db::ParamList params{QStringLiteral("SERVER NAME=") + settings.databaseFile,
+                               QStringLiteral("USER NAME=") + user};
+    QString password;
+    for (;;) {
+        try {
+            return driver.connect(
+                password.isEmpty() ? params : params + db::ParamList{QStringLiteral("PASSWORD=") + password});
+        } catch (const db::DatabaseError &error) {
+            if (error.code() != 1017 || !settings.askPassword)
+                throw;
+            password = settings.askPassword(user, error.message());
+            if (password.isEmpty())
+                throw;
+        }
+    }
+}
+
 } // namespace
 
 HostConnection::HostConnection(const Settings &settings)
 {
-    if (!QFileInfo(settings.databaseFile).isFile())
+    const bool onServer = db::postgres::isConnectionUri(settings.databaseFile);
+    if (!onServer && !QFileInfo(settings.databaseFile).isFile())
         throw core::Error(
             QStringLiteral("Banco de dados não encontrado: %1. Crie um com: erpdb init %1 --demo")
                 .arg(settings.databaseFile));
@@ -31,18 +56,16 @@ HostConnection::HostConnection(const Settings &settings)
     if (user.isEmpty())
         throw core::Error(QStringLiteral("Informe o usuário do ERP."));
 
-    server::EmbeddedDriver::install();
+    if (onServer) {
+        server::postgres::PostgresDriver::install();
+        db::DriverRegistry::setAlias(QStringLiteral("ORACLE"), QStringLiteral("POSTGRES"));
+    } else {
+        server::EmbeddedDriver::install();
+    }
     const std::shared_ptr<db::Driver> driver = db::DriverRegistry::find(QStringLiteral("ORACLE"));
-    m_connection = driver->connect(
-        {QStringLiteral("SERVER NAME=") + settings.databaseFile, QStringLiteral("USER NAME=") + user});
+    m_connection = openSession(*driver, settings, user);
 
-    const db::ResultSet known = m_connection->execute(
-        QStringLiteral("select count(*) N from kavra.usuario where username = :usuario"),
-        {{QStringLiteral("USUARIO"), user}});
-    if (known.rows.value(0).value(0).toInt() == 0)
-        throw core::Error(QStringLiteral("Usuário %1 não cadastrado em %2. Cadastre-o com: erpdb user %2 %1")
-                              .arg(user, settings.databaseFile));
-
+    // The role first: on a server the session reads the ERP's tables only with it.
     QString setRole = QStringLiteral("SET ROLE KAVRA_USER");
     if (!settings.rolePassword.isEmpty())
         setRole += QStringLiteral(" IDENTIFIED BY ") + quotedIdentifier(settings.rolePassword);
@@ -54,6 +77,14 @@ HostConnection::HostConnection(const Settings &settings)
                                          "ERP_ROLE_PASSWORD ou --role-password-file.")
                               .arg(error.message()));
     }
+
+    const db::ResultSet known = m_connection->execute(
+        QStringLiteral("select count(*) N from kavra.usuario where username = :usuario"),
+        {{QStringLiteral("USUARIO"), user}});
+    if (known.rows.value(0).value(0).toInt() == 0)
+        throw core::Error(QStringLiteral("Usuário %1 não cadastrado em %2. Cadastre-o com: erpdb user %2 %1")
+                              .arg(user, settings.databaseFile));
+
     m_connection->execute(QStringLiteral("BEGIN KAVRA.SET_NLS_PARAMETERS; END;"), {});
     m_connection->execute(QStringLiteral("BEGIN KAVRA.PKG_KAVRA.SET_EMPRESA(:empresa); END;"),
                           {{QStringLiteral("EMPRESA"), double(settings.company)}});

@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace db {
@@ -15,7 +16,8 @@ class Connection;
 
 namespace host {
 
-// The host's own database session: opened on the embedded server for a user the ERP knows,
+// The host's own database session: opened on the embedded server (a database file) or on a
+// PostgreSQL server (a libpq URI, as the login role of the user) for a user the ERP knows,
 // prepared as the ERP prepares its sessions (application role, national-language settings,
 // current company) and registered in the session "Default", whose handle the module adopts.
 class HostConnection
@@ -23,14 +25,19 @@ class HostConnection
 public:
     struct Settings
     {
-        QString databaseFile;
+        QString databaseFile; // a file of the embedded server, or a PostgreSQL URI
         QString user;
         QString rolePassword; // empty: the role is enabled without a password
         int company = 1;
+        // On PostgreSQL, when the server refuses the login without a password or with the one
+        // of libpq's sources (PGPASSWORD, ~/.pgpass): asks the user for the password of
+        // `user`; an empty answer gives up. Unset: no one is asked (batch runs).
+        std::function<QString(const QString &user, const QString &refusal)> askPassword;
     };
 
     // Raises core::Error with a message for the user when the file is missing, the user is
-    // unknown, or the server refuses the session.
+    // unknown, or the server refuses the session (db::DatabaseError with the server's code
+    // when the server cannot be reached or refuses the login).
     explicit HostConnection(const Settings &settings);
     ~HostConnection();
 

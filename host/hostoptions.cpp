@@ -36,12 +36,15 @@ QString hostUsage()
 {
     return QStringLiteral(
         "Uso:\n"
-        "  erp-host --db ARQUIVO --user NOME [--language 1|2|3] [--company N]\n"
+        "  erp-host --db BANCO --user NOME [--language 1|2|3] [--company N]\n"
         "           [--role-password-file ARQUIVO] [--module BIBLIOTECA] --gui\n"
-        "  erp-host --db ARQUIVO --user NOME ... --batch ven111 --empresa N [--equipes 10,20]\n"
+        "  erp-host --db BANCO --user NOME ... --batch ven111 --empresa N [--equipes 10,20]\n"
         "           [--agente N] --de DD/MM/AAAA --ate DD/MM/AAAA --pdf ARQUIVO\n"
+        "BANCO é um arquivo do servidor embutido ou a URI de um banco PostgreSQL\n"
+        "(postgresql://@/BANCO?host=SERVIDOR); no PostgreSQL o usuário entra com o papel de login\n"
+        "NOME, e a senha dele vem de PGPASSWORD, de ~/.pgpass ou, na janela, de uma pergunta.\n"
         "A senha do papel KAVRA_USER vem de --role-password-file ou da variável de ambiente\n"
-        "ERP_ROLE_PASSWORD, nunca da linha de comando.\n");
+        "ERP_ROLE_PASSWORD. Nenhuma senha vai na linha de comando.\n");
 }
 
 HostOptionsResult parseHostOptions(const QStringList &arguments)
@@ -72,6 +75,9 @@ HostOptionsResult parseHostOptions(const QStringList &arguments)
                 error = QStringLiteral("--company precisa do código de uma empresa.");
         } else if (a == QLatin1String("--role-password-file")) {
             o.rolePasswordFile = takeValue(arguments, i, error);
+        } else if (a == QLatin1String("--password")) {
+            error = QStringLiteral("A senha do usuário não pode ir na linha de comando: use PGPASSWORD, "
+                                   "~/.pgpass ou a pergunta da janela.");
         } else if (a == QLatin1String("--role-password")) {
             error = QStringLiteral("A senha do papel não pode ir na linha de comando: use "
                                    "--role-password-file ou ERP_ROLE_PASSWORD.");
@@ -112,7 +118,7 @@ HostOptionsResult parseHostOptions(const QStringList &arguments)
         return result;
 
     if (o.databaseFile.isEmpty())
-        error = QStringLiteral("Informe o banco de dados com --db ARQUIVO.");
+        error = QStringLiteral("Informe o banco de dados com --db ARQUIVO ou --db URI.");
     else if (o.user.trimmed().isEmpty())
         error = QStringLiteral("Informe o usuário com --user NOME.");
     else if (gui == batch)

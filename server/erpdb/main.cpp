@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// erpdb: creates and administers a database file of the embedded ERP server.
+// erpdb: creates and administers an ERP database: a file of the embedded server, or a
+// PostgreSQL database named by a libpq URI.
+#include "databases.h"
 #include "demo/demodata.h"
 #include "sqlite/datetext.h"
-#include "sqlite/embeddedconnection.h"
 #include "sqlscript.h"
 
 #include "db/databaseerror.h"
@@ -12,28 +13,33 @@
 #include <QFile>
 #include <QTextStream>
 
-#include <sqlite3.h>
-
 #include <cstdio>
 
 namespace {
 
 const char usage[] =
-    "Usage:\n"
-    "  erpdb init FILE [--demo] [--scale N] [--seed S] [--today YYYY-MM-DD]\n"
-    "      Creates FILE with the ERP schema (no business rows); --demo loads the demo data,\n"
-    "      about 1000 x N invoice items over the three months ending today.\n"
-    "  erpdb sql FILE [--user NAME] [--bind NAME=VALUE]...\n"
-    "      Runs the statements on standard input through the Oracle front as NAME (default\n"
-    "      ERPDB). Statements end with ';' at the end of a line; PL/SQL blocks with a line '/'.\n"
-    "      Rows are printed as tab-separated text with a header line. --bind gives a value to\n"
-    "      the parameter :NAME of every statement: a number, a date as YYYY-MM-DD, or text.\n"
-    "  erpdb user FILE NAME [--name FULL_NAME] [--company CODE]... [--team ID[:VISIBILITY]]...\n"
-    "      Creates or updates a user with the companies and sales teams given.\n"
-    "  erpdb role-password FILE\n"
+    "Usage (DATABASE is a file of the embedded server, or a PostgreSQL URI such as\n"
+    "postgresql://ADMIN@/DBNAME?host=SOCKET_FOLDER whose user is the administrator):\n"
+    "  erpdb init DATABASE [--demo] [--scale N] [--seed S] [--today YYYY-MM-DD]\n"
+    "      Creates DATABASE with the ERP schema (no business rows); --demo loads the demo data,\n"
+    "      about 1000 x N invoice items over the three months ending today. On PostgreSQL the\n"
+    "      database itself is created when the server has none of that name.\n"
+    "  erpdb sql DATABASE [--user NAME | --admin] [--bind NAME=VALUE]...\n"
+    "      Runs the statements on standard input through the Oracle front as NAME (on\n"
+    "      PostgreSQL NAME's login role, made when missing, with the role KAVRA_USER enabled by\n"
+    "      the password in ERP_ROLE_PASSWORD), or as the administrator (the default: ERPDB on a\n"
+    "      file, the URI's user on PostgreSQL). Statements end with ';' at the end of a line;\n"
+    "      PL/SQL blocks with a line '/'. Rows are printed as tab-separated text with a header\n"
+    "      line. --bind gives a value to the parameter :NAME of every statement: a number, a\n"
+    "      date as YYYY-MM-DD, or text.\n"
+    "  erpdb user DATABASE NAME [--name FULL_NAME] [--company CODE]... [--team ID[:VISIBILITY]]...\n"
+    "      Creates or updates a user with the companies and sales teams given (on PostgreSQL\n"
+    "      also NAME's login role, without a password: the server's administrator gives it one).\n"
+    "  erpdb role-password DATABASE\n"
     "      Reads the password of the KAVRA_USER role from standard input and stores its hash.\n"
-    "  erpdb summary FILE\n"
-    "      Prints what the database holds.\n";
+    "  erpdb summary DATABASE\n"
+    "      Prints what the database holds.\n"
+    "On PostgreSQL passwords come from PGPASSWORD or ~/.pgpass, never from the command line.\n";
 
 QTextStream &out()
 {
@@ -101,18 +107,14 @@ void printResult(const db::ResultSet &result)
     out().flush();
 }
 
-db::ResultSet run(server::EmbeddedConnection &c, const QString &sql, const db::ParamValues &params = {})
+db::ResultSet run(db::Connection &c, const QString &sql, const db::ParamValues &params = {})
 {
     return c.execute(sql, params);
 }
 
 int commandInit(const QString &file, const QStringList &args)
 {
-    server::EmbeddedConnection::createDatabase(file);
-    if (!args.contains(QStringLiteral("--demo"))) {
-        out() << "Created " << file << " (schema only)." << Qt::endl;
-        return 0;
-    }
+    const bool demo = args.contains(QStringLiteral("--demo"));
     server::DemoOptions options;
     bool ok = true;
     if (const auto scale = optionValues(args, QStringLiteral("--scale")); !scale.isEmpty())
@@ -128,8 +130,11 @@ int commandInit(const QString &file, const QStringList &args)
         if (!options.today.isValid())
             fail(QStringLiteral("--today takes a date as YYYY-MM-DD"));
     }
-    auto connection = server::EmbeddedConnection::open(file, QStringLiteral("ERPDB"));
-    const server::DemoSummary s = server::loadDemoData(connection->sqliteHandle(), options);
+    const server::DemoSummary s = erpdb::createDatabase(file, demo, options);
+    if (!demo) {
+        out() << "Created " << file << " (schema only)." << Qt::endl;
+        return 0;
+    }
     out() << "Created " << file << " with demo data: " << s.companies << " companies, " << s.users
           << " users, " << s.teams << " sales teams, " << s.agents << " agents, " << s.orders << " orders, "
           << s.invoices << " invoices, " << s.invoiceItems << " invoice items, " << s.receipts << " receipts."
@@ -163,9 +168,10 @@ db::ParamValues bindValues(const QStringList &args)
 int commandSql(const QString &file, const QStringList &args)
 {
     const QStringList users = optionValues(args, QStringLiteral("--user"));
+    if (!users.isEmpty() && args.contains(QStringLiteral("--admin")))
+        fail(QStringLiteral("give --user NAME or --admin, not both"));
     const db::ParamValues params = bindValues(args);
-    auto connection =
-        server::EmbeddedConnection::open(file, users.isEmpty() ? QStringLiteral("ERPDB") : users.last());
+    auto connection = erpdb::openSession(file, users.isEmpty() ? QString() : users.last());
     QFile input;
     if (!input.open(stdin, QIODevice::ReadOnly))
         fail(QStringLiteral("cannot read standard input"));
@@ -188,7 +194,8 @@ int commandUser(const QString &file, const QStringList &args)
     if (args.isEmpty() || args.first().startsWith(QLatin1String("--")))
         fail(QStringLiteral("user needs a NAME"));
     const QString user = args.first().toUpper();
-    auto connection = server::EmbeddedConnection::open(file, QStringLiteral("ERPDB"));
+    erpdb::ensureLogin(file, user);
+    auto connection = erpdb::openSession(file, QString());
     db::ParamValues p;
     p.insert(QStringLiteral("U"), user);
     const QStringList names = optionValues(args, QStringLiteral("--name"));
@@ -234,15 +241,14 @@ int commandRolePassword(const QString &file)
     if (!input.open(stdin, QIODevice::ReadOnly))
         fail(QStringLiteral("cannot read standard input"));
     const QString password = QString::fromUtf8(input.readLine()).trimmed();
-    auto connection = server::EmbeddedConnection::open(file, QStringLiteral("ERPDB"));
-    connection->setRolePassword(password);
+    erpdb::setRolePassword(file, password);
     out() << (password.isEmpty() ? "Role password removed." : "Role password stored.") << Qt::endl;
     return 0;
 }
 
 int commandSummary(const QString &file)
 {
-    auto connection = server::EmbeddedConnection::open(file, QStringLiteral("ERPDB"));
+    auto connection = erpdb::openSession(file, QString());
     struct Count
     {
         const char *label;

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "statementtranslator.h"
 
+#include "catalog.h"
+#include "dialect.h"
 #include "lexer.h"
 #include "oraerror.h"
+#include "statementtree.h"
 
 #include <QSet>
 
@@ -11,35 +14,27 @@
 namespace server {
 namespace {
 
-// The statement as a tree of tokens: a parenthesised group is one node holding its content,
-// so that every rewrite works on one nesting level at a time and moves whole sub-expressions.
-struct Node
+// The dialect of the statement being translated (translate() sets it for its duration).
+thread_local const Dialect *currentDialect = nullptr;
+
+const Dialect &dialect()
 {
-    Token tok;
-    std::vector<Node> kids; // content of a group
-    QString closeSpace;     // blanks before the group's ")"
-    bool group = false;
+    return currentDialect ? *currentDialect : Dialect::embedded();
+}
 
-    bool isOp(const char *t) const { return !group && tok.isOp(QLatin1String(t)); }
-    bool isWord(const char *t) const { return !group && tok.isWord(QLatin1String(t)); }
-    bool isName() const
-    {
-        return !group && (tok.kind == Token::Identifier || tok.kind == Token::QuotedIdentifier);
-    }
-};
-using Nodes = std::vector<Node>;
+} // namespace
 
-Node word(const QString &text, const QString &space = QStringLiteral(" "))
+Node word(const QString &text, const QString &space)
 {
     return Node{Token{Token::Identifier, text, space}, {}, {}, false};
 }
 
-Node op(const QString &text, const QString &space = QStringLiteral(" "))
+Node op(const QString &text, const QString &space)
 {
     return Node{Token{Token::Operator, text, space}, {}, {}, false};
 }
 
-Node groupOf(Nodes kids, const QString &space = QStringLiteral(" "))
+Node groupOf(Nodes kids, const QString &space)
 {
     Node g;
     g.group = true;
@@ -76,6 +71,8 @@ Nodes buildTree(const std::vector<Token> &tokens)
     return std::move(stack.front());
 }
 
+namespace {
+
 void emitNodes(const Nodes &nodes, QString &out, QStringList &params)
 {
     for (const Node &n : nodes) {
@@ -86,8 +83,7 @@ void emitNodes(const Nodes &nodes, QString &out, QStringList &params)
             out += n.closeSpace;
             out += QLatin1Char(')');
         } else if (n.tok.kind == Token::Parameter) {
-            out += QLatin1Char('?');
-            params << n.tok.text.toUpper();
+            out += dialect().parameterMarker(n.tok.text.toUpper(), params);
         } else if (n.tok.kind == Token::Substitution) {
             throw oracleError(600, "internal error: unsubstituted template argument");
         } else {
@@ -96,7 +92,8 @@ void emitNodes(const Nodes &nodes, QString &out, QStringList &params)
     }
 }
 
-// Splits a node list at top-level commas.
+} // namespace
+
 std::vector<Nodes> splitAt(const Nodes &nodes, const char *separator)
 {
     std::vector<Nodes> parts(1);
@@ -111,7 +108,6 @@ std::vector<Nodes> splitAt(const Nodes &nodes, const char *separator)
     return parts;
 }
 
-// A dotted name starting at i ("KAVRA" "." "PKG" "." "F"): its parts and the index after it.
 QStringList dottedName(const Nodes &nodes, size_t i, size_t &end)
 {
     QStringList parts{nodes[i].tok.text};
@@ -123,6 +119,8 @@ QStringList dottedName(const Nodes &nodes, size_t i, size_t &end)
     end = j;
     return parts;
 }
+
+namespace {
 
 Nodes substitute(const Nodes &templ, const std::vector<Nodes> &args)
 {
@@ -147,7 +145,7 @@ Nodes substitute(const Nodes &templ, const std::vector<Nodes> &args)
 const CatalogEntry *checkedEntry(const QStringList &parts, size_t argCount)
 {
     const QString name = parts.join(QLatin1Char('.'));
-    const CatalogEntry *entry = findCatalogEntry(name);
+    const CatalogEntry *entry = dialect().findCatalogEntry(name);
     if (!entry)
         return nullptr;
     if (int(argCount) < entry->minArgs || int(argCount) > entry->maxArgs)
@@ -240,12 +238,7 @@ void resolveNames(Nodes &nodes)
                     904, QStringLiteral("\"%1\": invalid identifier").arg(parts.join(QLatin1Char('.'))));
             } else if (parts.size() == 2 || parts.size() == 3) {
                 // schema.table, or schema.table.column
-                Node table{
-                    Token{Token::QuotedIdentifier, parts[0] + QLatin1Char('.') + parts[1], n.tok.space},
-                    {},
-                    {},
-                    false};
-                replacement.push_back(std::move(table));
+                replacement = dialect().tableName(parts[0], parts[1], n.tok.space);
                 if (parts.size() == 3) {
                     replacement.push_back(op(QStringLiteral("."), QString()));
                     replacement.push_back(word(parts[2], QString()));
@@ -304,6 +297,8 @@ QString itemAlias(const Nodes &item)
     return name.toUpper();
 }
 
+} // namespace
+
 Nodes joinWith(const std::vector<Nodes> &parts, const Node &separator)
 {
     Nodes out;
@@ -315,10 +310,66 @@ Nodes joinWith(const std::vector<Nodes> &parts, const Node &separator)
     return out;
 }
 
+namespace {
+
+// The table aliases a condition names: the X of every X.column.
+void collectQualifiers(const Nodes &nodes, QSet<QString> &out)
+{
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (nodes[i].group)
+            collectQualifiers(nodes[i].kids, out);
+        else if (nodes[i].isName() && i + 2 < nodes.size() && nodes[i + 1].isOp(".") &&
+                 nodes[i + 2].isName() && (i == 0 || !nodes[i - 1].isOp(".")))
+            out.insert(nodes[i].tok.text.toUpper());
+    }
+}
+
+void appendLeftJoin(Nodes &out, Nodes item, const std::vector<Nodes> &conditions)
+{
+    out.push_back(word(QStringLiteral("LEFT")));
+    out.push_back(word(QStringLiteral("JOIN")));
+    item.front().tok.space = QStringLiteral(" ");
+    out.insert(out.end(), item.begin(), item.end());
+    out.push_back(word(QStringLiteral("ON")));
+    const Nodes on = joinWith(conditions, word(QStringLiteral("AND")));
+    out.insert(out.end(), on.begin(), on.end());
+}
+
+// The FROM list with each outer-joined table beside the item holding every table its
+// condition names ("rp LEFT JOIN f ON rp.x = f.x", the other items still comma-separated), so
+// that the planner keeps ordering the list freely. Empty when a condition names tables of
+// several items, or none.
+Nodes outerJoinsBesidePartners(std::vector<Nodes> inner, const QHash<QString, Nodes> &outer,
+                               const QStringList &outerAliases,
+                               const QHash<QString, std::vector<Nodes>> &conditions)
+{
+    std::vector<QSet<QString>> aliasesOf;
+    for (const Nodes &item : inner)
+        aliasesOf.push_back({itemAlias(item)});
+    for (const QString &alias : outerAliases) {
+        QSet<QString> partners;
+        for (const Nodes &c : conditions.value(alias))
+            collectQualifiers(c, partners);
+        partners.remove(alias);
+        if (partners.isEmpty())
+            return {};
+        size_t home = inner.size();
+        for (size_t k = 0; k < inner.size(); ++k)
+            if (aliasesOf[k].contains(partners))
+                home = k;
+        if (home == inner.size())
+            return {};
+        appendLeftJoin(inner[home], outer.value(alias), conditions.value(alias));
+        aliasesOf[home].insert(alias);
+    }
+    return joinWith(inner, op(QStringLiteral(","), QString()));
+}
+
 // Oracle's old outer join, "a.x = b.y (+)", becomes "LEFT JOIN b ON a.x = b.y": the table
 // marked with (+) moves from the comma list to a LEFT JOIN at the end of the FROM clause, and
-// its marked conditions become the join's condition. Conditions on that table without the mark
-// stay in WHERE and apply after the join, as in Oracle.
+// its marked conditions become the join's condition (or, where the dialect asks, beside the
+// table it joins). Conditions on that table without the mark stay in WHERE and apply after
+// the join, as in Oracle.
 void rewriteOuterJoinsOfBlock(Nodes &nodes, size_t select, size_t end)
 {
     static const QSet<QString> whereEnders = {QStringLiteral("GROUP"), QStringLiteral("ORDER"),
@@ -394,18 +445,26 @@ void rewriteOuterJoinsOfBlock(Nodes &nodes, size_t select, size_t end)
             inner.push_back(std::move(item));
     }
 
-    Nodes rebuilt = joinWith(inner, op(QStringLiteral(","), QString()));
-    for (const QString &alias : outerAliases) {
+    for (const QString &alias : outerAliases)
         if (!outer.contains(alias))
             throw oracleError(904, QStringLiteral("\"%1\": invalid identifier").arg(alias));
-        rebuilt.push_back(word(QStringLiteral("LEFT")));
-        rebuilt.push_back(word(QStringLiteral("JOIN")));
-        Nodes item = outer.value(alias);
-        item.front().tok.space = QStringLiteral(" ");
-        rebuilt.insert(rebuilt.end(), item.begin(), item.end());
-        rebuilt.push_back(word(QStringLiteral("ON")));
-        const Nodes on = joinWith(joinConditions.value(alias), word(QStringLiteral("AND")));
-        rebuilt.insert(rebuilt.end(), on.begin(), on.end());
+    const bool beside = dialect().outerJoinBesidePartner();
+    Nodes rebuilt = beside ? outerJoinsBesidePartners(inner, outer, outerAliases, joinConditions) : Nodes{};
+    if (rebuilt.empty()) {
+        // Where JOIN binds tighter than a comma, the ON condition sees only the table before
+        // it: the list becomes CROSS JOINs so that it sees them all.
+        for (size_t i = 0; i < inner.size(); ++i) {
+            if (i > 0 && beside) {
+                rebuilt.push_back(word(QStringLiteral("CROSS")));
+                rebuilt.push_back(word(QStringLiteral("JOIN")));
+                inner[i].front().tok.space = QStringLiteral(" ");
+            } else if (i > 0) {
+                rebuilt.push_back(op(QStringLiteral(","), QString()));
+            }
+            rebuilt.insert(rebuilt.end(), inner[i].begin(), inner[i].end());
+        }
+        for (const QString &alias : outerAliases)
+            appendLeftJoin(rebuilt, outer.value(alias), joinConditions.value(alias));
     }
     if (!remaining.empty()) {
         rebuilt.push_back(word(QStringLiteral("WHERE"), QStringLiteral("\n")));
@@ -618,6 +677,7 @@ void translateNodes(Nodes &nodes)
     rewriteConcatenation(nodes);
     rewriteDivision(nodes);
     rewriteOrderBy(nodes);
+    dialect().rewrite(nodes);
 }
 
 QString render(const Nodes &nodes, QStringList &params)
@@ -657,12 +717,20 @@ Translation::Step blockStep(Nodes statement)
         throw oracleError(
             6550,
             QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(parts.join(QLatin1Char('.'))));
+    for (Nodes &a : args)
+        a.front().tok.space = QStringLiteral(" ");
+    if (!entry->procedure) {
+        // The backend holds the procedure itself: the block calls it.
+        Nodes select{word(QStringLiteral("SELECT"), QString()), word(QString::fromUtf8(entry->target)),
+                     groupOf(joinWith(args, op(QStringLiteral(","), QString())), QString())};
+        translateNodes(select);
+        step.sql = render(select, step.paramNames);
+        return step;
+    }
     step.procedure = entry;
     step.argCount = int(args.size());
     if (!args.empty()) {
         Nodes select{word(QStringLiteral("SELECT"), QString())};
-        for (Nodes &a : args)
-            a.front().tok.space = QStringLiteral(" ");
         const Nodes list = joinWith(args, op(QStringLiteral(","), QString()));
         select.insert(select.end(), list.begin(), list.end());
         translateNodes(select);
@@ -691,8 +759,45 @@ Translation translateBlock(Nodes nodes)
 
 } // namespace
 
+const CatalogEntry *Dialect::findCatalogEntry(const QString &qualifiedName) const
+{
+    return server::findCatalogEntry(qualifiedName);
+}
+
+Nodes Dialect::tableName(const QString &schema, const QString &table, const QString &space) const
+{
+    // One SQLite table per Oracle table, named "SCHEMA.TABLE".
+    return {Node{Token{Token::QuotedIdentifier, schema + QLatin1Char('.') + table, space}, {}, {}, false}};
+}
+
+QString Dialect::parameterMarker(const QString &name, QStringList &paramNames) const
+{
+    paramNames << name;
+    return QStringLiteral("?");
+}
+
+void Dialect::rewrite(Nodes &) const {}
+
+const Dialect &Dialect::embedded()
+{
+    static const Dialect sqlite;
+    return sqlite;
+}
+
 Translation translate(QStringView oracleSql)
 {
+    return translate(oracleSql, Dialect::embedded());
+}
+
+Translation translate(QStringView oracleSql, const Dialect &backend)
+{
+    struct Current
+    {
+        const Dialect *saved = currentDialect;
+        explicit Current(const Dialect &d) { currentDialect = &d; }
+        ~Current() { currentDialect = saved; }
+    } current(backend);
+
     Nodes nodes = buildTree(tokenize(oracleSql));
     if (nodes.empty())
         throw oracleError(900, "invalid SQL statement");

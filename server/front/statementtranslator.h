@@ -10,8 +10,9 @@
 
 namespace server {
 
-// A statement translated from Oracle SQL into SQLite SQL. Every ":name" marker became one
-// "?" and its name (upper case) is listed in `paramNames` in the order of the "?".
+// A statement translated from Oracle SQL into the backend's SQL. Every ":name" marker became
+// the dialect's marker ("?" for SQLite, "$n" for PostgreSQL) and `paramNames` lists the names
+// (upper case) of the values to bind, in the order of the markers.
 struct Translation
 {
     enum Kind {
@@ -37,8 +38,12 @@ struct Translation
     QString password;
 };
 
-// Translates one Oracle statement. Raises db::DatabaseError with Oracle's code when the text
-// is not a statement the server understands.
+class Dialect;
+
+// Translates one Oracle statement, for the embedded server or for the backend of `dialect`.
+// Raises db::DatabaseError with Oracle's code when the text is not a statement the server
+// understands.
 Translation translate(QStringView oracleSql);
+Translation translate(QStringView oracleSql, const Dialect &dialect);
 
 } // namespace server

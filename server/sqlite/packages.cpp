@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "packages.h"
 
+#include "front/errormessages.h"
+
 #include "sessionstate.h"
 #include "sqliteerror.h"
 #include "sqliteutil.h"
@@ -35,37 +37,6 @@ void execForUser(ProcedureContext &context, const char *sql)
     }
     sqlite3_finalize(stmt);
 }
-
-struct KnownError
-{
-    int code;
-    const char *message;
-};
-
-// Messages for the server errors a user of the ERP meets.
-const KnownError knownErrors[] = {
-    {1, "Registro duplicado: já existe um registro com a mesma chave."},
-    {54, "O registro está sendo alterado por outro usuário. Tente novamente em instantes."},
-    {904, "Identificador inválido na instrução SQL. Informe o suporte do sistema."},
-    {942, "Tabela ou visão inexistente no banco de dados. Informe o suporte do sistema."},
-    {1017, "Usuário ou senha inválidos; acesso negado."},
-    {1031, "Privilégios insuficientes para executar esta operação."},
-    {1400, "Um campo obrigatório não foi informado."},
-    {1476, "Divisão por zero."},
-    {1722, "Número inválido: um valor informado não pôde ser convertido em número."},
-    {1756, "Texto entre aspas não foi terminado corretamente."},
-    {1843, "Mês inválido na data informada."},
-    {1847, "O dia informado deve estar entre 1 e o último dia do mês."},
-    {1858, "Data inválida: foi encontrado um caractere não numérico onde se esperava um número."},
-    {1861, "Data inválida: o texto não corresponde ao formato esperado."},
-    {1979, "Senha inválida ou ausente para o papel do banco de dados."},
-    {2291, "Registro relacionado não encontrado (chave estrangeira)."},
-    {2292, "Não é possível excluir: existem registros dependentes deste."},
-    {3113, "A conexão com o banco de dados foi perdida. Entre novamente no sistema."},
-    {3114, "Não há conexão com o banco de dados. Entre novamente no sistema."},
-    {12154, "Não foi possível localizar o banco de dados informado na conexão."},
-    {12541, "O servidor de banco de dados não está disponível."},
-};
 
 // SQL function: KAVRA__PKG_KAVRA__GET_EMPRESA() - the session's current company.
 void getEmpresaFunc(sqlite3_context *ctx, int, sqlite3_value **)
@@ -138,9 +109,8 @@ QString mensagemErro(sqlite3 *db, const QString &rawText)
     const auto match = code.match(rawText);
     if (match.hasMatch()) {
         const int number = match.captured(1).toInt();
-        for (const KnownError &known : knownErrors)
-            if (known.code == number)
-                return QString::fromUtf8(known.message);
+        if (const char *message = knownErrorMessage(number))
+            return QString::fromUtf8(message);
     }
     return rawText;
 }

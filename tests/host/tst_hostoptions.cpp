@@ -64,7 +64,7 @@ void tst_HostOptions::refused_data()
     QTest::newRow("both modes") << batch + QStringList{"--gui"}
                                 << "Informe --gui ou --batch ven111 (um dos dois).";
     QTest::newRow("no database") << QStringList{"--user", "demo", "--gui"}
-                                 << "Informe o banco de dados com --db ARQUIVO.";
+                                 << "Informe o banco de dados com --db ARQUIVO ou --db URI.";
     QTest::newRow("no user") << QStringList{"--db", "erp.db", "--gui"}
                              << "Informe o usuário com --user NOME.";
     QTest::newRow("missing value") << QStringList{"--gui", "--db"} << "A opção --db precisa de um valor.";
@@ -73,6 +73,10 @@ void tst_HostOptions::refused_data()
     QTest::newRow("password on the command line")
         << base + QStringList{"--gui", "--role-password", "x"}
         << "A senha do papel não pode ir na linha de comando: use --role-password-file ou ERP_ROLE_PASSWORD.";
+    QTest::newRow("user password on the command line")
+        << base + QStringList{"--gui", "--password", "x"}
+        << "A senha do usuário não pode ir na linha de comando: use PGPASSWORD, ~/.pgpass ou a pergunta da "
+           "janela.";
     QTest::newRow("unknown option") << base + QStringList{"--gui", "--verbose"}
                                     << "Opção desconhecida: --verbose";
     QTest::newRow("other report") << QStringList(batch).replaceInStrings("ven111", "ven222")

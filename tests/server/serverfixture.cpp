@@ -1,19 +1,102 @@
 // SPDX-License-Identifier: MIT
 #include "serverfixture.h"
 
+#include "db/databaseerror.h"
+#include "db/postgres/pgconnection.h"
+#include "pgtestcluster.h"
+#include "postgres/pgdatabase.h"
+#include "postgres/postgresconnection.h"
 #include "sqlite/datetext.h"
+#include "sqlite/embeddedconnection.h"
+
+#include <QCoreApplication>
+
+#include <stdexcept>
+
+namespace {
+
+// The administrator's own connection, outside the Oracle front.
+std::unique_ptr<db::postgres::PgConnection> pgAdmin(const QString &uri)
+{
+    return db::postgres::PgConnection::open(uri);
+}
+
+} // namespace
+
+bool ServerFixture::onPostgres()
+{
+    return qEnvironmentVariable("VEN111_TEST_BACKEND")
+               .compare(QLatin1String("postgres"), Qt::CaseInsensitive) == 0;
+}
+
+QString ServerFixture::driverName()
+{
+    return onPostgres() ? QStringLiteral("POSTGRES") : QStringLiteral("EMBEDDED");
+}
 
 ServerFixture::ServerFixture()
 {
-    server::EmbeddedConnection::createDatabase(file());
+    if (!onPostgres()) {
+        m_database = m_dir.filePath(QStringLiteral("erp.db"));
+        server::EmbeddedConnection::createDatabase(m_database);
+        return;
+    }
+    m_database = pgtest::createDatabase(QCoreApplication::applicationName().isEmpty()
+                                            ? QStringLiteral("erp")
+                                            : QCoreApplication::applicationName());
+    // The test database exists; createDatabase fills it with the ERP's schema.
+    server::postgres::createDatabase(m_database);
 }
 
-std::unique_ptr<server::EmbeddedConnection> ServerFixture::connect(const QString &user) const
+ServerFixture::~ServerFixture()
 {
-    return server::EmbeddedConnection::open(file(), user);
+    if (!onPostgres())
+        return;
+    try {
+        auto maintenance = pgAdmin(server::postgres::uriWithDatabase(m_database, QStringLiteral("postgres")));
+        maintenance->executeUnprepared(
+            QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)")
+                .arg(server::postgres::quotedIdentifier(server::postgres::uriDatabase(m_database))));
+    } catch (const db::DatabaseError &) {
+        // the cluster goes at the end of the run anyway
+    }
 }
 
-void ServerFixture::run(server::EmbeddedConnection &connection, const QStringList &statements)
+std::unique_ptr<db::Connection> ServerFixture::connect(const QString &user) const
+{
+    if (!onPostgres())
+        return server::EmbeddedConnection::open(m_database, user);
+    auto session = std::unique_ptr<server::postgres::PostgresConnection>(
+        static_cast<server::postgres::PostgresConnection *>(connectWithoutRole(user).release()));
+    session->enableRole(m_rolePassword);
+    return session;
+}
+
+std::unique_ptr<db::Connection> ServerFixture::connectWithoutRole(const QString &user) const
+{
+    if (!onPostgres())
+        return server::EmbeddedConnection::open(m_database, user);
+    server::postgres::ensureLoginRole(*pgAdmin(m_database), user);
+    return server::postgres::PostgresConnection::open(m_database, user.trimmed().toUpper());
+}
+
+std::unique_ptr<db::Connection> ServerFixture::admin() const
+{
+    if (!onPostgres())
+        return server::EmbeddedConnection::open(m_database, QStringLiteral("ERPDB"));
+    return server::postgres::PostgresConnection::open(m_database);
+}
+
+void ServerFixture::setRolePassword(const QString &password)
+{
+    if (onPostgres())
+        server::postgres::setRolePassword(*pgAdmin(m_database), password);
+    else
+        server::EmbeddedConnection::open(m_database, QStringLiteral("ERPDB"))->setRolePassword(password);
+    m_rolePassword = password;
+}
+
+void ServerFixture::run(db::Connection &connection, const QStringList &statements)
 {
     for (const QString &statement : statements)
         connection.execute(statement, {});

@@ -1,26 +1,55 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "sqlite/embeddedconnection.h"
+#include "db/driver.h"
 
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
 
-// A fresh database file with the schema and no business rows, and connections on it.
+// A fresh ERP database with the schema and no business rows, and sessions on it, on the
+// backend the test run names: the embedded server (a file in a temporary folder), or, when
+// VEN111_TEST_BACKEND is "postgres", a database of its own on the PostgreSQL test cluster
+// (VEN111_PG_URI), dropped when the fixture goes. CTest runs each conformance test once per
+// backend; the few differences between them are named where a test checks them.
 class ServerFixture
 {
 public:
     ServerFixture();
+    ~ServerFixture();
 
-    QString file() const { return m_dir.filePath(QStringLiteral("erp.db")); }
-    std::unique_ptr<server::EmbeddedConnection> connect(const QString &user = QStringLiteral("TESTE")) const;
+    ServerFixture(const ServerFixture &) = delete;
+    ServerFixture &operator=(const ServerFixture &) = delete;
+
+    static bool onPostgres();
+    // The name of the driver that opens the database ("EMBEDDED" or "POSTGRES").
+    static QString driverName();
+
+    // The database as erpdb and erp-host take it: a file path, or a libpq URI.
+    QString database() const { return m_database; }
+
+    // A session of `user` as the ERP opens one: on PostgreSQL, as the login role `user` (made
+    // when missing) with the application role enabled (with the password last given to
+    // setRolePassword).
+    std::unique_ptr<db::Connection> connect(const QString &user = QStringLiteral("TESTE")) const;
+    // On PostgreSQL a session of `user` without the application role; on the embedded server
+    // the same as connect(), since a file has no roles.
+    std::unique_ptr<db::Connection> connectWithoutRole(const QString &user) const;
+    // The administrator's session (erpdb's): it writes the administration tables.
+    std::unique_ptr<db::Connection> admin() const;
+
+    // Stores the role password (empty: removes it).
+    void setRolePassword(const QString &password);
 
     // Runs statements through the Oracle front, each on its own.
-    static void run(server::EmbeddedConnection &connection, const QStringList &statements);
+    static void run(db::Connection &connection, const QStringList &statements);
 
 private:
     QTemporaryDir m_dir;
+    QString m_database;
+    QString m_rolePassword;
 };
 
 // Rows as compact text for comparisons: values joined with '|', rows with ';', Null as

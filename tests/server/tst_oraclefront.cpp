@@ -25,20 +25,21 @@ private slots:
     void blocksAndCompany();
     void blockIsAtomic();
     void rolePassword();
+    void roleGuardsTheData();
     void sessionPrivacy();
     void sysdateHasTimeOfDay();
     void statementsRunAgain();
 
 private:
     ServerFixture m_fixture;
-    std::unique_ptr<server::EmbeddedConnection> m_db;
+    std::unique_ptr<db::Connection> m_db;
 };
 
 void tst_OracleFront::initTestCase()
 {
     m_db = m_fixture.connect(QStringLiteral("tester"));
     ServerFixture::run(
-        *m_db,
+        *m_fixture.admin(),
         {
             QStringLiteral("insert into kavra.usuario (username, nome) values ('TESTER', 'Tester')"),
             QStringLiteral(
@@ -349,21 +350,79 @@ void tst_OracleFront::blockIsAtomic()
 
 void tst_OracleFront::rolePassword()
 {
-    auto admin = m_fixture.connect(QStringLiteral("ERPDB"));
-    admin->setRolePassword(QStringLiteral("Segredo#1"));
-    auto session = m_fixture.connect(QStringLiteral("tester"));
+    m_fixture.setRolePassword(QStringLiteral("Segredo#1"));
+    auto session = m_fixture.connectWithoutRole(QStringLiteral("tester"));
     session->execute(QStringLiteral("SET ROLE KAVRA_USER IDENTIFIED BY \"Segredo#1\""), {});
-    QVERIFY(session->state().roleEnabled);
+    QCOMPARE(rowsText(session->execute(QStringLiteral("select count(*) from kavra_fis.empresa"), {})),
+             QStringLiteral("2"));
+    const QString refused[] = {
+        QStringLiteral("SET ROLE KAVRA_USER IDENTIFIED BY errada"),
+        QStringLiteral("SET ROLE KAVRA_USER"),
+    };
+    for (const QString &setRole : refused) {
+        try {
+            m_fixture.connectWithoutRole(QStringLiteral("tester"))->execute(setRole, {});
+            QFAIL(qPrintable(QStringLiteral("accepted: ") + setRole));
+        } catch (const db::DatabaseError &e) {
+            QCOMPARE(e.code(), 1979);
+        }
+    }
     try {
-        session->execute(QStringLiteral("SET ROLE KAVRA_USER IDENTIFIED BY errada"), {});
-        QFAIL("a wrong role password was accepted");
+        session->execute(QStringLiteral("SET ROLE OUTRO_PAPEL IDENTIFIED BY \"Segredo#1\""), {});
+        QFAIL("an unknown role was accepted");
+    } catch (const db::DatabaseError &e) {
+        QCOMPARE(e.code(), 1919);
+    }
+    // The password is not stored in the clear (the embedded server keeps its hash among the
+    // server parameters, PostgreSQL in a table no session may read).
+    const auto stored = m_fixture.admin()->execute(
+        ServerFixture::onPostgres() ? QStringLiteral("select * from kavra.senha_papel")
+                                    : QStringLiteral("select valor from kavra.parametro_servidor"),
+        {});
+    QCOMPARE(stored.rows.size(), 1);
+    QVERIFY(!rowsText(stored).contains(QStringLiteral("Segredo")));
+    m_fixture.setRolePassword(QString());
+}
+
+void tst_OracleFront::roleGuardsTheData()
+{
+    if (!ServerFixture::onPostgres())
+        QSKIP("A database file has no roles: whoever can read the file can read its data.");
+    // On PostgreSQL a session has the business data only once the role is enabled, and only
+    // the session that enabled it: the role's membership does not outlive the transaction
+    // that checked the password.
+    m_fixture.setRolePassword(QStringLiteral("Segredo#1"));
+    auto without = m_fixture.connectWithoutRole(QStringLiteral("tester"));
+    const QString read = QStringLiteral("select count(*) from kavra_fis.empresa");
+    try {
+        without->execute(read, {});
+        QFAIL("a session without the role read the data");
+    } catch (const db::DatabaseError &e) {
+        QCOMPARE(e.code(), 1031);
+    }
+    auto with = m_fixture.connectWithoutRole(QStringLiteral("tester"));
+    with->execute(QStringLiteral("SET ROLE KAVRA_USER IDENTIFIED BY \"Segredo#1\""), {});
+    QCOMPARE(rowsText(with->execute(read, {})), QStringLiteral("2"));
+    try {
+        without->execute(QStringLiteral("SET ROLE KAVRA_USER"), {});
+        QFAIL("the role was set without its password after another session enabled it");
     } catch (const db::DatabaseError &e) {
         QCOMPARE(e.code(), 1979);
     }
-    // The password is not stored in the clear.
-    const auto stored = admin->execute(QStringLiteral("select valor from kavra.parametro_servidor"), {});
-    QVERIFY(!rowsText(stored).contains(QStringLiteral("Segredo")));
-    admin->setRolePassword(QString());
+    try {
+        without->execute(read, {});
+        QFAIL("a session without the role read the data after another session enabled it");
+    } catch (const db::DatabaseError &e) {
+        QCOMPARE(e.code(), 1031);
+    }
+    // The administration tables are the administrator's: a session reads them, never writes.
+    try {
+        with->execute(QStringLiteral("insert into kavra.usuario (username, nome) values ('X', 'X')"), {});
+        QFAIL("a session wrote an administration table");
+    } catch (const db::DatabaseError &e) {
+        QCOMPARE(e.code(), 1031);
+    }
+    m_fixture.setRolePassword(QString());
 }
 
 void tst_OracleFront::sessionPrivacy()

@@ -19,12 +19,12 @@ private slots:
 private:
     QString message(const QString &raw);
     ServerFixture m_fixture;
-    std::unique_ptr<server::EmbeddedConnection> m_db;
+    std::unique_ptr<db::Connection> m_db;
 };
 
 void tst_Packages::initTestCase()
 {
-    m_db = m_fixture.connect("ERPDB");
+    m_db = m_fixture.admin();
     m_db->execute("insert into kavra.erro_mensagem (id, padrao, mensagem) values "
                   "(1, 'PK_PEDIDO', 'Este pedido já foi cadastrado.')",
                   {});

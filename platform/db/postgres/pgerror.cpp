@@ -28,6 +28,9 @@ struct Mapping
 // Ordered: a full state is listed before the class it belongs to.
 const Mapping mappings[] = {
     {"22P02", 1722, "invalid number"},
+    // A name qualified by a table the statement does not have (a package member that does not
+    // exist, schema.table.column): Oracle calls it an invalid identifier.
+    {"42P01", 904, "\"%1\": invalid identifier", Subject::Column, "missing FROM-clause entry"},
     {"42P01", 942, "table or view does not exist"},
     {"42703", 904, "\"%1\": invalid identifier", Subject::Column},
     // Two values the server will not compare (numeric = text), where Oracle would convert one.

@@ -1,0 +1,293 @@
+// SPDX-License-Identifier: MIT
+#include "pgdatabase.h"
+
+#include "db/postgres/pgconnection.h"
+#include "db/postgres/pgerror.h"
+#include "front/oraerror.h"
+#include "pgfunctions.h"
+#include "pgpackages.h"
+#include "pgschema.h"
+#include "sqlite/embeddedconnection.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <functional>
+
+namespace server::postgres {
+namespace {
+
+void inTransaction(db::postgres::PgConnection &client, const std::function<void()> &work)
+{
+    client.executeScript(QStringLiteral("BEGIN"));
+    try {
+        work();
+        client.executeScript(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try {
+            client.executeScript(QStringLiteral("ROLLBACK"));
+        } catch (const db::DatabaseError &) {
+        }
+        throw;
+    }
+}
+
+// A value as COPY's text format writes it.
+void appendCopyValue(QByteArray &out, sqlite3_stmt *row, int column)
+{
+    switch (sqlite3_column_type(row, column)) {
+    case SQLITE_NULL:
+        out += "\\N";
+        return;
+    case SQLITE_BLOB: {
+        const QByteArray bytes(static_cast<const char *>(sqlite3_column_blob(row, column)),
+                               sqlite3_column_bytes(row, column));
+        out += "\\\\x" + bytes.toHex(); // bytea's hex input, its backslash escaped for COPY
+        return;
+    }
+    default: {
+        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(row, column));
+        for (const char *c = text; *c; ++c) {
+            switch (*c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += *c;
+            }
+        }
+    }
+    }
+}
+
+[[noreturn]] void failCopy(PGconn *conn, PGresult *result)
+{
+    const db::postgres::ServerError error = db::postgres::serverError(result, conn);
+    PQclear(result);
+    throw db::postgres::oracleError(error);
+}
+
+// Copies every row of the SQLite table "SCHEMA.TABLE" into "SCHEMA"."TABLE" with COPY.
+void copyTable(sqlite3 *source, PGconn *target, const QString &table)
+{
+    sqlite3_stmt *rows = nullptr;
+    const QByteArray select = QStringLiteral("SELECT * FROM main.\"%1\"").arg(table).toUtf8();
+    if (sqlite3_prepare_v2(source, select.constData(), -1, &rows, nullptr) != SQLITE_OK)
+        throw db::DatabaseError(QString::fromUtf8(sqlite3_errmsg(source)));
+    const auto finalize = qScopeGuard([rows] { sqlite3_finalize(rows); });
+    QStringList columns;
+    for (int c = 0; c < sqlite3_column_count(rows); ++c)
+        columns << quotedIdentifier(QString::fromUtf8(sqlite3_column_name(rows, c)));
+    const QStringList name = table.split(QLatin1Char('.'));
+    const QByteArray copy =
+        QStringLiteral("COPY %1.%2 (%3) FROM STDIN")
+            .arg(quotedIdentifier(name[0]), quotedIdentifier(name[1]), columns.join(QLatin1String(", ")))
+            .toUtf8();
+    PGresult *started = PQexec(target, copy.constData());
+    if (PQresultStatus(started) != PGRES_COPY_IN)
+        failCopy(target, started);
+    PQclear(started);
+
+    QByteArray buffer;
+    const auto flush = [&] {
+        if (!buffer.isEmpty() && PQputCopyData(target, buffer.constData(), int(buffer.size())) != 1)
+            failCopy(target, nullptr);
+        buffer.clear();
+    };
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
+        for (int c = 0; c < columns.size(); ++c) {
+            if (c > 0)
+                buffer += '\t';
+            appendCopyValue(buffer, rows, c);
+        }
+        buffer += '\n';
+        if (buffer.size() > (1 << 20))
+            flush();
+    }
+    flush();
+    const char *problem = rc == SQLITE_DONE ? nullptr : sqlite3_errmsg(source);
+    if (PQputCopyEnd(target, problem) != 1)
+        failCopy(target, nullptr);
+    PGresult *done = PQgetResult(target);
+    if (PQresultStatus(done) != PGRES_COMMAND_OK)
+        failCopy(target, done);
+    PQclear(done);
+    while (PGresult *more = PQgetResult(target))
+        PQclear(more);
+}
+
+QString hashPassword(const QByteArray &salt, const QString &password)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(QByteArray(salt + password.toUtf8()), QCryptographicHash::Sha256).toHex());
+}
+
+} // namespace
+
+QString quotedIdentifier(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+           QLatin1Char('"');
+}
+
+QString uriWithDatabase(const QString &uri, const QString &name)
+{
+    static const QRegularExpression parts(QStringLiteral(R"(^(postgres(?:ql)?://[^/?]*)(/[^?]*)?(\?.*)?$)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const auto m = parts.match(uri.trimmed());
+    if (!m.hasMatch())
+        throw oracleError(12154,
+                          QStringLiteral("TNS:could not resolve the connect identifier specified (not a "
+                                         "PostgreSQL URI: %1)")
+                              .arg(uri));
+    return m.captured(1) + QLatin1Char('/') + QString::fromUtf8(QUrl::toPercentEncoding(name)) +
+           m.captured(3);
+}
+
+QString uriDatabase(const QString &uri)
+{
+    char *error = nullptr;
+    PQconninfoOption *options = PQconninfoParse(uri.trimmed().toUtf8().constData(), &error);
+    if (!options) {
+        const QString reason = QString::fromUtf8(error ? error : "out of memory").trimmed();
+        PQfreemem(error);
+        throw oracleError(
+            12154, QStringLiteral("TNS:could not resolve the connect identifier specified (%1)").arg(reason));
+    }
+    QString database, user;
+    for (const PQconninfoOption *o = options; o->keyword; ++o) {
+        if (!o->val)
+            continue;
+        if (qstrcmp(o->keyword, "dbname") == 0)
+            database = QString::fromUtf8(o->val);
+        else if (qstrcmp(o->keyword, "user") == 0)
+            user = QString::fromUtf8(o->val);
+    }
+    PQconninfoFree(options);
+    if (database.isEmpty())
+        database = user.isEmpty() ? qEnvironmentVariable("PGDATABASE", qEnvironmentVariable("PGUSER")) : user;
+    return database;
+}
+
+void createDatabase(const QString &adminUri)
+{
+    const QString name = uriDatabase(adminUri);
+    if (name.isEmpty())
+        throw db::DatabaseError(QStringLiteral("The URI names no database: give one, as in "
+                                               "postgresql://ADMIN@/DATABASE?host=SOCKET_FOLDER"));
+    {
+        auto maintenance =
+            db::postgres::PgConnection::open(uriWithDatabase(adminUri, QStringLiteral("postgres")));
+        const db::ResultSet existing = maintenance->execute(
+            QStringLiteral(
+                "SELECT datctype, pg_encoding_to_char(encoding) FROM pg_database WHERE datname = $1"),
+            {name});
+        if (existing.rows.isEmpty()) {
+            maintenance->executeUnprepared(
+                QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
+                               "LOCALE 'C.UTF-8'")
+                    .arg(quotedIdentifier(name)));
+        } else {
+            const QString ctype = existing.rows[0][0].toString();
+            if (existing.rows[0][1].toString() != QLatin1String("UTF8") ||
+                !(ctype.contains(QLatin1String("UTF-8"), Qt::CaseInsensitive) ||
+                  ctype.contains(QLatin1String("utf8"), Qt::CaseInsensitive)))
+                throw db::DatabaseError(
+                    QStringLiteral("The database %1 uses the locale %2: under it UPPER('ção') is not 'ÇÃO'. "
+                                   "Create it with ENCODING 'UTF8' LOCALE 'C.UTF-8' (or any UTF-8 locale).")
+                        .arg(name, ctype));
+        }
+    }
+
+    auto admin = db::postgres::PgConnection::open(adminUri);
+    if (!admin->execute(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = 'ora'")).rows.isEmpty())
+        throw db::DatabaseError(QStringLiteral("The database %1 already holds an ERP schema; drop it first "
+                                               "(DROP DATABASE %2) or choose another name.")
+                                    .arg(name, quotedIdentifier(name)));
+    inTransaction(*admin, [&] {
+        // The role is the cluster's, shared by its ERP databases; another may have made it.
+        admin->executeScript(QStringLiteral(R"(DO $$ BEGIN CREATE ROLE "%1" NOLOGIN;
+            EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$)")
+                                 .arg(QLatin1String(applicationRole)));
+        // The packages read the session's private tables, which exist only in the sessions.
+        admin->executeScript(QStringLiteral("SET LOCAL check_function_bodies = off"));
+        for (const QStringList &part :
+             {schemaStatements(), oracleFunctionStatements(), packageStatements(), grantStatements()})
+            for (const QString &statement : part)
+                admin->executeScript(statement);
+    });
+}
+
+DemoSummary loadDemoData(db::postgres::PgConnection &admin, const DemoOptions &options)
+{
+    // The embedded server's generator writes the rows into a file of its own; they are copied
+    // from there, so both backends hold the same demo.
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        throw db::DatabaseError(
+            QStringLiteral("Cannot make a temporary folder for the demo data: %1").arg(dir.errorString()));
+    const QString file = dir.filePath(QStringLiteral("demo.db"));
+    EmbeddedConnection::createDatabase(file);
+    auto source = EmbeddedConnection::open(file, QStringLiteral("ERPDB"));
+    const DemoSummary summary = server::loadDemoData(source->sqliteHandle(), options);
+    inTransaction(admin, [&] {
+        for (const QString &table : sharedTableNames())
+            copyTable(source->sqliteHandle(), admin.nativeHandle(), table);
+    });
+    for (const auto &row : admin.execute(QStringLiteral(R"(SELECT "USERNAME" FROM "KAVRA"."USUARIO")")).rows)
+        ensureLoginRole(admin, row.value(0).toString());
+    admin.executeScript(QStringLiteral("ANALYZE"));
+    return summary;
+}
+
+void ensureLoginRole(db::postgres::PgConnection &admin, const QString &user)
+{
+    const QString name = user.trimmed().toUpper();
+    if (name.isEmpty())
+        throw oracleError(1017, "invalid username/password; logon denied");
+    if (!admin.execute(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = $1"), {name}).rows.isEmpty())
+        return;
+    try {
+        admin.executeUnprepared(QStringLiteral("CREATE ROLE %1 LOGIN").arg(quotedIdentifier(name)));
+    } catch (const db::DatabaseError &) {
+        // Another session may have made it in the meantime.
+        if (admin.execute(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = $1"), {name}).rows.isEmpty())
+            throw;
+    }
+}
+
+void setRolePassword(db::postgres::PgConnection &admin, const QString &password)
+{
+    inTransaction(admin, [&] {
+        admin.execute(QStringLiteral(R"(DELETE FROM "KAVRA"."SENHA_PAPEL" WHERE "PAPEL" = $1)"),
+                      {QString::fromLatin1(applicationRole)});
+        if (password.isEmpty())
+            return;
+        QByteArray salt(16, Qt::Uninitialized);
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), salt.size() / 4);
+        admin.execute(
+            QStringLiteral(
+                R"(INSERT INTO "KAVRA"."SENHA_PAPEL" ("PAPEL", "SAL", "HASH") VALUES ($1, $2, $3))"),
+            {QString::fromLatin1(applicationRole), QString::fromLatin1(salt.toHex()),
+             hashPassword(salt, password)});
+    });
+}
+
+} // namespace server::postgres

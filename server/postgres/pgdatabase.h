@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "demo/demodata.h"
+
+#include <QString>
+
+namespace db::postgres {
+class PgConnection;
+}
+
+namespace server::postgres {
+
+// What the administrator of an ERP database on PostgreSQL does (erpdb): create the database
+// and its schema, load the demo, create login roles, set the role password. Each runs on the
+// administrator's own connection (the user the URI names), which never sets the application
+// role.
+
+// `uri` naming the database `name` instead of its own.
+QString uriWithDatabase(const QString &uri, const QString &name);
+// The database a URI names (libpq's default, the user's name, when it names none).
+QString uriDatabase(const QString &uri);
+
+// Creates the database the URI names when it does not exist yet (from the maintenance
+// database "postgres", UTF-8 with the C.UTF-8 locale, under which UPPER('ção') is 'ÇÃO'),
+// then in one transaction the ERP's schemas, tables, Oracle functions, packages, the
+// application role KAVRA_USER when the cluster has none, and its rights. Refuses a database
+// that already holds an ERP schema, or one whose locale would upper-case only ASCII letters.
+// Raises db::DatabaseError.
+void createDatabase(const QString &adminUri);
+
+// Copies the embedded server's demo data (same options, same rows) into the database and
+// makes a login role for each of its users.
+DemoSummary loadDemoData(db::postgres::PgConnection &admin, const DemoOptions &options);
+
+// Makes the login role `user` (upper case, as the ERP names users) when the cluster has none.
+void ensureLoginRole(db::postgres::PgConnection &admin, const QString &user);
+
+// Stores the salted hash of the KAVRA_USER role's password; an empty password removes it, and
+// with it the protection.
+void setRolePassword(db::postgres::PgConnection &admin, const QString &password);
+
+// A name as a quoted SQL identifier.
+QString quotedIdentifier(const QString &name);
+
+} // namespace server::postgres

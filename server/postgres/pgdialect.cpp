@@ -1,0 +1,715 @@
+// SPDX-License-Identifier: MIT
+#include "pgdialect.h"
+
+#include "front/catalog.h"
+#include "front/oraerror.h"
+#include "pgpackages.h"
+#include "pgschema.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace server::postgres {
+namespace {
+
+// Words PostgreSQL reads as SQL rather than as names; every other unquoted name is quoted.
+bool isKeyword(const QString &word)
+{
+    static const QSet<QString> words = {
+        QStringLiteral("ALL"),
+        QStringLiteral("AND"),
+        QStringLiteral("ANY"),
+        QStringLiteral("AS"),
+        QStringLiteral("ASC"),
+        QStringLiteral("BETWEEN"),
+        QStringLiteral("BY"),
+        QStringLiteral("CASE"),
+        QStringLiteral("CAST"),
+        QStringLiteral("CROSS"),
+        QStringLiteral("CURRENT"),
+        QStringLiteral("DEFAULT"),
+        QStringLiteral("DELETE"),
+        QStringLiteral("DESC"),
+        QStringLiteral("DISTINCT"),
+        QStringLiteral("ELSE"),
+        QStringLiteral("END"),
+        QStringLiteral("ESCAPE"),
+        QStringLiteral("EXCEPT"),
+        QStringLiteral("EXISTS"),
+        QStringLiteral("FALSE"),
+        QStringLiteral("FIRST"),
+        QStringLiteral("FOLLOWING"),
+        QStringLiteral("FOR"),
+        QStringLiteral("FROM"),
+        QStringLiteral("FULL"),
+        QStringLiteral("GROUP"),
+        QStringLiteral("HAVING"),
+        QStringLiteral("IN"),
+        QStringLiteral("INNER"),
+        QStringLiteral("INSERT"),
+        QStringLiteral("INTERSECT"),
+        QStringLiteral("INTO"),
+        QStringLiteral("IS"),
+        QStringLiteral("JOIN"),
+        QStringLiteral("LAST"),
+        QStringLiteral("LEFT"),
+        QStringLiteral("LIKE"),
+        QStringLiteral("NOT"),
+        QStringLiteral("NULL"),
+        QStringLiteral("NULLS"),
+        QStringLiteral("ON"),
+        QStringLiteral("OR"),
+        QStringLiteral("ORDER"),
+        QStringLiteral("OUTER"),
+        QStringLiteral("OVER"),
+        QStringLiteral("PARTITION"),
+        QStringLiteral("PRECEDING"),
+        QStringLiteral("RANGE"),
+        QStringLiteral("RIGHT"),
+        QStringLiteral("ROW"),
+        QStringLiteral("ROWS"),
+        QStringLiteral("SELECT"),
+        QStringLiteral("SET"),
+        QStringLiteral("SOME"),
+        QStringLiteral("THEN"),
+        QStringLiteral("TRUE"),
+        QStringLiteral("UNBOUNDED"),
+        QStringLiteral("UNION"),
+        QStringLiteral("UPDATE"),
+        QStringLiteral("USING"),
+        QStringLiteral("VALUES"),
+        QStringLiteral("WHEN"),
+        QStringLiteral("WHERE"),
+        QStringLiteral("WITH"),
+        QStringLiteral("FETCH"),
+        QStringLiteral("NEXT"),
+        QStringLiteral("OFFSET"),
+        QStringLiteral("ONLY"),
+        QStringLiteral("RETURNING"),
+        QStringLiteral("RECURSIVE"),
+        // DDL, which erpdb's administrator may send through the front
+        QStringLiteral("ADD"),
+        QStringLiteral("ALTER"),
+        QStringLiteral("CHECK"),
+        QStringLiteral("COLUMN"),
+        QStringLiteral("CONSTRAINT"),
+        QStringLiteral("CREATE"),
+        QStringLiteral("DROP"),
+        QStringLiteral("FOREIGN"),
+        QStringLiteral("INDEX"),
+        QStringLiteral("KEY"),
+        QStringLiteral("PRIMARY"),
+        QStringLiteral("REFERENCES"),
+        QStringLiteral("TABLE"),
+        QStringLiteral("UNIQUE"),
+        QStringLiteral("VIEW"),
+    };
+    return words.contains(word);
+}
+
+// Oracle's type names as PostgreSQL declares the same column.
+QString pgType(const QString &oracleType)
+{
+    static const QHash<QString, QString> types = {
+        {QStringLiteral("NUMBER"), QStringLiteral("numeric")},
+        {QStringLiteral("INTEGER"), QStringLiteral("numeric")},
+        {QStringLiteral("INT"), QStringLiteral("numeric")},
+        {QStringLiteral("FLOAT"), QStringLiteral("numeric")},
+        {QStringLiteral("DECIMAL"), QStringLiteral("numeric")},
+        {QStringLiteral("VARCHAR2"), QStringLiteral("varchar")},
+        {QStringLiteral("VARCHAR"), QStringLiteral("varchar")},
+        {QStringLiteral("CHAR"), QStringLiteral("char")},
+        {QStringLiteral("CLOB"), QStringLiteral("text")},
+        {QStringLiteral("BLOB"), QStringLiteral("bytea")},
+        {QStringLiteral("RAW"), QStringLiteral("bytea")},
+        {QStringLiteral("DATE"), QStringLiteral("timestamp(0)")},
+        {QStringLiteral("TIMESTAMP"), QStringLiteral("timestamp")},
+    };
+    return types.value(oracleType);
+}
+
+bool isLiteral(const Nodes &expr, Token::Kind kind)
+{
+    return expr.size() == 1 && !expr.front().group && expr.front().tok.kind == kind;
+}
+
+bool isNullLiteral(const Nodes &expr)
+{
+    return expr.size() == 1 && expr.front().isWord("NULL");
+}
+
+// Words made by this dialect are spelled in lower case; the lexer folds every unquoted Oracle
+// name to upper case, so the two never meet.
+bool isDialectWord(const Token &t)
+{
+    return t.kind == Token::Identifier && t.text != t.text.toUpper();
+}
+
+Node raw(const QString &text, const QString &space = QStringLiteral(" "))
+{
+    return word(text, space);
+}
+
+Node quoted(const QString &name, const QString &space = QStringLiteral(" "))
+{
+    return Node{Token{Token::QuotedIdentifier, name, space}, {}, {}, false};
+}
+
+Node stringLiteral(const QString &text, const QString &space = QStringLiteral(" "))
+{
+    return Node{Token{Token::String, text, space}, {}, {}, false};
+}
+
+// f(expr), keeping the blanks that came before expr.
+Nodes call(const QString &function, Nodes args)
+{
+    QString space = args.empty() ? QString() : args.front().tok.space;
+    if (!args.empty())
+        args.front().tok.space.clear();
+    return {raw(function, space), groupOf(std::move(args), QString())};
+}
+
+// ora.text(expr): Oracle's implicit conversion of a value to text. A text literal needs none.
+Nodes asText(Nodes expr)
+{
+    if (isLiteral(expr, Token::String) || isNullLiteral(expr))
+        return expr;
+    return call(QStringLiteral("ora.text"), std::move(expr));
+}
+
+Nodes parenthesised(Nodes expr)
+{
+    QString space = expr.empty() ? QStringLiteral(" ") : expr.front().tok.space;
+    if (!expr.empty())
+        expr.front().tok.space.clear();
+    return {groupOf(std::move(expr), space.isEmpty() ? QStringLiteral(" ") : space)};
+}
+
+void append(Nodes &out, const Nodes &more)
+{
+    out.insert(out.end(), more.begin(), more.end());
+}
+
+// DECODE(expr, search1, result1, ... [, default]) as a CASE. Two Nulls match, as in Oracle;
+// the result has the type of the first result, so a text first result turns the others into
+// text.
+Nodes decodeAsCase(std::vector<Nodes> args, const QString &space)
+{
+    if (args.size() < 3)
+        throw oracleError(938, "not enough arguments for function");
+    const Nodes subject = parenthesised(args[0]);
+    const bool textResult = isLiteral(args[2], Token::String);
+    const auto result = [&](Nodes r) { return textResult ? asText(std::move(r)) : r; };
+    Nodes out{raw(QStringLiteral("CASE"), space)};
+    size_t i = 1;
+    for (; i + 1 < args.size(); i += 2) {
+        out.push_back(raw(QStringLiteral("WHEN")));
+        append(out, subject);
+        if (isNullLiteral(args[i])) {
+            out.push_back(raw(QStringLiteral("IS")));
+            out.push_back(raw(QStringLiteral("NULL")));
+        } else if (isLiteral(args[i], Token::String) || isLiteral(args[i], Token::Number)) {
+            out.push_back(op(QStringLiteral("=")));
+            append(out, parenthesised(args[i]));
+        } else {
+            out.push_back(raw(QStringLiteral("IS NOT DISTINCT FROM")));
+            append(out, parenthesised(args[i]));
+        }
+        out.push_back(raw(QStringLiteral("THEN")));
+        append(out, parenthesised(result(args[i + 1])));
+    }
+    if (i < args.size()) {
+        out.push_back(raw(QStringLiteral("ELSE")));
+        append(out, parenthesised(result(args[i])));
+    }
+    out.push_back(raw(QStringLiteral("END")));
+    return out;
+}
+
+// Oracle functions kept as functions of the schema "ora"; `textArgs` marks (bit 0 for the
+// first) the arguments Oracle converts to text.
+struct FunctionRule
+{
+    const char *oracle;
+    const char *postgres;
+    unsigned textArgs;
+};
+
+const FunctionRule *functionRule(const QString &name)
+{
+    static const FunctionRule rules[] = {
+        {"ORA_USER", "ora.user_name", 0},
+        {"ORA_SYSDATE", "ora.sysdate", 0},
+        {"TO_CHAR", "ora.to_char", 0},
+        {"TO_NUMBER", "ora.to_number", 0},
+        {"TO_DATE", "ora.to_date", 0},
+        {"TRUNC", "ora.trunc", 0},
+        {"ROUND", "ora.round", 0},
+        {"MOD", "ora.mod", 0},
+        {"SUBSTR", "ora.substr", 1},
+        {"INSTR", "ora.instr", 3},
+        {"LENGTH", "ora.length", 1},
+        {"LPAD", "ora.lpad", 5},
+        {"RPAD", "ora.rpad", 5},
+        {"REPLACE", "ora.replace", 7},
+        {"TRIM", "ora.trim", 3},
+        {"LTRIM", "ora.ltrim", 3},
+        {"RTRIM", "ora.rtrim", 3},
+        {"UPPER", "upper", 1},
+        {"LOWER", "lower", 1},
+    };
+    static const QHash<QString, const FunctionRule *> byName = [] {
+        QHash<QString, const FunctionRule *> map;
+        for (const FunctionRule &r : rules)
+            map.insert(QString::fromLatin1(r.oracle), &r);
+        return map;
+    }();
+    return byName.value(name);
+}
+
+// Expressions of a select list without an alias get the name Oracle gives them (the
+// expression's text), as the embedded server does; PostgreSQL would call them "?column?".
+QString expressionText(const Nodes &nodes)
+{
+    QString out;
+    for (const Node &n : nodes) {
+        out += n.tok.space;
+        if (n.group)
+            out += QLatin1Char('(') + expressionText(n.kids) + n.closeSpace + QLatin1Char(')');
+        else
+            out += tokenText(n.tok);
+    }
+    return out;
+}
+
+bool isColumnReference(const Nodes &item)
+{
+    if (item.empty() || item.size() % 2 == 0)
+        return false;
+    for (size_t i = 0; i < item.size(); ++i)
+        if (i % 2 == 0 ? !(item[i].isName() || item[i].isOp("*")) : !item[i].isOp("."))
+            return false;
+    const Token &first = item.front().tok;
+    return first.kind != Token::Identifier || !isKeyword(first.text);
+}
+
+bool hasAlias(const Nodes &item)
+{
+    if (item.size() < 2)
+        return false;
+    const Node &last = item.back();
+    if (!last.isName() || item[item.size() - 2].isOp("."))
+        return false;
+    return last.tok.kind == Token::QuotedIdentifier || !isKeyword(last.tok.text);
+}
+
+bool endsClause(const Node &n)
+{
+    static const QSet<QString> words = {
+        QStringLiteral("FROM"),   QStringLiteral("WHERE"),     QStringLiteral("GROUP"),
+        QStringLiteral("ORDER"),  QStringLiteral("HAVING"),    QStringLiteral("UNION"),
+        QStringLiteral("EXCEPT"), QStringLiteral("INTERSECT"), QStringLiteral("CONNECT"),
+        QStringLiteral("START"),  QStringLiteral("FOR"),       QStringLiteral("INTO"),
+    };
+    return !n.group && n.tok.kind == Token::Identifier && words.contains(n.tok.text);
+}
+
+void aliasSelectItems(Nodes &nodes)
+{
+    for (Node &n : nodes)
+        if (n.group)
+            aliasSelectItems(n.kids);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (!nodes[i].isWord("SELECT"))
+            continue;
+        size_t start = i + 1;
+        if (start < nodes.size() && (nodes[start].isWord("DISTINCT") || nodes[start].isWord("ALL")))
+            ++start;
+        size_t end = start;
+        while (end < nodes.size() && !endsClause(nodes[end]))
+            ++end;
+        const Nodes list(nodes.begin() + qsizetype(start), nodes.begin() + qsizetype(end));
+        std::vector<Nodes> items = splitAt(list, ",");
+        bool changed = false;
+        for (Nodes &item : items) {
+            if (item.empty() || isColumnReference(item) || hasAlias(item))
+                continue;
+            const QString name = expressionText(item).trimmed();
+            item.push_back(raw(QStringLiteral("AS")));
+            item.push_back(quoted(name.left(63)));
+            changed = true;
+        }
+        if (!changed)
+            continue;
+        const Nodes rebuilt = joinWith(items, op(QStringLiteral(","), QString()));
+        nodes.erase(nodes.begin() + qsizetype(start), nodes.begin() + qsizetype(end));
+        nodes.insert(nodes.begin() + qsizetype(start), rebuilt.begin(), rebuilt.end());
+        i = start + rebuilt.size() - 1;
+    }
+}
+
+bool isSubquery(const Node &n)
+{
+    return n.group && !n.kids.empty() &&
+           (n.kids.front().isWord("SELECT") || n.kids.front().isWord("WITH") || n.kids.front().group);
+}
+
+// PostgreSQL 15 wants an alias for every subquery in FROM; Oracle does not.
+void aliasFromSubqueries(Nodes &nodes, int &counter)
+{
+    for (Node &n : nodes)
+        if (n.group)
+            aliasFromSubqueries(n.kids, counter);
+    bool inFrom = false;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const Node &n = nodes[i];
+        if (n.isWord("FROM"))
+            inFrom = true;
+        else if (endsClause(n) || n.isOp(";"))
+            inFrom = false;
+        if (!inFrom || !isSubquery(n) || i == 0)
+            continue;
+        const Node &before = nodes[i - 1];
+        if (!(before.isWord("FROM") || before.isOp(",") || before.isWord("JOIN")))
+            continue;
+        const bool aliased = i + 1 < nodes.size() && nodes[i + 1].isName() &&
+                             (nodes[i + 1].tok.kind == Token::QuotedIdentifier ||
+                              !isKeyword(nodes[i + 1].tok.text) || nodes[i + 1].isWord("AS"));
+        if (!aliased)
+            nodes.insert(nodes.begin() + qsizetype(i) + 1,
+                         quoted(QStringLiteral("SUBQUERY_%1").arg(++counter)));
+    }
+}
+
+// The start of the operand that ends just before `end`: a literal, a parameter, a (dotted)
+// name, a call or a parenthesised expression.
+size_t operandStart(const Nodes &nodes, size_t end)
+{
+    if (end == 0)
+        return end;
+    size_t i = end - 1;
+    if (nodes[i].group && i > 0 && nodes[i - 1].isName() && !isKeyword(nodes[i - 1].tok.text))
+        --i; // a call
+    else if (nodes[i].group)
+        return i;
+    if (!nodes[i].isName())
+        return i;
+    if (nodes[i].tok.kind == Token::Identifier && isKeyword(nodes[i].tok.text))
+        return end; // CASE ... END and the like: no operand this rewrite can take apart
+    while (i >= 2 && nodes[i - 1].isOp(".") && nodes[i - 2].isName())
+        i -= 2;
+    return i;
+}
+
+// The end of the operand that starts at `i`.
+size_t operandEnd(const Nodes &nodes, size_t i)
+{
+    if (i >= nodes.size())
+        return i;
+    size_t j = i + 1;
+    if (nodes[i].isName()) {
+        while (j + 1 < nodes.size() && nodes[j].isOp(".") && nodes[j + 1].isName())
+            j += 2;
+        if (j < nodes.size() && nodes[j].group)
+            ++j;
+    }
+    return j;
+}
+
+// "x LIKE p" compares text in Oracle whatever x is, and knows no escape character unless
+// one is given: "ora.text(x) LIKE p ESCAPE ''".
+void rewriteLike(Nodes &nodes)
+{
+    for (Node &n : nodes)
+        if (n.group)
+            rewriteLike(n.kids);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (!nodes[i].isWord("LIKE"))
+            continue;
+        const size_t operatorStart = i > 0 && nodes[i - 1].isWord("NOT") ? i - 1 : i;
+        const size_t start = operandStart(nodes, operatorStart);
+        if (start < operatorStart &&
+            !(operatorStart - start == 1 && nodes[start].tok.kind == Token::String)) {
+            Nodes left(nodes.begin() + qsizetype(start), nodes.begin() + qsizetype(operatorStart));
+            const Nodes wrapped = asText(std::move(left));
+            nodes.erase(nodes.begin() + qsizetype(start), nodes.begin() + qsizetype(operatorStart));
+            nodes.insert(nodes.begin() + qsizetype(start), wrapped.begin(), wrapped.end());
+            i = start + wrapped.size() + (i - operatorStart);
+        }
+        const size_t patternEnd = operandEnd(nodes, i + 1);
+        if (patternEnd < nodes.size() && nodes[patternEnd].isWord("ESCAPE"))
+            continue;
+        nodes.insert(nodes.begin() + qsizetype(patternEnd),
+                     {raw(QStringLiteral("ESCAPE")), stringLiteral(QString())});
+        i = patternEnd + 1;
+    }
+}
+
+// A parameter that only meets IS NULL has no type for PostgreSQL to infer; each occurrence
+// has a marker of its own, so this one is read as text.
+void typeNullTestedParameters(Nodes &nodes)
+{
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        Node &n = nodes[i];
+        if (n.group) {
+            typeNullTestedParameters(n.kids);
+            continue;
+        }
+        if (n.tok.kind == Token::Parameter && i + 1 < nodes.size() && nodes[i + 1].isWord("IS")) {
+            const QString space = n.tok.space;
+            n.tok.space.clear();
+            Nodes cast{raw(QStringLiteral("CAST"), space),
+                       groupOf({n, raw(QStringLiteral("AS")), raw(QStringLiteral("text"))}, QString())};
+            nodes.erase(nodes.begin() + qsizetype(i));
+            nodes.insert(nodes.begin() + qsizetype(i), cast.begin(), cast.end());
+            ++i;
+        }
+    }
+}
+
+// The table an INSERT or UPDATE names (after tableName), as schema and table; empty when
+// the statement names one the dialect did not name.
+bool targetTable(const Nodes &nodes, size_t at, QString &schema, QString &table, size_t &end)
+{
+    if (at + 2 >= nodes.size() || !nodes[at + 1].isOp(".") ||
+        nodes[at + 2].tok.kind != Token::QuotedIdentifier)
+        return false;
+    table = nodes[at + 2].tok.text;
+    schema = nodes[at].tok.text == QLatin1String("pg_temp") ? sessionTableSchema(table) : nodes[at].tok.text;
+    end = at + 3;
+    return !schema.isEmpty();
+}
+
+// Oracle converts text given to a NUMBER or DATE column with the session's settings ("1,5",
+// "15/12/2026"); PostgreSQL would read it with its own. A parameter or a text literal given to
+// such a column goes through ora.to_number or ora.to_date, which pass numbers and dates
+// through unchanged.
+Nodes convertedValue(const QString &schema, const QString &table, const QString &column, Nodes value)
+{
+    if (value.size() != 1 || value.front().group ||
+        (value.front().tok.kind != Token::Parameter && value.front().tok.kind != Token::String))
+        return value;
+    switch (columnKind(schema, table, column)) {
+    case ColumnKind::Number:
+        return call(QStringLiteral("ora.to_number"), std::move(value));
+    case ColumnKind::Date:
+        return call(QStringLiteral("ora.to_date"), std::move(value));
+    default:
+        return value;
+    }
+}
+
+void convertAssignedValues(Nodes &nodes)
+{
+    QString schema, table;
+    size_t end = 0;
+    if (nodes.size() > 2 && nodes[0].isWord("INSERT") && nodes[1].isWord("INTO") &&
+        targetTable(nodes, 2, schema, table, end) && end + 2 < nodes.size() && nodes[end].group &&
+        nodes[end + 1].isWord("VALUES") && nodes[end + 2].group) {
+        const std::vector<Nodes> columns = splitAt(nodes[end].kids, ",");
+        std::vector<Nodes> values = splitAt(nodes[end + 2].kids, ",");
+        if (columns.size() != values.size())
+            return;
+        for (size_t c = 0; c < columns.size(); ++c)
+            if (columns[c].size() == 1 && columns[c].front().isName())
+                values[c] = convertedValue(schema, table, columns[c].front().tok.text.toUpper(),
+                                           std::move(values[c]));
+        nodes[end + 2].kids = joinWith(values, op(QStringLiteral(","), QString()));
+    } else if (nodes.size() > 1 && nodes[0].isWord("UPDATE") && targetTable(nodes, 1, schema, table, end)) {
+        size_t set = end;
+        while (set < nodes.size() && !nodes[set].isWord("SET"))
+            ++set;
+        size_t stop = set;
+        while (stop < nodes.size() && !nodes[stop].isWord("WHERE"))
+            ++stop;
+        if (set >= nodes.size())
+            return;
+        std::vector<Nodes> assignments =
+            splitAt(Nodes(nodes.begin() + qsizetype(set) + 1, nodes.begin() + qsizetype(stop)), ",");
+        for (Nodes &a : assignments) {
+            if (a.size() < 3 || !a[0].isName() || !a[1].isOp("="))
+                continue;
+            const Nodes value =
+                convertedValue(schema, table, a[0].tok.text.toUpper(), Nodes(a.begin() + 2, a.end()));
+            a.erase(a.begin() + 2, a.end());
+            append(a, value);
+        }
+        const Nodes rebuilt = joinWith(assignments, op(QStringLiteral(","), QString()));
+        nodes.erase(nodes.begin() + qsizetype(set) + 1, nodes.begin() + qsizetype(stop));
+        nodes.insert(nodes.begin() + qsizetype(set) + 1, rebuilt.begin(), rebuilt.end());
+    }
+}
+
+// Names, functions and types as PostgreSQL spells them (see the class comment).
+void spellNames(Nodes &nodes, bool ddl, bool castGroup)
+{
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        Node &n = nodes[i];
+        if (n.group) {
+            spellNames(n.kids, ddl, i > 0 && nodes[i - 1].isWord("CAST"));
+            continue;
+        }
+        if (n.tok.kind != Token::Identifier || isDialectWord(n.tok))
+            continue;
+        const QString name = n.tok.text;
+        const bool afterDot = i > 0 && nodes[i - 1].isOp(".");
+        const bool beforeDot = i + 1 < nodes.size() && nodes[i + 1].isOp(".");
+        const bool beforeGroup = i + 1 < nodes.size() && nodes[i + 1].group;
+
+        if (!afterDot && (ddl || (castGroup && i > 0 && nodes[i - 1].isWord("AS"))) &&
+            !pgType(name).isEmpty()) {
+            n.tok.text = pgType(name); // NUMBER(10, 2) is numeric(10, 2)
+            continue;
+        }
+        const bool namesTable = i > 0 && (nodes[i - 1].isWord("INTO") || nodes[i - 1].isWord("TABLE") ||
+                                          nodes[i - 1].isWord("ON") || nodes[i - 1].isWord("REFERENCES"));
+        if (!afterDot && beforeGroup && !isKeyword(name) && !namesTable) {
+            Node &args = nodes[i + 1];
+            spellNames(args.kids, ddl, false);
+            std::vector<Nodes> list = splitAt(args.kids, ",");
+            Nodes replacement;
+            if (name == QLatin1String("NVL") && list.size() == 2) {
+                n.tok.text = QStringLiteral("COALESCE");
+                continue;
+            } else if (name == QLatin1String("NVL2") && list.size() == 3) {
+                replacement = {raw(QStringLiteral("CASE"), n.tok.space), raw(QStringLiteral("WHEN"))};
+                append(replacement, parenthesised(list[0]));
+                replacement.push_back(raw(QStringLiteral("IS NOT NULL THEN")));
+                append(replacement, parenthesised(list[1]));
+                replacement.push_back(raw(QStringLiteral("ELSE")));
+                append(replacement, parenthesised(list[2]));
+                replacement.push_back(raw(QStringLiteral("END")));
+            } else if (name == QLatin1String("DECODE")) {
+                replacement = decodeAsCase(std::move(list), n.tok.space);
+            } else if (name == QLatin1String("ORA_CONCAT")) {
+                for (Nodes &operand : list)
+                    operand = asText(std::move(operand));
+                args.kids = joinWith(list, op(QStringLiteral(","), QString()));
+                n.tok.text = QStringLiteral("ora.concat");
+                continue;
+            } else if ((name == QLatin1String("GREATEST") || name == QLatin1String("LEAST")) &&
+                       !list.empty()) {
+                // Oracle's are Null when any argument is; PostgreSQL's skip Nulls.
+                replacement = {raw(QStringLiteral("CASE"), n.tok.space), raw(QStringLiteral("WHEN"))};
+                append(replacement, call(QStringLiteral("num_nulls"), args.kids));
+                replacement.push_back(raw(QStringLiteral("> 0 THEN NULL ELSE")));
+                replacement.push_back(raw(name));
+                replacement.push_back(args);
+                replacement.back().tok.space.clear();
+                replacement.push_back(raw(QStringLiteral("END")));
+            } else if (const FunctionRule *rule = functionRule(name)) {
+                for (size_t a = 0; a < list.size() && a < 32; ++a)
+                    if (rule->textArgs & (1u << a))
+                        list[a] = asText(std::move(list[a]));
+                args.kids = joinWith(list, op(QStringLiteral(","), QString()));
+                n.tok.text = QString::fromLatin1(rule->postgres);
+                continue;
+            } else {
+                continue; // COUNT, SUM, MAX, COALESCE and the like: PostgreSQL's own
+            }
+            const QString space = n.tok.space;
+            nodes.erase(nodes.begin() + qsizetype(i), nodes.begin() + qsizetype(i) + 2);
+            replacement = parenthesised(std::move(replacement));
+            replacement.front().tok.space = space;
+            nodes.insert(nodes.begin() + qsizetype(i), replacement.begin(), replacement.end());
+            continue;
+        }
+        if (!afterDot && isKeyword(name))
+            continue;
+        if (!afterDot && !beforeDot && name == QLatin1String("DUAL")) {
+            const QString space = n.tok.space;
+            const Nodes dual{raw(QStringLiteral("ora"), space), op(QStringLiteral("."), QString()),
+                             quoted(QStringLiteral("DUAL"), QString())};
+            nodes.erase(nodes.begin() + qsizetype(i));
+            nodes.insert(nodes.begin() + qsizetype(i), dual.begin(), dual.end());
+            i += 2;
+            continue;
+        }
+        n.tok.kind = Token::QuotedIdentifier;
+    }
+}
+
+// Rows that the statement's ORDER BY leaves tied come in an order of the server's choosing,
+// which differs between backends (the embedded server leaves them as its grouping sorted
+// them). The top level's ORDER BY is completed with the select list's columns in order, so
+// that the report lists tied rows (two rates of one agent and price table) as the embedded
+// server does, whatever plan PostgreSQL picks.
+void breakTies(Nodes &nodes)
+{
+    if (nodes.empty() || !nodes.front().isWord("SELECT"))
+        return;
+    size_t start = 1;
+    if (start < nodes.size() && (nodes[start].isWord("DISTINCT") || nodes[start].isWord("ALL")))
+        ++start;
+    size_t end = start;
+    while (end < nodes.size() && !endsClause(nodes[end]))
+        ++end;
+    const std::vector<Nodes> items =
+        splitAt(Nodes(nodes.begin() + qsizetype(start), nodes.begin() + qsizetype(end)), ",");
+    for (const Nodes &item : items)
+        if (item.empty() || item.back().isOp("*"))
+            return;
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        if (!nodes[i].isWord("ORDER") || !nodes[i + 1].isWord("BY"))
+            continue;
+        size_t stop = i + 2;
+        while (stop < nodes.size() && !nodes[stop].isWord("FOR") && !nodes[stop].isOp(";"))
+            ++stop;
+        Nodes extra;
+        for (size_t k = 1; k <= items.size(); ++k) {
+            extra.push_back(op(QStringLiteral(","), QString()));
+            extra.push_back(
+                Node{Token{Token::Number, QString::number(k), QStringLiteral(" ")}, {}, {}, false});
+        }
+        nodes.insert(nodes.begin() + qsizetype(stop), extra.begin(), extra.end());
+        return;
+    }
+}
+
+} // namespace
+
+bool isSessionTable(const QString &schema, const QString &table)
+{
+    return sessionTableSchema(table) == schema;
+}
+
+const PostgresDialect &PostgresDialect::instance()
+{
+    static const PostgresDialect dialect;
+    return dialect;
+}
+
+const CatalogEntry *PostgresDialect::findCatalogEntry(const QString &qualifiedName) const
+{
+    return findPostgresCatalogEntry(qualifiedName);
+}
+
+Nodes PostgresDialect::tableName(const QString &schema, const QString &table, const QString &space) const
+{
+    if (isSessionTable(schema, table))
+        return {raw(QStringLiteral("pg_temp"), space), op(QStringLiteral("."), QString()),
+                quoted(table, QString())};
+    return {quoted(schema, space), op(QStringLiteral("."), QString()), quoted(table, QString())};
+}
+
+QString PostgresDialect::parameterMarker(const QString &name, QStringList &paramNames) const
+{
+    // One marker per occurrence: each takes the type its own place asks for.
+    paramNames << name;
+    return QLatin1Char('$') + QString::number(paramNames.size());
+}
+
+void PostgresDialect::rewrite(Nodes &nodes) const
+{
+    const bool ddl = !nodes.empty() && (nodes.front().isWord("CREATE") || nodes.front().isWord("ALTER"));
+    aliasSelectItems(nodes);
+    int subqueries = 0;
+    aliasFromSubqueries(nodes, subqueries);
+    convertAssignedValues(nodes);
+    rewriteLike(nodes);
+    typeNullTestedParameters(nodes);
+    breakTies(nodes);
+    spellNames(nodes, ddl, false);
+}
+
+} // namespace server::postgres

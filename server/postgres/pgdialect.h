@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "front/dialect.h"
+
+namespace server::postgres {
+
+// The PostgreSQL dialect of the Oracle front. The shared rewrites leave an Oracle statement
+// in a neutral form; this dialect names the ERP's tables as PostgreSQL holds them (schemas
+// "KAVRA_VEN" and the like with Oracle's upper-case names quoted, the session's private
+// tables in pg_temp), numbers each parameter occurrence "$n", and spells what PostgreSQL
+// spells otherwise:
+//   - unquoted names become quoted upper-case names, so result columns read as Oracle names
+//     them; keywords and function names stay as they are;
+//   - Oracle's built-in functions become expressions (NVL is COALESCE, DECODE a CASE) or
+//     functions of the schema "ora" that behave as Oracle's (ora.to_number raises ORA-01722);
+//   - every operand of || goes through ora.text, which writes numbers and dates as Oracle
+//     does, and the concatenation treats Null as '' and gives Null for '';
+//   - LIKE gets ESCAPE '' (Oracle has no default escape character) and compares text;
+//   - a subquery in FROM gets an alias, an expression in a select list Oracle's column name;
+//   - text given to a NUMBER or DATE column is converted with the session's settings;
+//   - the tables of an outer join sit beside the table they join, since PostgreSQL binds
+//     JOIN tighter than a comma;
+//   - type names of DDL and CAST are PostgreSQL's (NUMBER is numeric, DATE timestamp(0)).
+class PostgresDialect : public Dialect
+{
+public:
+    const CatalogEntry *findCatalogEntry(const QString &qualifiedName) const override;
+    Nodes tableName(const QString &schema, const QString &table, const QString &space) const override;
+    bool outerJoinBesidePartner() const override { return true; }
+    QString parameterMarker(const QString &name, QStringList &paramNames) const override;
+    void rewrite(Nodes &nodes) const override;
+
+    static const PostgresDialect &instance();
+};
+
+// Whether an ERP table is private to each session (a temporary table on PostgreSQL):
+// "KAVRA.CLAUSULA_IN" and the like.
+bool isSessionTable(const QString &schema, const QString &table);
+
+} // namespace server::postgres

@@ -1,0 +1,208 @@
+// SPDX-License-Identifier: MIT
+// The ERP's packages on PostgreSQL. A packaged member is a function of the package's schema
+// named "PACKAGE.MEMBER" ("KAVRA"."PKG_KAVRA.GET_EMPRESA"); procedures are functions returning
+// void, called by the anonymous blocks. The session's package state (the current company)
+// lives in settings of the session ("ven111.empresa").
+#include "pgpackages.h"
+
+#include "front/catalog.h"
+#include "front/errormessages.h"
+#include "pgschema.h"
+
+#include <QHash>
+
+namespace server::postgres {
+namespace {
+
+const CatalogEntry entries[] = {
+    {"KAVRA.PKG_KAVRA.GET_EMPRESA", CatalogEntry::Function, 0, 0, R"("KAVRA"."PKG_KAVRA.GET_EMPRESA")"},
+    {"KAVRA.PKG_KAVRA.SET_EMPRESA", CatalogEntry::Procedure, 1, 1, R"("KAVRA"."PKG_KAVRA.SET_EMPRESA")"},
+    {"KAVRA.SET_NLS_PARAMETERS", CatalogEntry::Procedure, 0, 0, R"("KAVRA"."SET_NLS_PARAMETERS")"},
+    {"KAVRA.PERMISSAO_EMPRESA", CatalogEntry::Function, 1, 1, R"("KAVRA"."PERMISSAO_EMPRESA")"},
+    {"KAVRA.PKG_ERRO.MENSAGEM_ERRO", CatalogEntry::Function, 1, 1, R"("KAVRA"."PKG_ERRO.MENSAGEM_ERRO")"},
+    {"KAVRA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA", CatalogEntry::Procedure, 0, 0,
+     R"("KAVRA_FIS"."PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA")"},
+    {"KAVRA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA", CatalogEntry::Procedure, 0, 0,
+     R"("KAVRA_FIS"."PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA")"},
+    // table(...) of the pipelined function: a query on the set-returning function, which the
+    // planner inlines into the report's statement.
+    {"KAVRA_FIN.PKG_CONTA_CORRENTE_AGENTE.PPL_VEN111_RECEBIDO", CatalogEntry::TableFunction, 5, 5,
+     R"(select * from "KAVRA_FIN"."PKG_CONTA_CORRENTE_AGENTE.PPL_VEN111_RECEBIDO"(&1, &2, &3, &4, &5))"},
+};
+
+const char *const statements[] = {
+    // KAVRA.PKG_KAVRA: the session's current company (1 until one is set).
+    R"(CREATE FUNCTION "KAVRA"."PKG_KAVRA.GET_EMPRESA"() RETURNS numeric LANGUAGE sql STABLE PARALLEL SAFE
+       AS $$ SELECT coalesce(nullif(current_setting('ven111.empresa', true), '')::numeric, 1) $$)",
+    R"(CREATE FUNCTION "KAVRA"."PKG_KAVRA.SET_EMPRESA"(empresa numeric) RETURNS void LANGUAGE sql VOLATILE
+       AS $$ SELECT set_config('ven111.empresa', coalesce($1, 0)::text, false) $$)",
+
+    // KAVRA.SET_NLS_PARAMETERS: the ERP's settings for the session (decimal comma,
+    // dd/mm/yyyy dates), which the functions of "ora" read.
+    R"(CREATE FUNCTION "KAVRA"."SET_NLS_PARAMETERS"() RETURNS void LANGUAGE sql VOLATILE AS $$
+       SELECT set_config('ven111.nls_numeric_characters', ',.', false),
+              set_config('ven111.nls_date_format', 'DD/MM/YYYY', false)
+       $$)",
+
+    // KAVRA.PERMISSAO_EMPRESA(code): 1 when the session's user may see the company.
+    R"(CREATE FUNCTION "KAVRA"."PERMISSAO_EMPRESA"(codigo_empresa numeric) RETURNS numeric
+       LANGUAGE sql STABLE PARALLEL SAFE AS $$
+       SELECT CASE WHEN EXISTS (SELECT 1 FROM "KAVRA"."USUARIO_EMPRESA" ue
+                                 WHERE ue."USERNAME" = ora.user_name() AND ue."CODIGO_EMPRESA" = $1)
+                   THEN 1 ELSE 0 END
+       $$)",
+
+    // KAVRA.PKG_ERRO.MENSAGEM_ERRO(text): the user's message for a raw error text. A row of
+    // KAVRA.ERRO_MENSAGEM whose pattern occurs in the text first, then the known Oracle codes;
+    // other texts pass through unchanged.
+    R"(CREATE FUNCTION "KAVRA"."PKG_ERRO.MENSAGEM_ERRO"(texto text) RETURNS text
+       LANGUAGE sql STABLE PARALLEL SAFE AS $$
+       SELECT coalesce(
+                (SELECT m."MENSAGEM" FROM "KAVRA"."ERRO_MENSAGEM" m
+                  WHERE m."PADRAO" <> '' AND strpos($1, m."PADRAO") > 0
+                  ORDER BY m."ID" LIMIT 1),
+                (SELECT k.mensagem FROM (VALUES %KNOWN_ERRORS%) k(codigo, mensagem)
+                  WHERE k.codigo = substring($1 FROM 'ORA-([0-9]{5})')::integer),
+                $1)
+       $$)",
+
+    // KAVRA_FIS.PKG_INCONSISTENCIA_CONTABIL: the inconsistencies of the session user's last
+    // failed posting move into the session's own table (GRAVA) or are forgotten (ZERA).
+    R"(CREATE FUNCTION "KAVRA_FIS"."PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA"() RETURNS void
+       LANGUAGE sql VOLATILE AS $$
+       WITH movidas AS (
+           DELETE FROM "KAVRA_FIS"."INCONSISTENCIA_PENDENTE" WHERE "USERNAME" = ora.user_name()
+           RETURNING "ID", "CODIGO_EMPRESA", "DATA", "CHAVE", "ESPECIE", "DOCUMENTO", "DESCRICAO_ERRO")
+       INSERT INTO pg_temp."INCONSISTENCIA_CONTABILIZACAO"
+              ("CODIGO_EMPRESA", "DATA", "CHAVE", "ESPECIE", "DOCUMENTO", "DESCRICAO_ERRO")
+       SELECT "CODIGO_EMPRESA", "DATA", "CHAVE", "ESPECIE", "DOCUMENTO", "DESCRICAO_ERRO"
+         FROM movidas ORDER BY "ID"
+       $$)",
+    R"(CREATE FUNCTION "KAVRA_FIS"."PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA"() RETURNS void
+       LANGUAGE sql VOLATILE AS $$
+       DELETE FROM "KAVRA_FIS"."INCONSISTENCIA_PENDENTE" WHERE "USERNAME" = ora.user_name()
+       $$)",
+
+    // KAVRA_FIN.PKG_CONTA_CORRENTE_AGENTE.PPL_VEN111_RECEBIDO(company, agent or 0, first date,
+    // last date, team flag): one row per current-account entry of the orders invoiced in the
+    // period, seen with the same rights as the invoiced side of the report: the user's sales
+    // teams, the team's visibility flag (all orders of the team, or only the user's own or
+    // typed ones), and, when the flag is 1, only the teams listed under key 10 of the
+    // session's IN-clause table. A single query of a STABLE SQL function, so the planner
+    // inlines it into the statement that calls it.
+    R"(CREATE FUNCTION "KAVRA_FIN"."PKG_CONTA_CORRENTE_AGENTE.PPL_VEN111_RECEBIDO"(
+           empresa numeric, agente numeric, data_inicial timestamp, data_final timestamp,
+           filtrar_equipe numeric)
+       RETURNS TABLE ("CODIGO_EQUIPE_VENDA" varchar, "DESCRICAO_EQUIPE_VENDA" varchar,
+                      "CODIGO_REPRESENTANTE" numeric, "NOME_REPRESENTANTE" varchar,
+                      "ALIQUOTA_COMISSAO" numeric, "SEQUENCIAL_PEDIDO" numeric,
+                      "SEQUENCIAL_TABELA_PRECO" numeric, "NUMERO_TABELA" numeric,
+                      "QUANTIDADE_FATURADO" numeric, "PESO_FATURADO" numeric,
+                      "QUANTIDADE_RECEBIDO" numeric, "PESO_RECEBIDO" numeric,
+                      "VALOR_FATURADO" numeric, "VALOR_RECEBIDO" numeric, "VALOR_COMISSAO" numeric)
+       LANGUAGE sql STABLE PARALLEL SAFE AS $$
+       SELECT fu."CODIGO_EQUIPE_VENDA", fu."DESCRICAO_EQUIPE_VENDA", pd."CODIGO_REPRESENTANTE",
+              rp."RAZAO_SOCIAL", cca."ALIQUOTA_COMISSAO", pd."SEQUENCIAL_PEDIDO",
+              coalesce(ip."SEQUENCIAL_TABELA_PRECO", pd."SEQUENCIAL_TABELA_PRECO"), tp."NUMERO_TABELA",
+              0::numeric, 0::numeric, cca."QUANTIDADE_RECEBIDO", cca."PESO_RECEBIDO", 0::numeric,
+              cca."VALOR_RECEBIDO", cca."VALOR_COMISSAO"
+         FROM "KAVRA_VEN"."PEDIDO" pd
+         JOIN "KAVRA_FIN"."CONTA_CORRENTE_AGENTE" cca ON cca."SEQUENCIAL_PEDIDO" = pd."SEQUENCIAL_PEDIDO"
+         JOIN "KAVRA_FIN"."REPRESENTANTE" rp ON rp."CODIGO_REPRESENTANTE" = pd."CODIGO_REPRESENTANTE"
+         JOIN (SELECT evu."ID_EQUIPE_VENDA", evu."VISUALIZA_PEDIDO_EQUIPE", e."CODIGO_EQUIPE_VENDA",
+                      e."DESCRICAO" AS "DESCRICAO_EQUIPE_VENDA"
+                 FROM "KAVRA_RH"."FUNCIONARIO" f, "KAVRA_VEN"."EQUIPE_VENDA_USUARIO" evu,
+                      "KAVRA_VEN"."EQUIPE_VENDA" e
+                WHERE f."USERNAME" = ora.user_name()
+                  AND evu."USERNAME" = f."USERNAME"
+                  AND e."ID_EQUIPE_VENDA" = evu."ID_EQUIPE_VENDA") fu
+           ON fu."ID_EQUIPE_VENDA" = pd."ID_EQUIPE_VENDA"
+         LEFT JOIN "KAVRA_VEN"."ITEM_PEDIDO" ip
+           ON ip."SEQUENCIAL_PEDIDO" = cca."SEQUENCIAL_PEDIDO"
+          AND ip."SEQUENCIAL_PRODUTO" = cca."SEQUENCIAL_PRODUTO"
+         JOIN "KAVRA_VEN"."TABELA_PRECO" tp
+           ON tp."SEQUENCIAL_TABELA_PRECO" = coalesce(ip."SEQUENCIAL_TABELA_PRECO", pd."SEQUENCIAL_TABELA_PRECO")
+         LEFT JOIN "KAVRA_RH"."FUNCIONARIO" f ON f."ID_ENTIDADE" = rp."ID_ENTIDADE"
+        WHERE pd."CODIGO_EMPRESA" = $1
+          AND pd."CODIGO_REPRESENTANTE" = CASE WHEN $2 = 0 THEN pd."CODIGO_REPRESENTANTE" ELSE $2 END
+          AND pd."DATA_FATURAMENTO" BETWEEN $3 AND $4
+          AND coalesce(f."USERNAME", pd."USUARIO_DIGITACAO") =
+              CASE WHEN fu."VISUALIZA_PEDIDO_EQUIPE" = 1 THEN coalesce(f."USERNAME", pd."USUARIO_DIGITACAO")
+                   ELSE ora.user_name() END
+          AND ($5 = 0 OR ($5 = 1 AND fu."CODIGO_EQUIPE_VENDA" IN
+                (SELECT c."CARACTER" FROM pg_temp."CLAUSULA_IN" c WHERE c."CHAVE" = 10)))
+       $$)",
+
+    // SET ROLE KAVRA_USER IDENTIFIED BY ...: PostgreSQL has no password-protected role. A
+    // login role is not a member of KAVRA_USER; HABILITA_PAPEL checks the password against
+    // the stored salted hash and makes the session's user a member for the current
+    // transaction only: the client then sets the role in the same transaction, and at its
+    // end (commit or rollback, whatever the client does) the membership is gone, since the
+    // deferred trigger below revokes it before the commit and a rollback undoes it. No other
+    // session ever sees it. The session keeps the role it set until it ends.
+    R"(CREATE TABLE "KAVRA"."PAPEL_HABILITACAO" ("CONCEDIDO" boolean NOT NULL))",
+    R"(CREATE FUNCTION "KAVRA"."PAPEL_HABILITACAO_ENCERRA"() RETURNS trigger LANGUAGE plpgsql
+       SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+       BEGIN
+           IF NEW."CONCEDIDO" THEN
+               EXECUTE format('REVOKE %I FROM %I', 'KAVRA_USER', session_user);
+           END IF;
+           DELETE FROM "KAVRA"."PAPEL_HABILITACAO";
+           RETURN NULL;
+       END $$)",
+    R"(CREATE CONSTRAINT TRIGGER "PAPEL_HABILITACAO_ENCERRA" AFTER INSERT ON "KAVRA"."PAPEL_HABILITACAO"
+       DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION "KAVRA"."PAPEL_HABILITACAO_ENCERRA"())",
+    R"(CREATE FUNCTION "KAVRA"."HABILITA_PAPEL"(papel text, senha text) RETURNS void LANGUAGE plpgsql
+       SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+       DECLARE
+           guardada record;
+           membro boolean;
+       BEGIN
+           IF papel IS DISTINCT FROM 'KAVRA_USER' THEN
+               RAISE EXCEPTION 'ORA-01919: role ''%'' does not exist', papel;
+           END IF;
+           SELECT s."SAL", s."HASH" INTO guardada FROM "KAVRA"."SENHA_PAPEL" s WHERE s."PAPEL" = papel;
+           IF FOUND AND encode(sha256(decode(guardada."SAL", 'hex') || convert_to(coalesce(senha, ''), 'UTF8')),
+                               'hex') IS DISTINCT FROM guardada."HASH" THEN
+               RAISE EXCEPTION 'ORA-01979: missing or invalid password for role ''KAVRA_USER''';
+           END IF;
+           membro := pg_has_role(session_user, 'KAVRA_USER', 'MEMBER');
+           IF NOT membro THEN
+               EXECUTE format('GRANT %I TO %I', 'KAVRA_USER', session_user);
+           END IF;
+           INSERT INTO "KAVRA"."PAPEL_HABILITACAO" VALUES (NOT membro);
+       END $$)",
+};
+
+QString knownErrorValues()
+{
+    QStringList rows;
+    for (const KnownError &known : knownErrorMessages())
+        rows << QStringLiteral("(%1, '%2')")
+                    .arg(known.code)
+                    .arg(QString::fromUtf8(known.message).replace(QLatin1Char('\''), QLatin1String("''")));
+    return rows.join(QLatin1String(", "));
+}
+
+} // namespace
+
+const CatalogEntry *findPostgresCatalogEntry(const QString &qualifiedName)
+{
+    static const QHash<QString, const CatalogEntry *> byName = [] {
+        QHash<QString, const CatalogEntry *> map;
+        for (const CatalogEntry &e : entries)
+            map.insert(QString::fromLatin1(e.name), &e);
+        return map;
+    }();
+    return byName.value(qualifiedName);
+}
+
+QStringList packageStatements()
+{
+    QStringList out;
+    for (const char *sql : statements)
+        out << QString::fromUtf8(sql).replace(QLatin1String("%KNOWN_ERRORS%"), knownErrorValues());
+    return out;
+}
+
+} // namespace server::postgres

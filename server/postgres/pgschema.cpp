@@ -1,0 +1,246 @@
+// SPDX-License-Identifier: MIT
+#include "pgschema.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace server::postgres {
+namespace {
+
+const char *const schemas[] = {"KAVRA", "KAVRA_VEN", "KAVRA_FIN", "KAVRA_FIS", "KAVRA_MAT", "KAVRA_RH"};
+
+// Shared tables, the same as the embedded server's: every column beyond the keys and the ones
+// the ERP's statements name is nullable, so a row can be inserted naming only those.
+// Administration tables first; "KAVRA"."SENHA_PAPEL" keeps the role password's salted hash
+// and no session may read it.
+const char *const adminTables[] = {
+    R"(CREATE TABLE "KAVRA"."PARAMETRO_SERVIDOR" (
+        "NOME" varchar(60) PRIMARY KEY, "VALOR" varchar(400)))",
+    R"(CREATE TABLE "KAVRA"."USUARIO" (
+        "USERNAME" varchar(30) PRIMARY KEY, "NOME" varchar(100)))",
+    R"(CREATE TABLE "KAVRA"."USUARIO_EMPRESA" (
+        "USERNAME" varchar(30) NOT NULL, "CODIGO_EMPRESA" numeric NOT NULL,
+        PRIMARY KEY ("USERNAME", "CODIGO_EMPRESA")))",
+    R"(CREATE TABLE "KAVRA"."ERRO_MENSAGEM" (
+        "ID" numeric PRIMARY KEY, "PADRAO" varchar(200) NOT NULL, "MENSAGEM" varchar(2000) NOT NULL))",
+    R"(CREATE TABLE "KAVRA_VEN"."EQUIPE_VENDA_USUARIO" (
+        "ID_EQUIPE_VENDA" numeric NOT NULL, "USERNAME" varchar(30) NOT NULL,
+        "VISUALIZA_PEDIDO_EQUIPE" numeric DEFAULT 0, PRIMARY KEY ("ID_EQUIPE_VENDA", "USERNAME")))",
+    R"(CREATE TABLE "KAVRA"."SENHA_PAPEL" (
+        "PAPEL" varchar(30) PRIMARY KEY, "SAL" varchar(64) NOT NULL, "HASH" varchar(64) NOT NULL))",
+};
+
+const char *const businessTables[] = {
+    R"(CREATE TABLE "KAVRA_FIS"."EMPRESA" (
+        "CODIGO_EMPRESA" numeric PRIMARY KEY, "RAZAO_SOCIAL" varchar(100), "UF" varchar(2),
+        "CIDADE" varchar(60), "LOGOTIPO" bytea))",
+    R"(CREATE TABLE "KAVRA_VEN"."PARAMETROS" (
+        "CODIGO_EMPRESA" numeric PRIMARY KEY, "FILTRO_DIGITACAO_PEDIDO" numeric DEFAULT 0))",
+    R"(CREATE TABLE "KAVRA_VEN"."V_ENTIDADE" (
+        "ID_ENTIDADE" numeric PRIMARY KEY, "NOME" varchar(100)))",
+    R"(CREATE TABLE "KAVRA_RH"."FUNCIONARIO" (
+        "CODIGO_FUNCIONARIO" numeric PRIMARY KEY, "NOME" varchar(100), "USERNAME" varchar(30),
+        "ID_ENTIDADE" numeric))",
+    R"(CREATE TABLE "KAVRA_FIN"."REPRESENTANTE" (
+        "CODIGO_REPRESENTANTE" numeric PRIMARY KEY, "RAZAO_SOCIAL" varchar(100),
+        "NOME_FANTASIA" varchar(100), "ID_ENTIDADE" numeric))",
+    R"(CREATE TABLE "KAVRA_VEN"."EQUIPE_VENDA" (
+        "ID_EQUIPE_VENDA" numeric PRIMARY KEY, "CODIGO_EQUIPE_VENDA" varchar(10) NOT NULL,
+        "DESCRICAO" varchar(100), "CODIGO_EMPRESA" numeric))",
+    R"(CREATE TABLE "KAVRA_VEN"."EQUIPE_VENDA_MEMBRO" (
+        "ID_EQUIPE_VENDA" numeric NOT NULL, "CODIGO_REPRESENTANTE" numeric NOT NULL,
+        PRIMARY KEY ("ID_EQUIPE_VENDA", "CODIGO_REPRESENTANTE")))",
+    R"(CREATE TABLE "KAVRA_FIN"."CLIENTE" (
+        "CODIGO_CLIENTE" numeric PRIMARY KEY, "RAZAO_SOCIAL" varchar(100)))",
+    R"(CREATE TABLE "KAVRA_FIN"."REGIAO_VENDA" (
+        "SEQUENCIAL_REGIAO_VENDA" numeric PRIMARY KEY, "DESCRICAO" varchar(100)))",
+    R"(CREATE TABLE "KAVRA_VEN"."PRODUTO" (
+        "SEQUENCIAL_PRODUTO" numeric PRIMARY KEY, "DESCRICAO" varchar(100),
+        "TIPO_UNIDADE_MEDIDA" varchar(2)))",
+    R"(CREATE TABLE "KAVRA_VEN"."TABELA_PRECO" (
+        "SEQUENCIAL_TABELA_PRECO" numeric PRIMARY KEY, "NUMERO_TABELA" numeric, "DESCRICAO" varchar(100),
+        "CODIGO_EMPRESA" numeric))",
+    R"(CREATE TABLE "KAVRA_VEN"."PEDIDO" (
+        "SEQUENCIAL_PEDIDO" numeric PRIMARY KEY, "CODIGO_EMPRESA" numeric, "CODIGO_REPRESENTANTE" numeric,
+        "CODIGO_CLIENTE" numeric, "SEQUENCIAL_REGIAO_VENDA" numeric, "SEQUENCIAL_TABELA_PRECO" numeric,
+        "ID_EQUIPE_VENDA" numeric, "USUARIO_DIGITACAO" varchar(30), "DATA_PEDIDO" timestamp(0),
+        "DATA_FATURAMENTO" timestamp(0), "SEQUENCIAL_ROMANEIO" numeric))",
+    R"(CREATE TABLE "KAVRA_VEN"."ITEM_PEDIDO" (
+        "SEQUENCIAL_PEDIDO" numeric NOT NULL, "SEQUENCIAL_PRODUTO" numeric NOT NULL, "COMISSAO" numeric,
+        "SEQUENCIAL_TABELA_PRECO" numeric, "QUANTIDADE" numeric, "VALOR_UNITARIO" numeric,
+        PRIMARY KEY ("SEQUENCIAL_PEDIDO", "SEQUENCIAL_PRODUTO")))",
+    R"(CREATE TABLE "KAVRA_MAT"."NOTA_SAIDA" (
+        "SEQUENCIAL_NOTA_SAIDA" numeric PRIMARY KEY, "CODIGO_EMPRESA" numeric, "SEQUENCIAL_PEDIDO" numeric,
+        "CODIGO_CLIENTE" numeric, "SITUACAO" char(1) DEFAULT 'N', "NUMERO_NOTA" numeric,
+        "DATA_EMISSAO" timestamp(0)))",
+    R"(CREATE TABLE "KAVRA_VEN"."ITEM_SAIDA_PRODUTO" (
+        "SEQUENCIAL_NOTA_SAIDA" numeric NOT NULL, "SEQUENCIAL_PRODUTO" numeric NOT NULL, "QUANTIDADE" numeric,
+        "PESO" numeric, "VALOR_UNITARIO" numeric, "TIPO_UNIDADE_MEDIDA" varchar(2),
+        PRIMARY KEY ("SEQUENCIAL_NOTA_SAIDA", "SEQUENCIAL_PRODUTO")))",
+    R"(CREATE TABLE "KAVRA_FIN"."CONTA_CORRENTE_AGENTE" (
+        "ID" numeric PRIMARY KEY, "CODIGO_EMPRESA" numeric, "CODIGO_REPRESENTANTE" numeric,
+        "SEQUENCIAL_PEDIDO" numeric, "SEQUENCIAL_PRODUTO" numeric, "DATA_LIQUIDACAO" timestamp(0),
+        "QUANTIDADE_RECEBIDO" numeric, "PESO_RECEBIDO" numeric, "VALOR_RECEBIDO" numeric,
+        "ALIQUOTA_COMISSAO" numeric, "VALOR_COMISSAO" numeric))",
+    // Accounting inconsistencies waiting for a session to record them (see the package
+    // KAVRA_FIS.PKG_INCONSISTENCIA_CONTABIL): one row per problem of a failed posting.
+    R"(CREATE TABLE "KAVRA_FIS"."INCONSISTENCIA_PENDENTE" (
+        "ID" numeric PRIMARY KEY, "USERNAME" varchar(30), "CODIGO_EMPRESA" numeric, "DATA" timestamp(0),
+        "CHAVE" varchar(60), "ESPECIE" varchar(60), "DOCUMENTO" varchar(60),
+        "DESCRICAO_ERRO" varchar(4000)))",
+};
+
+// The indexes the report's joins and filters need: orders by company and invoicing date,
+// invoices by order, receipts by order, and the user's teams and employee record. Keys have
+// the parameters' type (numeric, timestamp), so the planner uses them.
+const char *const indexes[] = {
+    R"(CREATE INDEX "IX_PEDIDO_EMPRESA_FATURAMENTO" ON "KAVRA_VEN"."PEDIDO"
+        ("CODIGO_EMPRESA", "DATA_FATURAMENTO"))",
+    R"(CREATE INDEX "IX_PEDIDO_REPRESENTANTE" ON "KAVRA_VEN"."PEDIDO" ("CODIGO_REPRESENTANTE"))",
+    R"(CREATE INDEX "IX_NOTA_SAIDA_PEDIDO" ON "KAVRA_MAT"."NOTA_SAIDA" ("SEQUENCIAL_PEDIDO"))",
+    R"(CREATE INDEX "IX_CCA_PEDIDO" ON "KAVRA_FIN"."CONTA_CORRENTE_AGENTE"
+        ("SEQUENCIAL_PEDIDO", "SEQUENCIAL_PRODUTO"))",
+    R"(CREATE INDEX "IX_FUNCIONARIO_USERNAME" ON "KAVRA_RH"."FUNCIONARIO" ("USERNAME"))",
+    R"(CREATE INDEX "IX_FUNCIONARIO_ENTIDADE" ON "KAVRA_RH"."FUNCIONARIO" ("ID_ENTIDADE"))",
+    R"(CREATE INDEX "IX_EVU_USERNAME" ON "KAVRA_VEN"."EQUIPE_VENDA_USUARIO" ("USERNAME"))",
+    R"(CREATE INDEX "IX_EVM_REPRESENTANTE" ON "KAVRA_VEN"."EQUIPE_VENDA_MEMBRO" ("CODIGO_REPRESENTANTE"))",
+    R"(CREATE INDEX "IX_EQUIPE_CODIGO" ON "KAVRA_VEN"."EQUIPE_VENDA" ("CODIGO_EQUIPE_VENDA"))",
+    R"(CREATE INDEX "IX_PENDENTE_USERNAME" ON "KAVRA_FIS"."INCONSISTENCIA_PENDENTE" ("USERNAME"))",
+};
+
+// Tables private to a session, as temporary tables of the connection. The application role
+// works on them after SET ROLE, so it gets the rights the connection's own user has.
+const char sessionTables[] = R"(
+CREATE TEMPORARY TABLE "KAVRA_SESSION" (
+    "NAME" varchar(100), "N_VALUE" numeric, "C_VALUE" varchar(4000));
+CREATE TEMPORARY TABLE "CLAUSULA_IN" (
+    "CHAVE" numeric, "NUMERO" numeric, "DATA" timestamp(0), "CARACTER" varchar(4000));
+CREATE INDEX "IX_CLAUSULA_IN_CHAVE" ON pg_temp."CLAUSULA_IN" ("CHAVE", "CARACTER");
+CREATE TEMPORARY TABLE "INCONSISTENCIA_CONTABILIZACAO" (
+    "CODIGO_EMPRESA" numeric, "DATA" timestamp(0), "CHAVE" varchar(60), "ESPECIE" varchar(60),
+    "DOCUMENTO" varchar(60), "DESCRICAO_ERRO" varchar(4000));
+GRANT SELECT, INSERT, UPDATE, DELETE ON pg_temp."KAVRA_SESSION", pg_temp."CLAUSULA_IN",
+    pg_temp."INCONSISTENCIA_CONTABILIZACAO" TO "KAVRA_USER";
+)";
+
+struct SessionTable
+{
+    const char *schema;
+    const char *table;
+};
+const SessionTable sessionTableSchemas[] = {
+    {"KAVRA", "KAVRA_SESSION"},
+    {"KAVRA", "CLAUSULA_IN"},
+    {"KAVRA_FIS", "INCONSISTENCIA_CONTABILIZACAO"},
+};
+
+QString quoted(const QString &name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// "SCHEMA.TABLE" of a CREATE TABLE statement.
+QString createdTable(const QString &ddl)
+{
+    static const QRegularExpression re(QStringLiteral(R"re(TABLE "(\w+)"\."(\w+)")re"));
+    const auto m = re.match(ddl);
+    return m.captured(1) + QLatin1Char('.') + m.captured(2);
+}
+
+} // namespace
+
+QStringList schemaStatements()
+{
+    QStringList statements;
+    for (const char *schema : schemas)
+        statements << QStringLiteral("CREATE SCHEMA %1").arg(quoted(QString::fromLatin1(schema)));
+    for (const char *ddl : adminTables)
+        statements << QString::fromUtf8(ddl);
+    for (const char *ddl : businessTables)
+        statements << QString::fromUtf8(ddl);
+    for (const char *ddl : indexes)
+        statements << QString::fromUtf8(ddl);
+    return statements;
+}
+
+QStringList grantStatements()
+{
+    const QString role = quoted(QString::fromLatin1(applicationRole));
+    QStringList statements;
+    for (const char *schema : schemas)
+        statements << QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2")
+                          .arg(quoted(QString::fromLatin1(schema)), role);
+    // The role is enabled through a function of KAVRA's, before the session has the role.
+    statements << QStringLiteral("GRANT USAGE ON SCHEMA \"KAVRA\" TO PUBLIC");
+    for (const char *ddl : businessTables) {
+        const QStringList name = createdTable(QString::fromUtf8(ddl)).split(QLatin1Char('.'));
+        statements << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1.%2 TO %3")
+                          .arg(quoted(name[0]), quoted(name[1]), role);
+    }
+    for (const char *ddl : adminTables) {
+        const QStringList name = createdTable(QString::fromUtf8(ddl)).split(QLatin1Char('.'));
+        if (name[1] != QLatin1String("SENHA_PAPEL"))
+            statements
+                << QStringLiteral("GRANT SELECT ON %1.%2 TO %3").arg(quoted(name[0]), quoted(name[1]), role);
+    }
+    return statements;
+}
+
+QString sessionTableStatements()
+{
+    return QString::fromUtf8(sessionTables);
+}
+
+QString sessionTableSchema(const QString &table)
+{
+    for (const SessionTable &t : sessionTableSchemas)
+        if (table == QLatin1String(t.table))
+            return QString::fromLatin1(t.schema);
+    return {};
+}
+
+ColumnKind columnKind(const QString &schema, const QString &table, const QString &column)
+{
+    static const QHash<QString, ColumnKind> kinds = [] {
+        QHash<QString, ColumnKind> map;
+        static const QRegularExpression columnRe(
+            QStringLiteral(R"re("(\w+)" (numeric|timestamp|varchar|char|bytea))re"));
+        const auto add = [&](const QString &table, const QString &ddl) {
+            auto it = columnRe.globalMatch(ddl);
+            while (it.hasNext()) {
+                const auto m = it.next();
+                const QString type = m.captured(2);
+                map.insert(table + QLatin1Char('.') + m.captured(1),
+                           type == QLatin1String("numeric")     ? ColumnKind::Number
+                           : type == QLatin1String("timestamp") ? ColumnKind::Date
+                                                                : ColumnKind::Text);
+            }
+        };
+        for (const char *ddl : adminTables)
+            add(createdTable(QString::fromUtf8(ddl)), QString::fromUtf8(ddl));
+        for (const char *ddl : businessTables)
+            add(createdTable(QString::fromUtf8(ddl)), QString::fromUtf8(ddl));
+        // The session tables: "TEMPORARY TABLE "NAME" (...)" up to the next statement.
+        static const QRegularExpression tempRe(QStringLiteral(R"re(TEMPORARY TABLE "(\w+)" \(([^;]*)\);)re"));
+        auto it = tempRe.globalMatch(QString::fromUtf8(sessionTables));
+        while (it.hasNext()) {
+            const auto m = it.next();
+            add(sessionTableSchema(m.captured(1)) + QLatin1Char('.') + m.captured(1), m.captured(2));
+        }
+        return map;
+    }();
+    return kinds.value(schema + QLatin1Char('.') + table + QLatin1Char('.') + column, ColumnKind::Unknown);
+}
+
+QStringList sharedTableNames()
+{
+    QStringList names;
+    for (const char *ddl : adminTables)
+        names << createdTable(QString::fromUtf8(ddl));
+    for (const char *ddl : businessTables)
+        names << createdTable(QString::fromUtf8(ddl));
+    names.removeAll(QStringLiteral("KAVRA.SENHA_PAPEL"));
+    return names;
+}
+
+} // namespace server::postgres

@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: MIT
+#include "postgresconnection.h"
+
+#include "db/postgres/pgconnection.h"
+#include "front/oraerror.h"
+#include "pgdialect.h"
+#include "pgpackages.h"
+#include "pgschema.h"
+
+namespace server::postgres {
+namespace {
+
+constexpr qsizetype MaxTranslations = 256;
+
+// Runs `work` in a transaction of its own: committed when it succeeds, rolled back when it
+// fails (as far as the connection still allows).
+template <class Work> void inTransaction(db::postgres::PgConnection &client, Work work)
+{
+    client.executeScript(QStringLiteral("BEGIN"));
+    try {
+        work();
+        client.executeScript(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try {
+            client.executeScript(QStringLiteral("ROLLBACK"));
+        } catch (const db::DatabaseError &) {
+            // the connection is gone: so is the transaction
+        }
+        throw;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<PostgresConnection> PostgresConnection::open(const QString &uri, const QString &userName,
+                                                             const QString &password)
+{
+    auto client = db::postgres::PgConnection::open(uri, userName.trimmed(), password);
+    int version = 0;
+    try {
+        version =
+            client->execute(QStringLiteral("SELECT ora.schema_version()")).rows.value(0).value(0).toInt();
+    } catch (const db::DatabaseError &error) {
+        if (error.code() == 3113 || error.code() == 3114)
+            throw;
+        // no schema "ora": not an ERP database; reported below like a wrong version
+    }
+    if (version != schemaVersion)
+        throw oracleError(12154, QStringLiteral("TNS:could not resolve the connect identifier specified (the "
+                                                "database is not an ERP database of this version; create "
+                                                "one with: erpdb init URI)"));
+    // The operators that compare numbers and dates with text as Oracle does live in "ora".
+    client->executeScript(QStringLiteral("SET search_path = ora; ") + sessionTableStatements());
+    return std::unique_ptr<PostgresConnection>(new PostgresConnection(std::move(client)));
+}
+
+PostgresConnection::PostgresConnection(std::unique_ptr<db::postgres::PgConnection> client)
+    : m_client(std::move(client))
+{
+}
+
+PostgresConnection::~PostgresConnection() = default;
+
+QString PostgresConnection::userName() const
+{
+    return m_client->userName().toUpper();
+}
+
+std::shared_ptr<const Translation> PostgresConnection::translation(const QString &sql)
+{
+    if (const auto it = m_translations.constFind(sql); it != m_translations.constEnd())
+        return *it;
+    auto t = std::make_shared<const Translation>(translate(sql, PostgresDialect::instance()));
+    if (t->kind != Translation::SetRole) {
+        if (m_translations.size() >= MaxTranslations)
+            m_translations.clear();
+        m_translations.insert(sql, t);
+    }
+    return t;
+}
+
+db::ResultSet PostgresConnection::execute(const QString &sql, const db::ParamValues &params)
+{
+    const std::shared_ptr<const Translation> kept = translation(sql);
+    const Translation &t = *kept;
+    switch (t.kind) {
+    case Translation::Query:
+    case Translation::Dml:
+        return run(t.sql, t.paramNames, params);
+    case Translation::SetRole:
+        setRole(t.role, t.password);
+        return {};
+    case Translation::Transaction:
+        return {}; // each statement is committed by itself
+    case Translation::Block:
+        break;
+    }
+    return runBlock(t, params);
+}
+
+db::ResultSet PostgresConnection::run(const QString &sql, const QStringList &paramNames,
+                                      const db::ParamValues &params)
+{
+    QList<QVariant> values;
+    values.reserve(paramNames.size());
+    for (const QString &name : paramNames) {
+        const auto it = params.constFind(name);
+        if (it == params.cend())
+            throw oracleError(1008, "not all variables bound");
+        values << *it;
+    }
+    return m_client->execute(sql, values);
+}
+
+db::ResultSet PostgresConnection::runBlock(const Translation &block, const db::ParamValues &params)
+{
+    // An anonymous block succeeds or fails as a whole; its procedures are functions the
+    // dialect calls with SELECT.
+    inTransaction(*m_client, [&] {
+        for (const Translation::Step &step : block.steps)
+            run(step.sql, step.paramNames, params);
+    });
+    db::ResultSet result;
+    result.rowsAffected = 1; // Oracle reports one "row" for a successful block
+    return result;
+}
+
+void PostgresConnection::setRole(const QString &role, const QString &password)
+{
+    // The server checks the password and lets the session's user set the role within this
+    // transaction only (see packageStatements). The password travels as a value, never in a
+    // statement's text, and nothing of it is kept.
+    inTransaction(*m_client, [&] {
+        m_client->executeUnprepared(QString::fromLatin1(enableRoleCall), {role, password});
+        m_client->executeUnprepared(QStringLiteral("SET ROLE \"%1\"").arg(QLatin1String(applicationRole)));
+    });
+}
+
+} // namespace server::postgres

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "db/driver.h"
+#include "front/statementtranslator.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+
+namespace db::postgres {
+class PgConnection;
+}
+
+namespace server::postgres {
+
+// One session of the ERP on a PostgreSQL server: the Oracle front with the PostgreSQL
+// dialect in front of a libpq session. Statements arrive in Oracle SQL and answer as the
+// embedded server answers them.
+class PostgresConnection : public db::Connection
+{
+public:
+    // Opens a session on the database a libpq URI names, as the login role `userName` (when
+    // not empty; otherwise the URI's user), with `password` or libpq's own sources
+    // (PGPASSWORD, ~/.pgpass). Makes the session's private tables. Raises db::DatabaseError:
+    // ORA-01017 for a refused login, ORA-12541 when no server answers, ORA-12154 for a
+    // database that is missing or holds no ERP schema of this version.
+    static std::unique_ptr<PostgresConnection> open(const QString &uri, const QString &userName = {},
+                                                    const QString &password = {});
+
+    ~PostgresConnection() override;
+
+    db::ResultSet execute(const QString &sql, const db::ParamValues &params) override;
+    // The session's login role in upper case, as USER answers it.
+    QString userName() const override;
+
+    // SET ROLE KAVRA_USER IDENTIFIED BY `password`, without the password in a statement's
+    // text. Raises ORA-01979 for a wrong password.
+    void enableRole(const QString &password) { setRole(QStringLiteral("KAVRA_USER"), password); }
+
+    db::postgres::PgConnection &client() { return *m_client; }
+
+private:
+    explicit PostgresConnection(std::unique_ptr<db::postgres::PgConnection> client);
+    db::ResultSet run(const QString &sql, const QStringList &paramNames, const db::ParamValues &params);
+    db::ResultSet runBlock(const Translation &block, const db::ParamValues &params);
+    void setRole(const QString &role, const QString &password);
+    std::shared_ptr<const Translation> translation(const QString &sql);
+
+    std::unique_ptr<db::postgres::PgConnection> m_client;
+    // The session's translated statements, as Oracle keeps its cursors (and the client keeps
+    // their prepared statements). Texts that fail to translate are not kept, nor SET ROLE.
+    QHash<QString, std::shared_ptr<const Translation>> m_translations;
+};
+
+} // namespace server::postgres
