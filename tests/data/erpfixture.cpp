@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "erpfixture.h"
-#include "serverfixture.h"
 
 #include "db/databaseerror.h"
-#include "sqlite/embeddedconnection.h"
-
-#include <QDateTime>
+#include "postgres/postgresdriver.h"
+#include "sqlite/embeddeddriver.h"
 
 ErpFixture::ErpFixture()
 {
-    server::EmbeddedConnection::createDatabase(file());
+    // The module's own connections ask for the driver behind "ORACLE".
+    if (ServerFixture::onPostgres()) {
+        server::postgres::PostgresDriver::install();
+        db::DriverRegistry::setAlias(QStringLiteral("ORACLE"), QStringLiteral("POSTGRES"));
+    } else {
+        server::EmbeddedDriver::install();
+    }
 }
 
 ErpFixture::~ErpFixture()
@@ -24,9 +28,7 @@ ErpFixture::~ErpFixture()
 
 void ErpFixture::admin(const QStringList &statements) const
 {
-    auto connection = server::EmbeddedConnection::open(file(), QStringLiteral("ERPDB"));
-    for (const QString &statement : statements)
-        connection->execute(statement, {});
+    ServerFixture::run(*m_server.admin(), statements);
 }
 
 void ErpFixture::setClockOffset(qint64 seconds) const
@@ -39,7 +41,7 @@ void ErpFixture::setClockOffset(qint64 seconds) const
 
 db::ConnectionHandle ErpFixture::openSession(const QString &user, const QString &sessionName)
 {
-    std::shared_ptr<db::Connection> connection = server::EmbeddedConnection::open(file(), user);
+    std::shared_ptr<db::Connection> connection = m_server.connect(user);
     db::Session &session = db::Session::named(sessionName);
     const db::ConnectionHandle handle = session.registerConnection(connection);
     m_sessions.append({&session, handle, connection});

@@ -1,25 +1,28 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "serverfixture.h"
+
 #include "db/driver.h"
 #include "db/session.h"
 
 #include <QList>
-#include <QTemporaryDir>
 
 #include <memory>
 
-// A fresh ERP database (schema only) in a temporary folder, with sessions on it registered in
-// the data layer's sessions as the host registers its own.
+// A fresh ERP database (schema only), on the backend of the test run (see ServerFixture), with
+// sessions on it registered in the data layer's sessions as the host registers its own.
 class ErpFixture
 {
 public:
     ErpFixture();
     ~ErpFixture();
 
-    QString file() const { return m_dir.filePath(QStringLiteral("erp.db")); }
+    // The database as erpdb and erp-host take it: a file path, or a PostgreSQL URI.
+    QString file() const { return m_server.database(); }
+    ServerFixture &server() { return m_server; }
 
-    // Statements run one by one as the administrator (ERPDB), on a session of their own.
+    // Statements run one by one as the administrator, on a session of their own.
     void admin(const QStringList &statements) const;
     // SYSDATE of the sessions opened from now on runs this far ahead of the local clock.
     void setClockOffset(qint64 seconds) const;
@@ -41,6 +44,6 @@ private:
         db::ConnectionHandle handle;
         std::shared_ptr<db::Connection> connection;
     };
-    QTemporaryDir m_dir;
+    ServerFixture m_server;
     QList<Registered> m_sessions;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The erp-host executable: exit statuses and the messages people read.
 #include "erpfixture.h"
+#include "postgres/pgdatabase.h"
 #include "ven111fixture.h"
 
 #include <QDir>
@@ -40,6 +41,8 @@ void tst_ErpHost::initTestCase()
 {
     m_erp.admin({"insert into kavra.usuario (username, nome) values ('DEMO', 'Demo')"});
     m_erp.admin(ven111Fixture);
+    for (const char *user : {"DEMO", "GERENTE"})
+        m_erp.server().addLogin(QString::fromLatin1(user));
 }
 
 tst_ErpHost::Result tst_ErpHost::run(const QStringList &args, const QProcessEnvironment &env)
@@ -71,12 +74,25 @@ void tst_ErpHost::runs_data()
         "01/12/2026", "--ate",  "31/12/2026", "--pdf", QDir::temp().filePath("ven111-host-test.pdf")};
     QTest::newRow("help") << QStringList{"--help"} << 0 << "";
     QTest::newRow("usage") << QStringList{"--db", db} << 2 << "erp-host: Informe o usuário com --user NOME.";
-    QTest::newRow("missing database") << QStringList{"--db", db + ".nao", "--user", "demo", "--gui"} << 1
-                                      << "erp-host: Banco de dados não encontrado: " + db +
-                                             ".nao. Crie um com: erpdb init " + db + ".nao --demo";
-    QTest::newRow("unknown user") << QStringList{"--db", db, "--user", "fulano", "--gui"} << 1
-                                  << "erp-host: Usuário FULANO não cadastrado em " + db +
-                                         ". Cadastre-o com: erpdb user " + db + " FULANO";
+    if (ServerFixture::onPostgres()) {
+        // The server answers for what it does not know: the database, and the user's login.
+        const QString missing = server::postgres::uriWithDatabase(db, "nao_existe");
+        QTest::newRow("missing database")
+            << QStringList{"--db", missing, "--user", "demo", "--gui"} << 1
+            << "erp-host: ORA-12154: TNS:could not resolve the connect identifier specified";
+        // In batch: the window would ask for the password of a login the server refused. Logins
+        // are the cluster's, shared by the tests' databases: this name is the process's own.
+        const QString nobody = QStringLiteral("sem_login_%1").arg(QCoreApplication::applicationPid());
+        QTest::newRow("unknown user") << QStringList{"--db", db, "--user", nobody} + batch << 1
+                                      << "erp-host: ORA-01017: invalid username/password; logon denied";
+    } else {
+        QTest::newRow("missing database") << QStringList{"--db", db + ".nao", "--user", "demo", "--gui"} << 1
+                                          << "erp-host: Banco de dados não encontrado: " + db +
+                                                 ".nao. Crie um com: erpdb init " + db + ".nao --demo";
+        QTest::newRow("unknown user") << QStringList{"--db", db, "--user", "fulano", "--gui"} << 1
+                                      << "erp-host: Usuário FULANO não cadastrado em " + db +
+                                             ". Cadastre-o com: erpdb user " + db + " FULANO";
+    }
     QTest::newRow("module missing")
         << QStringList{"--db", db, "--user", "demo", "--gui", "--module", "/nonexistent/libven111.so"} << 1
         << "erp-host: Não foi possível carregar o módulo VEN111 (/nonexistent/libven111.so): ";
@@ -124,6 +140,7 @@ void tst_ErpHost::rolePasswordNeverShown()
     // A database of its own: the role password stays set.
     ErpFixture erp;
     erp.admin({"insert into kavra.usuario (username, nome) values ('DEMO', 'Demo')"});
+    erp.server().addLogin("DEMO");
     QProcess setter;
     setter.start(ERPDB_FILE, {"role-password", erp.file()});
     setter.write("certa\n");

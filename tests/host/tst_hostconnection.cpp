@@ -6,7 +6,8 @@
 
 #include "core/error.h"
 #include "db/databaseerror.h"
-#include "sqlite/embeddedconnection.h"
+#include "db/postgres/pgconnection.h"
+#include "postgres/pgdatabase.h"
 
 #include <QTest>
 
@@ -21,6 +22,7 @@ private slots:
     void preparedAndRegistered();
     void rolePassword_data();
     void rolePassword();
+    void asksForTheLoginPassword();
     void sessionParameters_data();
     void sessionParameters();
     void writesMarkerRows();
@@ -35,6 +37,7 @@ private:
 void tst_HostConnection::initTestCase()
 {
     m_erp.admin({"insert into kavra.usuario (username, nome) values ('DEMO', 'Demo')"});
+    m_erp.server().addLogin("DEMO");
 }
 
 host::HostConnection::Settings tst_HostConnection::settings(const QString &user) const
@@ -58,6 +61,12 @@ QString tst_HostConnection::errorOf(const host::HostConnection::Settings &s) con
 void tst_HostConnection::missingDatabase()
 {
     host::HostConnection::Settings s = settings();
+    if (ServerFixture::onPostgres()) {
+        // The server says so.
+        s.databaseFile = server::postgres::uriWithDatabase(m_erp.file(), "nao_existe");
+        QVERIFY_THROWS_EXCEPTION(db::DatabaseError, host::HostConnection{s});
+        return;
+    }
     s.databaseFile = m_erp.file() + ".nao";
     QCOMPARE(errorOf(s), "Banco de dados não encontrado: " + s.databaseFile + ". Crie um com: erpdb init " +
                              s.databaseFile + " --demo");
@@ -65,6 +74,10 @@ void tst_HostConnection::missingDatabase()
 
 void tst_HostConnection::unknownUser()
 {
+    if (ServerFixture::onPostgres()) {
+        // A user with a login the ERP does not know (logins are the cluster's).
+        m_erp.server().addLogin("FULANO");
+    }
     QCOMPARE(errorOf(settings("fulano")), "Usuário FULANO não cadastrado em " + m_erp.file() +
                                               ". Cadastre-o com: erpdb user " + m_erp.file() + " FULANO");
 }
@@ -111,17 +124,43 @@ void tst_HostConnection::rolePassword()
     QFETCH(QString, stored);
     QFETCH(QString, given);
     QFETCH(bool, accepted);
-    server::EmbeddedConnection::open(m_erp.file(), "ERPDB")->setRolePassword(stored);
+    m_erp.server().setRolePassword(stored);
     host::HostConnection::Settings s = settings();
     s.rolePassword = given;
     const QString error = errorOf(s);
-    server::EmbeddedConnection::open(m_erp.file(), "ERPDB")->setRolePassword({});
+    m_erp.server().setRolePassword({});
     QCOMPARE(error.isEmpty(), accepted);
     if (!accepted) {
         QVERIFY2(error.startsWith("O servidor recusou o papel KAVRA_USER"), qPrintable(error));
         // The password never appears in what the user reads.
         QVERIFY(given.isEmpty() || !error.contains(given));
     }
+}
+
+void tst_HostConnection::asksForTheLoginPassword()
+{
+    if (!ServerFixture::onPostgres())
+        QSKIP("A database file has no logins to refuse.");
+    // The test cluster asks the members of password_login for their password.
+    m_erp.admin({"insert into kavra.usuario (username, nome) values ('SENHADA', 'Senhada')"});
+    m_erp.server().addLogin("SENHADA");
+    // What the server's administrator does for a login (outside the ERP's front).
+    auto admin = db::postgres::PgConnection::open(m_erp.file());
+    admin->executeUnprepared(R"(ALTER ROLE "SENHADA" PASSWORD 'segredo-do-login')");
+    admin->executeUnprepared(R"(GRANT password_login TO "SENHADA")");
+    QStringList asked;
+    host::HostConnection::Settings s = settings("senhada");
+    s.askPassword = [&](const QString &user, const QString &refusal) {
+        asked << user + ": " + refusal.left(9);
+        return asked.size() == 1 ? QStringLiteral("errada") : QStringLiteral("segredo-do-login");
+    };
+    host::HostConnection connection(s);
+    QCOMPARE(asked, QStringList({"SENHADA: ORA-01017", "SENHADA: ORA-01017"}));
+    QCOMPARE(ErpFixture::rows(connection.connection(), "select user from dual"), "SENHADA");
+
+    // Without anyone to ask, the refusal is the answer.
+    s.askPassword = {};
+    QVERIFY_THROWS_EXCEPTION(db::DatabaseError, host::HostConnection{s});
 }
 
 void tst_HostConnection::sessionParameters_data()

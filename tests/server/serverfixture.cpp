@@ -87,6 +87,12 @@ std::unique_ptr<db::Connection> ServerFixture::admin() const
     return server::postgres::PostgresConnection::open(m_database);
 }
 
+void ServerFixture::addLogin(const QString &user) const
+{
+    if (onPostgres())
+        server::postgres::ensureLoginRole(*pgAdmin(m_database), user);
+}
+
 void ServerFixture::setRolePassword(const QString &password)
 {
     if (onPostgres())

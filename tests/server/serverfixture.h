@@ -40,6 +40,10 @@ public:
     // The administrator's session (erpdb's): it writes the administration tables.
     std::unique_ptr<db::Connection> admin() const;
 
+    // On PostgreSQL, makes the login role of an ERP user, as the server's administrator does
+    // for the users of erp-host (erpdb user); nothing on the embedded server.
+    void addLogin(const QString &user) const;
+
     // Stores the role password (empty: removes it).
     void setRolePassword(const QString &password);
 
