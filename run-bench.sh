@@ -70,6 +70,24 @@ run "4. .xlsx export vs. libxlsxwriter" \
 run "5. Start-up through the host's code: session, module, DBSync, report window with its companies" \
   "$bin/bench_startup" "$data/demo.db"
 
+# The statement on PostgreSQL, on a throwaway cluster of its own (always removed), against the
+# embedded server on the same rows: both loaded with the same seed, dated on the same day.
+pg_cluster=$(mktemp -d /tmp/ven111-pg.XXXXXX)
+trap './scripts/pg-cluster.sh stop "$pg_cluster"' EXIT
+pg_uri=$(./scripts/pg-cluster.sh start "$pg_cluster")
+pg_args=()
+for scale in "${scales[@]}"; do
+  file="$data/pg-scale-$scale.db" uri="${pg_uri/\/postgres\?//ven111_scale_$scale?}"
+  usable "$file" || "$bin/erpdb" init "$file" --demo --scale "$scale" --seed 1 --today 2026-12-15 > /dev/null
+  echo "Loading the same data into PostgreSQL (scale $scale)..."
+  "$bin/erpdb" init "$uri" --demo --scale "$scale" --seed 1 --today 2026-12-15 > /dev/null
+  pg_args+=("$file" "$uri")
+done
+run "6. VEN111 statement on PostgreSQL vs. the embedded server; 8 sessions at once vs. one" \
+  "$bin/bench_ven111postgres" "${pg_args[@]}"
+./scripts/pg-cluster.sh stop "$pg_cluster"
+trap - EXIT
+
 {
   echo
   echo "Summary ($(date -u '+%Y-%m-%d %H:%M UTC'), $(( $(date +%s) - started )) s for the databases and benchmarks)"

@@ -6,9 +6,11 @@
 #include "front/rolepassword.h"
 #include "sqlite/databasefile.h"
 #include "sqlite/datetext.h"
+#include "sqlite/embeddedconnection.h"
 #include "sqlscript.h"
 
 #include "db/databaseerror.h"
+#include "db/postgres/pgconnection.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -262,6 +264,9 @@ int commandRolePassword(const QString &file)
 
 int commandCheck(const QString &file)
 {
+    if (db::postgres::isConnectionUri(file))
+        fail(QStringLiteral("check reads a database file; a PostgreSQL server checks its own pages "
+                            "(ask its administrator, or run pg_amcheck)"));
     const QString fault = server::EmbeddedConnection::checkDatabase(file);
     if (fault.isEmpty()) {
         out() << file << ": no fault found." << Qt::endl;

@@ -43,7 +43,7 @@ int codeOf(db::Connection &session, const QString &sql)
 
 void tst_AccessRules::initTestCase()
 {
-    auto admin = m_fixture.admin();
+    auto admin = m_fixture.adminEmbedded();
     admin->setRolePassword(QStringLiteral("segredo"));
     ServerFixture::run(*admin,
                        {
@@ -111,9 +111,9 @@ void tst_AccessRules::statements()
 {
     QFETCH(QString, sql);
     QFETCH(int, userCode);
-    auto user = m_fixture.connect(QStringLiteral("ana"));
+    auto user = m_fixture.connectEmbedded(QStringLiteral("ana"));
     user->execute(QStringLiteral("SET ROLE KAVRA_USER IDENTIFIED BY segredo"), {});
-    const QString before = rowsText(m_fixture.admin()->execute(
+    const QString before = rowsText(m_fixture.adminEmbedded()->execute(
         QStringLiteral(
             "select (select count(*) from kavra.usuario_empresa) || '/' || (select count(*) from "
             "kavra.usuario) || '/' || (select max(valor) from kavra.parametro_servidor) from dual"),
@@ -122,7 +122,7 @@ void tst_AccessRules::statements()
     QCOMPARE(codeOf(*user, sql), userCode);
     if (userCode != 0) {
         // Refused before anything ran.
-        const QString after = rowsText(m_fixture.admin()->execute(
+        const QString after = rowsText(m_fixture.adminEmbedded()->execute(
             QStringLiteral("select (select count(*) from kavra.usuario_empresa) || '/' || (select count(*) "
                            "from kavra.usuario) || '/' || (select max(valor) from kavra.parametro_servidor) "
                            "from dual"),
@@ -132,7 +132,7 @@ void tst_AccessRules::statements()
 
     // The administrator may do all of it; DDL is tried on a copy of the file.
     ServerFixture other;
-    auto admin = other.admin();
+    auto admin = other.adminEmbedded();
     ServerFixture::run(*admin,
                        {"insert into kavra.usuario (username, nome) values ('ANA', 'Ana')",
                         "insert into kavra_fis.empresa (codigo_empresa, razao_social) values (2, 'Dois')"});
@@ -142,7 +142,7 @@ void tst_AccessRules::statements()
 void tst_AccessRules::rolePasswordStaysUsable()
 {
     // Checking SET ROLE reads the hash, which the session itself may not.
-    auto user = m_fixture.connect(QStringLiteral("ana"));
+    auto user = m_fixture.connectEmbedded(QStringLiteral("ana"));
     try {
         user->execute(QStringLiteral("SET ROLE KAVRA_USER IDENTIFIED BY errada"), {});
         QFAIL("a wrong role password was accepted");
@@ -156,14 +156,14 @@ void tst_AccessRules::rolePasswordStaysUsable()
 
 void tst_AccessRules::rolePasswordIsTheAdministrators()
 {
-    auto user = m_fixture.connect(QStringLiteral("ana"));
+    auto user = m_fixture.connectEmbedded(QStringLiteral("ana"));
     try {
         user->setRolePassword(QStringLiteral("minha"));
         QFAIL("an ordinary session set the role password");
     } catch (const db::DatabaseError &e) {
         QCOMPARE(e.code(), 1031);
     }
-    auto other = m_fixture.connect(QStringLiteral("bia"));
+    auto other = m_fixture.connectEmbedded(QStringLiteral("bia"));
     QCOMPARE(codeOf(*other, QStringLiteral("SET ROLE KAVRA_USER IDENTIFIED BY minha")), 1979);
 }
 
@@ -192,12 +192,12 @@ void tst_AccessRules::rolePasswordTakenAlike()
     QFETCH(int, code);
     ServerFixture fixture;
     try {
-        fixture.admin()->setRolePassword(stored);
+        fixture.adminEmbedded()->setRolePassword(stored);
     } catch (const db::DatabaseError &e) {
         QCOMPARE(e.code(), code);
         return;
     }
-    auto user = fixture.connect(QStringLiteral("ana"));
+    auto user = fixture.connectEmbedded(QStringLiteral("ana"));
     QCOMPARE(codeOf(*user, QStringLiteral("SET ROLE KAVRA_USER IDENTIFIED BY \"%1\"").arg(presented)), code);
 }
 
@@ -208,8 +208,8 @@ void tst_AccessRules::driverSessionsAreOrdinary()
     server::EmbeddedDriver driver;
     const auto erpdb = driver.connect({"SERVER NAME=" + m_fixture.file(), QStringLiteral("USER NAME=ERPDB")});
     QCOMPARE(codeOf(*erpdb, QStringLiteral("delete kavra.usuario")), 1031);
-    QCOMPARE(m_fixture.connect(QStringLiteral("ERPDB"))->access(), server::SessionAccess::User);
-    QCOMPARE(m_fixture.admin()->access(), server::SessionAccess::Administrator);
+    QCOMPARE(m_fixture.connectEmbedded(QStringLiteral("ERPDB"))->access(), server::SessionAccess::User);
+    QCOMPARE(m_fixture.adminEmbedded()->access(), server::SessionAccess::Administrator);
 }
 
 QTEST_MAIN(tst_AccessRules)

@@ -1,0 +1,244 @@
+// SPDX-License-Identifier: MIT
+// The commission report's statement on PostgreSQL against the same statement on the embedded
+// server, on the same demo data, through the module's data layer; then eight sessions running
+// it on PostgreSQL at once against one session alone.
+#include "benchsupport.h"
+
+#include "postgres/postgresconnection.h"
+#include "postgres/postgresdriver.h"
+#include "sqlite/embeddeddriver.h"
+#include "ven111statements.h"
+
+#include "db/database.h"
+#include "db/databaseerror.h"
+#include "db/query.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+
+#include <condition_variable>
+#include <cstdio>
+#include <future>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr int runs = 5;
+constexpr int sessions = 8;
+
+struct Period
+{
+    QDate first, last;
+};
+
+// What a run returned, to be sure both servers did the same work.
+struct Outcome
+{
+    int rows = 0;
+    double invoiced = 0, received = 0;
+    bool operator==(const Outcome &o) const
+    {
+        return rows == o.rows && qRound64(invoiced * 100) == qRound64(o.invoiced * 100) &&
+               qRound64(received * 100) == qRound64(o.received * 100);
+    }
+};
+
+db::ParamValues reportParams(const Period &period)
+{
+    return {{QStringLiteral("CODIGO_EMPRESA"), 1.0},
+            {QStringLiteral("CODIGO_REPRESENTANTE"), 0.0},
+            {QStringLiteral("DATA_INICIAL"), period.first},
+            {QStringLiteral("DATA_FINAL"), period.last},
+            {QStringLiteral("FILTRAR_EQUIPE"), 0}};
+}
+
+// A session as the host prepares its own: the application role, the national-language
+// settings and the current company.
+void prepareSession(db::Connection &connection)
+{
+    connection.execute(QStringLiteral("SET ROLE KAVRA_USER"), {});
+    connection.execute(QStringLiteral("BEGIN KAVRA.SET_NLS_PARAMETERS; END;"), {});
+    connection.execute(QStringLiteral("BEGIN KAVRA.PKG_KAVRA.SET_EMPRESA(:empresa); END;"),
+                       {{QStringLiteral("EMPRESA"), 1.0}});
+}
+
+class Server
+{
+public:
+    Server(const QString &driver, const QString &database)
+    {
+        m_database.setDatabaseName(QStringLiteral("Bench_") + driver);
+        m_database.setDriverName(driver);
+        m_database.setParams({QStringLiteral("SERVER NAME=") + database, QStringLiteral("USER NAME=DEMO")});
+        m_query.setDatabaseName(m_database.databaseName());
+        prepareSession(m_database.connection());
+    }
+
+    Period lastMonth()
+    {
+        m_query.close();
+        m_query.setSql(QStringLiteral("select max(data_faturamento) from kavra_ven.pedido"));
+        m_query.open();
+        const QDate last = m_query.field(0).asDateTime().date();
+        return {last.addMonths(-1), last};
+    }
+
+    // The report's detail statement as the report window opens it; its wall time in ms.
+    double run(const Period &period, Outcome *outcome)
+    {
+        m_query.close();
+        m_query.setSql(ven111::qRelatorioSql());
+        const db::ParamValues params = reportParams(period);
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            m_query.paramByName(it.key()).setValue(it.value());
+        QElapsedTimer timer;
+        timer.start();
+        m_query.open();
+        const double ms = timer.nsecsElapsed() / 1e6;
+        *outcome = {};
+        for (; !m_query.eof(); m_query.next()) {
+            ++outcome->rows;
+            outcome->invoiced += m_query.fieldByName(QStringLiteral("VALOR_FATURADO")).asFloat();
+            outcome->received += m_query.fieldByName(QStringLiteral("VALOR_RECEBIDO")).asFloat();
+        }
+        return ms;
+    }
+
+private:
+    db::Database m_database;
+    db::Query m_query;
+};
+
+// `count` sessions of their own on PostgreSQL run the statement once each, all released at
+// the same moment; the wall time until the last one has its rows, in ms.
+double together(const QString &uri, const Period &period, int count, const Outcome &expected)
+{
+    std::mutex mutex;
+    std::condition_variable released;
+    bool go = false;
+    int ready = 0;
+    std::condition_variable allReady;
+    std::vector<std::future<Outcome>> runs;
+    for (int i = 0; i < count; ++i) {
+        runs.push_back(std::async(std::launch::async, [&]() {
+            auto session = server::postgres::PostgresConnection::open(uri, QStringLiteral("DEMO"));
+            prepareSession(*session);
+            {
+                std::unique_lock lock(mutex);
+                ++ready;
+                allReady.notify_one();
+                released.wait(lock, [&] { return go; });
+            }
+            const db::ResultSet result =
+                session->execute(ven111::qRelatorioSql().join(QLatin1Char('\n')), reportParams(period));
+            Outcome outcome;
+            outcome.rows = int(result.rows.size());
+            return outcome;
+        }));
+    }
+    QElapsedTimer timer;
+    {
+        std::unique_lock lock(mutex);
+        allReady.wait(lock, [&] { return ready == count; });
+        go = true;
+        timer.start();
+    }
+    released.notify_all();
+    for (auto &run : runs) {
+        if (run.get().rows != expected.rows)
+            throw db::DatabaseError(QStringLiteral("a concurrent session got other rows than one alone"));
+    }
+    return timer.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args.size() % 2 != 0) {
+        std::fputs(
+            "Usage: bench_ven111postgres FILE URI [FILE URI]...\n"
+            "Each FILE (embedded server) and URI (PostgreSQL) hold the same demo data. Runs the VEN111\n"
+            "detail statement for user DEMO, company 1, the last month of data on both, then eight\n"
+            "PostgreSQL sessions at once against one.\n",
+            stderr);
+        return 2;
+    }
+    server::EmbeddedDriver::install();
+    server::postgres::PostgresDriver::install();
+
+    std::printf("%-16s %8s %12s %12s %7s %12s %14s %7s\n", "database", "rows", "embedded ms", "postgres ms",
+                "ratio", "1 session ms", "8 sessions ms", "ratio");
+    struct Result
+    {
+        QString name;
+        double embedded, postgres, one, eight;
+    };
+    std::vector<Result> results;
+    try {
+        for (int i = 0; i < args.size(); i += 2) {
+            const QString file = args[i], uri = args[i + 1];
+            if (!QFileInfo::exists(file)) {
+                std::fprintf(stderr, "%s: no such database\n", qPrintable(file));
+                return 1;
+            }
+            Server embedded(QStringLiteral("EMBEDDED"), file);
+            Server postgres(QStringLiteral("POSTGRES"), uri);
+            const Period period = embedded.lastMonth();
+            if (postgres.lastMonth().last != period.last) {
+                std::fprintf(stderr,
+                             "%s and its PostgreSQL copy hold different data (last invoice %s and %s)\n",
+                             qPrintable(file), qPrintable(period.last.toString(Qt::ISODate)),
+                             qPrintable(postgres.lastMonth().last.toString(Qt::ISODate)));
+                return 1;
+            }
+            Outcome onFile, onServer;
+            embedded.run(period, &onFile); // first runs warm the caches and the kept statements
+            postgres.run(period, &onServer);
+            if (!(onFile == onServer)) {
+                std::fprintf(stderr,
+                             "%s: the embedded server gave %d rows (%.2f invoiced, %.2f received), "
+                             "PostgreSQL %d rows (%.2f, %.2f)\n",
+                             qPrintable(file), onFile.rows, onFile.invoiced, onFile.received, onServer.rows,
+                             onServer.invoiced, onServer.received);
+                return 1;
+            }
+            std::vector<double> fileMs, serverMs;
+            for (int r = 0; r < runs; ++r) {
+                fileMs.push_back(embedded.run(period, &onFile));
+                serverMs.push_back(postgres.run(period, &onServer));
+            }
+            std::vector<double> oneMs;
+            for (int r = 0; r < 3; ++r)
+                oneMs.push_back(together(uri, period, 1, onServer));
+            const double eightMs = together(uri, period, sessions, onServer);
+
+            const Result result{QFileInfo(file).completeBaseName(), bench::median(fileMs),
+                                bench::median(serverMs), bench::median(oneMs), eightMs};
+            std::printf("%-16s %8d %12.1f %12.1f %6.2fx %12.1f %14.1f %6.2fx\n", qPrintable(result.name),
+                        onServer.rows, result.embedded, result.postgres, result.postgres / result.embedded,
+                        result.one, result.eight, result.eight / result.one);
+            results.push_back(result);
+        }
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_ven111postgres: %s\n", e.what());
+        return 1;
+    }
+    std::printf("(medians of %d runs through the data layer, wall time; one session: median of 3 runs on a "
+                "session of its own; %d sessions: wall time until the last has its rows, on %d CPUs)\n",
+                runs, sessions, QThread::idealThreadCount());
+    for (const Result &r : results) {
+        std::printf("SUMMARY|PostgreSQL statement, %s|%.0f ms|%.0f ms (embedded server)|%.2fx|~1x to 1.5x\n",
+                    qPrintable(r.name), r.postgres, r.embedded, r.postgres / r.embedded);
+        std::printf(
+            "SUMMARY|PostgreSQL, %d sessions at once, %s|%.0f ms in all|%.0f ms (one session)|%.2fx|-\n",
+            sessions, qPrintable(r.name), r.eight, r.one, r.eight / r.one);
+    }
+    return 0;
+}
