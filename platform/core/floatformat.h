@@ -24,7 +24,7 @@ VEN111_CORE_EXPORT QString formatFloat(const QString &format, double value,
 
 // A float format parsed once, for the many values of a column; apply() gives what
 // formatFloat() gives with the same format. Empty: the floatToStr text.
-class FloatFormat
+class VEN111_CORE_EXPORT FloatFormat
 {
 public:
     FloatFormat() = default;
