@@ -220,8 +220,13 @@ std::unique_ptr<EmbeddedConnection> EmbeddedConnection::open(const QString &file
             closeAndThrow(databasefile::versionError(file, version, schemaVersion));
     }
     if (!clean) {
+        // The check evaluates the tables' CHECK constraints, which call the front's functions
+        // (ORA_FITS); none of them reads the session, and the connection registers them again
+        // with its own state once it is made.
+        static SessionState checkState;
         QString fault;
         try {
+            registerOracleFunctions(db, &checkState);
             fault = databasefile::integrityFault(db, false);
         } catch (const db::DatabaseError &) {
             fault = QString::fromUtf8(sqlite3_errmsg(db)); // a fault the check cannot read past

@@ -208,8 +208,13 @@ void tst_OracleFront::conformance()
 {
     QFETCH(QString, sql);
     QFETCH(QString, expected);
+    // A case named for the administrator runs in the administrator's session.
+    const bool asAdministrator =
+        QString::fromUtf8(QTest::currentDataTag()).endsWith(QLatin1String("(administrator)"));
+    const std::unique_ptr<server::EmbeddedConnection> admin = asAdministrator ? m_fixture.admin() : nullptr;
+    server::EmbeddedConnection &connection = asAdministrator ? *admin : *m_db;
     try {
-        const db::ResultSet result = m_db->execute(sql, {});
+        const db::ResultSet result = connection.execute(sql, {});
         QCOMPARE(rowsText(result), expected);
     } catch (const db::DatabaseError &e) {
         QCOMPARE(expected.size() == 9 ? e.message().left(9) : e.message(), expected);
