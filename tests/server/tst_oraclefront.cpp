@@ -211,8 +211,8 @@ void tst_OracleFront::conformance()
     // A case named for the administrator runs in the administrator's session.
     const bool asAdministrator =
         QString::fromUtf8(QTest::currentDataTag()).endsWith(QLatin1String("(administrator)"));
-    const std::unique_ptr<server::EmbeddedConnection> admin = asAdministrator ? m_fixture.admin() : nullptr;
-    server::EmbeddedConnection &connection = asAdministrator ? *admin : *m_db;
+    const std::unique_ptr<db::Connection> admin = asAdministrator ? m_fixture.admin() : nullptr;
+    db::Connection &connection = asAdministrator ? *admin : *m_db;
     try {
         const db::ResultSet result = connection.execute(sql, {});
         QCOMPARE(rowsText(result), expected);

@@ -115,7 +115,7 @@ QString report(db::Connection &session, const User &user)
 
 } // namespace
 
-class tst_ConcurrentSessions : public QObject
+class tst_ManyUsers : public QObject
 {
     Q_OBJECT
 
@@ -129,7 +129,7 @@ private:
     QStringList m_alone; // each user's report, run alone
 };
 
-void tst_ConcurrentSessions::initTestCase()
+void tst_ManyUsers::initTestCase()
 {
     try {
         m_uri = pgtest::withDatabase(pgtest::adminUri(),
@@ -155,7 +155,7 @@ void tst_ConcurrentSessions::initTestCase()
     }
 }
 
-void tst_ConcurrentSessions::sessionsAloneSeeTheirOwn()
+void tst_ManyUsers::sessionsAloneSeeTheirOwn()
 {
     for (const User &user : users) {
         auto session = openSession(m_uri, user.name, user.company);
@@ -173,7 +173,7 @@ void tst_ConcurrentSessions::sessionsAloneSeeTheirOwn()
                      qPrintable(users[i].name + u" and " + users[j].name + u" see the same report"));
 }
 
-void tst_ConcurrentSessions::sessionsTogetherGetWhatTheyGetAlone()
+void tst_ManyUsers::sessionsTogetherGetWhatTheyGetAlone()
 {
     QCOMPARE(m_alone.size(), users.size());
     constexpr int runsEach = 3;
@@ -259,5 +259,5 @@ void tst_ConcurrentSessions::sessionsTogetherGetWhatTheyGetAlone()
              written);
 }
 
-QTEST_GUILESS_MAIN(tst_ConcurrentSessions)
-#include "tst_concurrentsessions.moc"
+QTEST_GUILESS_MAIN(tst_ManyUsers)
+#include "tst_manyusers.moc"
