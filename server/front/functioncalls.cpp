@@ -4,6 +4,8 @@
 #include "expressiontypes.h"
 #include "oraerror.h"
 
+#include <iterator>
+
 namespace server::tree {
 namespace {
 
@@ -26,6 +28,40 @@ void rewriteNvl(Node &name, const Node &args)
     name.tok.text = QStringLiteral("COALESCE");
 }
 
+// TRIM([LEADING | TRAILING | BOTH] [c] FROM s) becomes ORA_TRIM(s, c, 'L' | 'T' | 'B').
+void rewriteTrim(Node &name, Node &args)
+{
+    std::size_t from = 0;
+    while (from < args.kids.size() && !args.kids[from].isWord("FROM"))
+        ++from;
+    if (from == args.kids.size())
+        return; // TRIM(s)
+    Nodes before(args.kids.begin(), args.kids.begin() + qsizetype(from));
+    Nodes source(args.kids.begin() + qsizetype(from) + 1, args.kids.end());
+    if (source.empty())
+        throw oracleError(936, "missing expression");
+    QString where = QStringLiteral("B");
+    if (!before.empty() && (before.front().isWord("LEADING") || before.front().isWord("TRAILING") ||
+                            before.front().isWord("BOTH"))) {
+        where = before.front().tok.text.left(1);
+        before.erase(before.begin());
+    }
+    if (before.empty())
+        before.push_back(Node{Token{Token::String, QStringLiteral(" "), {}}, {}, {}, false});
+    if (before.size() == 1 && !before.front().group && before.front().tok.kind == Token::String &&
+        before.front().tok.text.size() != 1)
+        throw oracleError(30001, "trim set should have only one character");
+    source.front().tok.space.clear();
+    before.front().tok.space = QStringLiteral(" ");
+    Nodes kids = std::move(source);
+    kids.push_back(op(QStringLiteral(","), QString()));
+    std::move(before.begin(), before.end(), std::back_inserter(kids));
+    kids.push_back(op(QStringLiteral(","), QString()));
+    kids.push_back(Node{Token{Token::String, where, QStringLiteral(" ")}, {}, {}, false});
+    name.tok.text = QStringLiteral("ORA_TRIM");
+    args.kids = std::move(kids);
+}
+
 } // namespace
 
 void rewriteFunctionCalls(Nodes &nodes)
@@ -39,6 +75,8 @@ void rewriteFunctionCalls(Nodes &nodes)
         const bool call = i + 1 < nodes.size() && nodes[i + 1].group && !(i > 0 && nodes[i - 1].isOp("."));
         if (call && n.isWord("NVL"))
             rewriteNvl(n, nodes[i + 1]);
+        else if (call && n.isWord("TRIM"))
+            rewriteTrim(n, nodes[i + 1]);
     }
 }
 

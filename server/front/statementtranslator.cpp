@@ -6,6 +6,7 @@
 #include "operatorcalls.h"
 #include "oraclechecks.h"
 #include "oraerror.h"
+#include "rownum.h"
 #include "scalarsubqueries.h"
 #include "statementtree.h"
 
@@ -359,6 +360,7 @@ void translateNodes(Nodes &nodes, bool written = true)
     resolveNames(nodes);
     if (written)
         checkOracleRules(nodes);
+    rewriteRownum(nodes);
     rewriteOuterJoins(nodes);
     rewriteScalarSubqueries(nodes); // SQLite dialect
     rewriteFunctionCalls(nodes);

@@ -209,6 +209,21 @@ void trimFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultText(ctx, strip(s.bytes, argc > 1 ? c.bytes : " ", true, true));
 }
 
+// SQL function: ORA_TRIM(S, C, WHERE). TRIM(LEADING | TRAILING | BOTH C FROM S), WHERE being
+// 'L', 'T' or 'B': the one character C off the chosen ends.
+void oraTrimFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    Text s, c;
+    if (!readText(ctx, argv[0], s) || !readText(ctx, argv[1], c))
+        return;
+    if (charCount(c.bytes) != 1) {
+        resultError(ctx, "ORA-30001: trim set should have only one character");
+        return;
+    }
+    const std::string_view where = bytesOf(argv[2]);
+    resultText(ctx, strip(s.bytes, c.bytes, where != "T", where != "L"));
+}
+
 // SQL function: LTRIM(S [, SET]). The characters of SET (a blank by default) off the left.
 void ltrimFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
@@ -253,6 +268,24 @@ void upperFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
 void lowerFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     changeCase<false>(ctx, argv);
+}
+
+// SQL function: INITCAP(S). The first letter of every word in upper case and the others in
+// lower case, accented letters included; words are runs of letters and digits.
+void initcapFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    Text s;
+    if (!readText(ctx, argv[0], s))
+        return;
+    const QString text = QString::fromUtf8(s.bytes.data(), qsizetype(s.bytes.size()));
+    QString out;
+    out.reserve(text.size());
+    bool inWord = false;
+    for (const QChar c : text) {
+        out += inWord ? c.toLower() : c.toUpper();
+        inWord = c.isLetterOrNumber();
+    }
+    resultText(ctx, out);
 }
 
 // Oracle's LIKE on characters: '_' one character, '%' any run, case and accents significant.
@@ -321,7 +354,7 @@ void likeFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_int(ctx, likeMatch(pattern, wild, ucs4(argv[1])) ? 1 : 0);
 }
 
-// SQL function: ORA_CONCAT(A, B, ...). Oracle's ||: Null operands count as '', numbers are
+// SQL function: ORA_CONCAT(A, B, ...), and CONCAT(A, B). Oracle's ||: Null operands count as '', numbers are
 // written as TO_CHAR writes them, stored dates stay as they are; Null when all is empty.
 void concatFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
@@ -374,6 +407,8 @@ std::span<const FunctionDef> textFunctions()
         {"UPPER", 1, sessionFlags, upperFunc},        {"LOWER", 1, sessionFlags, lowerFunc},
         {"LIKE", 2, sessionFlags, likeFunc},          {"LIKE", 3, sessionFlags, likeFunc},
         {"ORA_CONCAT", -1, sessionFlags, concatFunc}, {"ORA_FITS", 3, pureFlags, fitsFunc},
+        {"CONCAT", 2, sessionFlags, concatFunc},      {"INITCAP", 1, sessionFlags, initcapFunc},
+        {"ORA_TRIM", 3, sessionFlags, oraTrimFunc},
     };
     return table;
 }
