@@ -62,6 +62,72 @@ void rewriteTrim(Node &name, Node &args)
     args.kids = std::move(kids);
 }
 
+// A size as written: "2", "-2".
+QString partText(const Nodes &part)
+{
+    QString text;
+    for (const Node &n : part)
+        text += n.group ? QString() : n.tok.text;
+    return text;
+}
+
+Node numberNode(const QString &text)
+{
+    return Node{Token{Token::Number, text, QStringLiteral(" ")}, {}, {}, false};
+}
+
+// CAST(x AS type) with Oracle's conversions for NUMBER, DATE and text types; other types stay
+// SQLite's CAST.
+void rewriteCast(Node &name, Node &args)
+{
+    std::size_t as = args.kids.size();
+    for (std::size_t k = 0; k < args.kids.size(); ++k)
+        if (args.kids[k].isWord("AS"))
+            as = k;
+    if (as == 0 || as + 1 >= args.kids.size() || args.kids[as + 1].group)
+        return;
+    const QString type = args.kids[as + 1].tok.text;
+    std::vector<Nodes> sizes;
+    if (as + 2 < args.kids.size() && args.kids[as + 2].group)
+        sizes = splitAt(args.kids[as + 2].kids, ",");
+    const auto size = [&](std::size_t k) {
+        // NUMBER(*, 2), VARCHAR2(10 BYTE): the number alone
+        const Nodes &part = sizes[k];
+        return !part.empty() && !part.front().group && part.front().tok.kind == Token::Number
+                   ? part.front().tok.text
+                   : QStringLiteral("38");
+    };
+    Nodes value(args.kids.begin(), args.kids.begin() + qsizetype(as));
+    value.front().tok.space.clear();
+    Nodes extra;
+    if (type == QLatin1String("NUMBER") || type == QLatin1String("DECIMAL") ||
+        type == QLatin1String("NUMERIC")) {
+        name.tok.text = QStringLiteral("ORA_CAST_NUMBER");
+        for (std::size_t k = 0; k < sizes.size() && k < 2; ++k)
+            extra.push_back(numberNode(k == 1 ? partText(sizes[k]) : size(k)));
+    } else if (type == QLatin1String("INTEGER") || type == QLatin1String("INT") ||
+               type == QLatin1String("SMALLINT")) {
+        name.tok.text = QStringLiteral("ORA_CAST_NUMBER");
+        extra = {numberNode(QStringLiteral("38")), numberNode(QStringLiteral("0"))};
+    } else if (type == QLatin1String("DATE")) {
+        name.tok.text = QStringLiteral("TO_DATE");
+    } else if ((type == QLatin1String("VARCHAR2") || type == QLatin1String("VARCHAR") ||
+                type == QLatin1String("CHAR")) &&
+               sizes.size() == 1) {
+        name.tok.text = QStringLiteral("ORA_CAST_TEXT");
+        extra = {numberNode(size(0)),
+                 numberNode(type == QLatin1String("CHAR") ? QStringLiteral("1") : QStringLiteral("0"))};
+    } else {
+        return;
+    }
+    Nodes kids = std::move(value);
+    for (Node &n : extra) {
+        kids.push_back(op(QStringLiteral(","), QString()));
+        kids.push_back(std::move(n));
+    }
+    args.kids = std::move(kids);
+}
+
 } // namespace
 
 void rewriteFunctionCalls(Nodes &nodes)
@@ -77,6 +143,8 @@ void rewriteFunctionCalls(Nodes &nodes)
             rewriteNvl(n, nodes[i + 1]);
         else if (call && n.isWord("TRIM"))
             rewriteTrim(n, nodes[i + 1]);
+        else if (call && n.isWord("CAST"))
+            rewriteCast(n, nodes[i + 1]);
     }
 }
 

@@ -12,6 +12,9 @@ namespace server::tree {
 //   TRIM(LEADING | TRAILING | BOTH c FROM s)
 //               ORA_TRIM(s, c, 'L' | 'T' | 'B'); ORA-30001 here for a literal c that is not
 //               one character.
+//   CAST(x AS NUMBER(p, s) | INTEGER | DATE | VARCHAR2(n) | CHAR(n))
+//               ORA_CAST_NUMBER(x, p, s), TO_DATE(x), ORA_CAST_TEXT(x, n, blank-padded): text
+//               that is not a number is ORA-01722, never SQLite's 0.
 void rewriteFunctionCalls(Nodes &nodes);
 
 } // namespace server::tree

@@ -42,6 +42,9 @@ const Mapping mappings[] = {
     {R"re(^attempt to write a readonly database$)re", 1031, "insufficient privileges"},
     {R"re(^unable to open database file$)re", 12541, "TNS:no listener"},
     {R"re(^interrupted$)re", 1013, "user requested cancel of current operation"},
+    // SQLite's parser gives up at a depth of its own, which the statement did not show.
+    {R"re(^parser stack overflow$)re", 3095, "expression level is too deep"},
+    {R"re(^Expression tree is too large \(maximum depth \d+\)$)re", 3095, "expression level is too deep"},
 };
 
 } // namespace

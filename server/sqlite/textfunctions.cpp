@@ -108,29 +108,40 @@ template <bool Left> void pad(sqlite3_context *ctx, int argc, sqlite3_value **ar
         sqlite3_result_null(ctx);
         return;
     }
+    // The result is VARCHAR2: what goes beyond 4,000 bytes is cut off, as Oracle cuts it.
     const std::int64_t count = charCount(s.bytes);
     if (count >= width) {
-        resultText(ctx, charSlice(s.bytes, 0, width)); // too long: cut to the width
+        resultText(ctx, cutToBytes(charSlice(s.bytes, 0, width), maxVarcharBytes));
         return;
     }
-    const std::int64_t fillChars = charCount(fill.bytes);
-    const std::int64_t missing = width - count;
-    if (fillChars == 0) {
+    if (charCount(fill.bytes) == 0) {
         sqlite3_result_null(ctx);
         return;
     }
-    if (tooLong(ctx, std::int64_t(s.bytes.size()) + std::min<std::int64_t>(missing, INT64_MAX / 8) * 4))
-        return;
+    const std::string_view text = cutToBytes(s.bytes, maxVarcharBytes);
+    const std::int64_t room = maxVarcharBytes - std::int64_t(text.size());
     std::string padding;
-    for (std::int64_t k = 0; k < missing / fillChars; ++k)
-        padding += fill.bytes;
-    padding += charSlice(fill.bytes, 0, missing % fillChars);
-    const std::string out = Left ? padding + std::string(s.bytes) : std::string(s.bytes) + padding;
-    resultText(ctx, out);
+    std::int64_t missing = width - count;
+    while (missing > 0) {
+        bool full = false;
+        forEachChar(fill.bytes, [&](std::string_view ch) {
+            if (missing == 0 || full)
+                return;
+            if (std::int64_t(padding.size() + ch.size()) > room) {
+                full = true;
+                return;
+            }
+            padding += ch;
+            --missing;
+        });
+        if (full)
+            break;
+    }
+    resultText(ctx, Left ? padding + std::string(text) : std::string(text) + padding);
 }
 
 // SQL function: LPAD(S, N [, PAD]). S filled on the left with PAD (a blank by default) to N
-// characters, or cut to N; Null when N is below 1.
+// characters, or cut to N; Null when N is below 1. At most 4,000 bytes: the rest is cut off.
 void lpadFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     pad<true>(ctx, argc, argv);
@@ -143,7 +154,7 @@ void rpadFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 }
 
 // SQL function: REPLACE(S, FROM [, TO]). Every FROM replaced by TO; a Null TO removes them,
-// a Null FROM leaves S as it is.
+// a Null FROM leaves S as it is. A result beyond 4,000 bytes is ORA-01489.
 void replaceFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     Text s;
@@ -155,14 +166,20 @@ void replaceFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
     const Text from = textOf(ctx, argv[1]);
     const Text to = argc > 2 && !isNull(argv[2]) ? textOf(ctx, argv[2]) : Text{};
+    // The size first: a result beyond 4,000 bytes is refused before it is made.
+    std::int64_t size = std::int64_t(s.bytes.size());
+    for (std::size_t at = s.bytes.find(from.bytes); at != std::string_view::npos;
+         at = s.bytes.find(from.bytes, at + from.bytes.size()))
+        size += std::int64_t(to.bytes.size()) - std::int64_t(from.bytes.size());
+    if (tooLong(ctx, size))
+        return;
     std::string out;
+    out.reserve(std::size_t(size));
     std::size_t at = 0;
     for (std::size_t found; (found = s.bytes.find(from.bytes, at)) != std::string_view::npos;
          at = found + from.bytes.size()) {
         out += s.bytes.substr(at, found - at);
         out += to.bytes;
-        if (tooLong(ctx, std::int64_t(out.size())))
-            return;
     }
     out += s.bytes.substr(at);
     resultText(ctx, out);
@@ -355,7 +372,8 @@ void likeFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 }
 
 // SQL function: ORA_CONCAT(A, B, ...), and CONCAT(A, B). Oracle's ||: Null operands count as '', numbers are
-// written as TO_CHAR writes them, stored dates stay as they are; Null when all is empty.
+// written as TO_CHAR writes them, stored dates stay as they are; Null when all is empty;
+// ORA-01489 beyond 4,000 bytes.
 void concatFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     std::string out;
