@@ -196,6 +196,24 @@ std::span<const ConformanceCase> conformanceCases()
          "select count(*) from kavra_fis.empresa where rownum <= 1", "1"},
         {"functions 18: ROWNUM in the select list",
          "select rownum, uf from (select uf from kavra_fis.empresa order by uf)", "1|RJ;2|SP"},
+        {"functions 19: DECODE of a text column",
+         "select decode(uf, 'SP', 'Paulista', 'RJ', 'Fluminense', 'outro') from kavra_fis.empresa order by "
+         "codigo_empresa",
+         "Paulista;Fluminense"},
+        {"functions 20: DECODE of a number column",
+         "select decode(codigo_empresa, 1, 'um', 2, 'dois') from "
+         "kavra_fis.empresa order by codigo_empresa",
+         "um;dois"},
+        {"functions 21: DECODE converts a text column to the searches' number",
+         "select decode(codigo_equipe_venda, 10, 'dez', 'outra') from kavra_ven.equipe_venda "
+         "where id_equipe_venda < 3 order by id_equipe_venda",
+         "dez;outra"},
+        {"functions 22: DECODE of text that is not a number against numbers",
+         "select decode(codigo_equipe_venda, 10, 'dez', 'outra') from kavra_ven.equipe_venda", "ORA-01722"},
+        {"functions 23: DECODE finds NULL",
+         "select decode(cidade, null, 'sem cidade', cidade) from "
+         "kavra_fis.empresa order by codigo_empresa",
+         "São Paulo;sem cidade"},
     };
     return cases;
 }

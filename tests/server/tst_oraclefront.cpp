@@ -274,6 +274,8 @@ void tst_OracleFront::boundValues_data()
         << "select nvl(:v, 'nulo') from dual" << QVariant(QStringLiteral("")) << "nulo";
     QTest::newRow("repeated name takes one value")
         << "select decode(:v, 0, 'todos', :V) from dual" << QVariant(7.0) << "7";
+    QTest::newRow("text zero chooses all, as a number")
+        << "select decode(:v, 0, 'todos', :v) from dual" << QVariant(QStringLiteral("0")) << "todos";
     QTest::newRow("float zero chooses all")
         << "select decode(:v, 0, 'todos', :v) from dual" << QVariant(0.0) << "todos";
     QTest::newRow("date parameter compares with date column")
