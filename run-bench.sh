@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (not the tests), makes the benchmark databases when missing
 # (build/bench-data) and runs the benchmarks.
-# Each benchmark prints its figures and the ratio to a baseline measured in the same run; the
-# end of the run gathers them into one summary table (also kept in build/bench-data/summary.txt).
+# Each benchmark runs every case three times (start-up: seven) and prints the medians and their
+# ratio to a baseline measured in the same run, on wall and on CPU time; the end of the run
+# gathers them into one summary table (also kept in build/bench-data/summary.txt).
 #
 #   VEN111_BENCH_SCALES="10 100 1000"       demo database scales of the statement benchmark
 #   VEN111_BENCH_ROWS="10000 100000 1000000" report sizes of the engine benchmark
@@ -78,4 +79,9 @@ run "5. Start-up through the host's code: session, module, DBSync, report window
   echo "| Measure | This system | Baseline | Ratio | Target |"
   echo "|---|---|---|---|---|"
   grep '^SUMMARY|' "$log" | sed 's/^SUMMARY//; s/|/ | /g; s/$/ |/; s/^ //; s/  */ /g'
+  echo
+  echo "Times, rates and memory are medians over the runs each measure names, every run in the same"
+  echo "process for the statement and in a fresh process otherwise; ratios are taken on the medians,"
+  echo "on wall time and on CPU time (user + system, all threads) where both are given. Sizes and"
+  echo "counts are the same in every run."
 } | tee "$data/summary.txt"

@@ -197,15 +197,17 @@ int runEngine(qint64 rows, const QString &file)
     SyntheticReport synthetic(rows);
     QElapsedTimer timer;
     timer.start();
+    const double cpu = bench::cpuSeconds();
     const auto pages = synthetic.report.generate();
     const double generated = timer.nsecsElapsed() / 1e9;
     const long rssGenerated = bench::currentRssKb();
     report::PdfDevice::write(*pages, file);
     const double total = timer.nsecsElapsed() / 1e9;
+    const double cpuTotal = bench::cpuSeconds() - cpu;
     const ItemCounts counts = countItems(*pages);
-    std::printf("seconds=%.3f generate_seconds=%.3f pages=%d texts=%lld lines=%lld rss_after_generate_kb=%ld "
-                "bytes=%lld temporary_bytes=%lld\n",
-                total, generated, pages->pageCount(), counts.texts, counts.lines, rssGenerated,
+    std::printf("seconds=%.3f cpu_seconds=%.3f generate_seconds=%.3f pages=%d texts=%lld lines=%lld "
+                "rss_after_generate_kb=%ld bytes=%lld temporary_bytes=%lld\n",
+                total, cpuTotal, generated, pages->pageCount(), counts.texts, counts.lines, rssGenerated,
                 QFileInfo(file).size(), pages->storedBytes());
     return 0;
 }
@@ -256,6 +258,7 @@ int runRaw(qint64 rows, const QString &file)
 
     QElapsedTimer timer;
     timer.start();
+    const double cpu = bench::cpuSeconds();
     QPdfWriter writer(file);
     writer.setResolution(1200);
     writer.setCreator(QStringLiteral("VEN111"));
@@ -387,8 +390,8 @@ int runRaw(qint64 rows, const QString &file)
     pageFooter();
     painter.end();
     const double total = timer.nsecsElapsed() / 1e9;
-    std::printf("seconds=%.3f pages=%d texts=%lld lines=%lld bytes=%lld\n", total, pages, texts, lines,
-                QFileInfo(file).size());
+    std::printf("seconds=%.3f cpu_seconds=%.3f pages=%d texts=%lld lines=%lld bytes=%lld\n", total,
+                bench::cpuSeconds() - cpu, pages, texts, lines, QFileInfo(file).size());
     return 0;
 }
 
@@ -440,21 +443,16 @@ int runPreview(qint64 rows)
     return 0;
 }
 
-double figure(const QHash<QString, QString> &f, const char *key)
+// A case run bench::Runs times; the benchmark stops when one run fails.
+bench::RepeatedRun runCase(const QString &self, const QString &kind, qint64 rows, const QString &file)
 {
-    return f.value(QString::fromLatin1(key)).toDouble();
-}
-
-bench::ChildRun runCase(const QString &self, const QString &kind, qint64 rows, const QString &file)
-{
-    bench::ChildRun run =
-        bench::runChild(self, {QStringLiteral("--case"), kind, QString::number(rows), file});
-    if (run.exitCode != 0) {
+    bench::RepeatedRun runs;
+    if (!runs.run(self, {QStringLiteral("--case"), kind, QString::number(rows), file})) {
         std::fprintf(stderr, "bench_reportpdf: the %s case with %lld rows failed (exit %d)\n",
-                     qPrintable(kind), rows, run.exitCode);
+                     qPrintable(kind), rows, runs.exitCode());
         std::exit(1);
     }
-    return run;
+    return runs;
 }
 
 } // namespace
@@ -492,53 +490,61 @@ int main(int argc, char *argv[])
     const QString dir = QDir::tempPath() + QStringLiteral("/ven111-bench-pdf");
     QDir().mkpath(dir);
 
-    std::printf("%9s %7s | %9s %9s %8s %9s | %9s %9s %8s %9s | %6s %6s\n", "rows", "pages", "engine s",
-                "rows/s", "peak MB", "PDF MB", "raw s", "rows/s", "peak MB", "PDF MB", "speed", "size");
+    std::printf("%9s %7s | %8s %8s %9s %7s %8s | %8s %8s %9s %7s %8s | %6s %6s %6s\n", "rows", "pages",
+                "engine s", "cpu s", "rows/s", "peak MB", "PDF MB", "raw s", "cpu s", "rows/s", "peak MB",
+                "PDF MB", "speed", "cpu", "size");
     struct Result
     {
         qint64 rows;
-        double engineSeconds, rawSeconds, enginePeakMb, rawPeakMb, engineBytes, rawBytes;
+        bool withRaw;
+        double engineSeconds, engineCpu, rawSeconds, rawCpu, enginePeakMb, rawPeakMb, engineBytes, rawBytes,
+            temporaryMb;
     };
     std::vector<Result> results;
+    const auto key = [](const char *k) { return QString::fromLatin1(k); };
     for (qint64 rows : sizes) {
         const QString engineFile = dir + QStringLiteral("/engine-%1.pdf").arg(rows);
         const QString rawFile = dir + QStringLiteral("/raw-%1.pdf").arg(rows);
-        const bench::ChildRun engine = runCase(self, QStringLiteral("engine"), rows, engineFile);
+        const bench::RepeatedRun engine = runCase(self, QStringLiteral("engine"), rows, engineFile);
         // The baseline's figures grow in proportion to the rows; beyond the size the targets
         // compare against it is left out to keep the whole run short.
         const bool withRaw = rows <= rawLimit;
-        const bench::ChildRun raw =
-            withRaw ? runCase(self, QStringLiteral("raw"), rows, rawFile) : bench::ChildRun{};
-        const auto e = bench::parseFigures(engine.output);
-        const auto r = bench::parseFigures(raw.output);
-        const Result result{rows,
-                            figure(e, "seconds"),
-                            figure(r, "seconds"),
-                            engine.peakRssKb / 1024.0,
-                            raw.peakRssKb / 1024.0,
-                            figure(e, "bytes"),
-                            figure(r, "bytes")};
-        results.push_back(result);
-        const double engineRate = rows / result.engineSeconds, rawRate = rows / result.rawSeconds;
+        const bench::RepeatedRun raw =
+            withRaw ? runCase(self, QStringLiteral("raw"), rows, rawFile) : bench::RepeatedRun{};
+        const Result r{rows,
+                       withRaw,
+                       engine.median(key("seconds")),
+                       engine.median(key("cpu_seconds")),
+                       raw.median(key("seconds")),
+                       raw.median(key("cpu_seconds")),
+                       engine.peakMb(),
+                       raw.peakMb(),
+                       engine.median(key("bytes")),
+                       raw.median(key("bytes")),
+                       engine.median(key("temporary_bytes")) / 1048576};
+        results.push_back(r);
         if (withRaw)
-            std::printf("%9lld %7d | %9.2f %9.0f %8.1f %9.1f | %9.2f %9.0f %8.1f %9.1f | %5.2fx %5.2fx\n",
-                        rows, int(figure(e, "pages")), result.engineSeconds, engineRate, result.enginePeakMb,
-                        result.engineBytes / 1048576, result.rawSeconds, rawRate, result.rawPeakMb,
-                        result.rawBytes / 1048576, engineRate / rawRate,
-                        result.engineBytes / result.rawBytes);
+            std::printf("%9lld %7d | %8.2f %8.2f %9.0f %7.1f %8.1f | %8.2f %8.2f %9.0f %7.1f %8.1f | %5.2fx "
+                        "%5.2fx %5.2fx\n",
+                        rows, int(engine.median(key("pages"))), r.engineSeconds, r.engineCpu,
+                        rows / r.engineSeconds, r.enginePeakMb, r.engineBytes / 1048576, r.rawSeconds,
+                        r.rawCpu, rows / r.rawSeconds, r.rawPeakMb, r.rawBytes / 1048576,
+                        r.rawSeconds / r.engineSeconds, r.rawCpu / r.engineCpu, r.engineBytes / r.rawBytes);
         else
-            std::printf("%9lld %7d | %9.2f %9.0f %8.1f %9.1f | %9s %9s %8s %9s | %6s %6s\n", rows,
-                        int(figure(e, "pages")), result.engineSeconds, engineRate, result.enginePeakMb,
-                        result.engineBytes / 1048576, "-", "-", "-", "-", "-", "-");
+            std::printf("%9lld %7d | %8.2f %8.2f %9.0f %7.1f %8.1f | %8s %8s %9s %7s %8s | %6s %6s %6s\n",
+                        rows, int(engine.median(key("pages"))), r.engineSeconds, r.engineCpu,
+                        rows / r.engineSeconds, r.enginePeakMb, r.engineBytes / 1048576, "-", "-", "-", "-",
+                        "-", "-", "-", "-");
         std::printf(
-            "%9s engine: generate %.2f s, PDF %.2f s, %lld texts, %lld lines, RSS after generating %.1f MB, "
-            "pages in the temporary file %.1f MB",
-            "", figure(e, "generate_seconds"), result.engineSeconds - figure(e, "generate_seconds"),
-            qint64(figure(e, "texts")), qint64(figure(e, "lines")), figure(e, "rss_after_generate_kb") / 1024,
-            figure(e, "temporary_bytes") / 1048576);
+            "%9s engine: generate %.2f s, PDF %.2f s, %lld texts, %lld lines, RSS after generating %.1f "
+            "MB, pages in the temporary file %.1f MB (%.0f bytes a row)",
+            "", engine.median(key("generate_seconds")),
+            r.engineSeconds - engine.median(key("generate_seconds")), qint64(engine.median(key("texts"))),
+            qint64(engine.median(key("lines"))), engine.median(key("rss_after_generate_kb")) / 1024,
+            r.temporaryMb, r.temporaryMb * 1048576 / double(rows));
         if (withRaw)
-            std::printf("; baseline: %lld texts, %lld lines", qint64(figure(r, "texts")),
-                        qint64(figure(r, "lines")));
+            std::printf("; baseline: %lld texts, %lld lines", qint64(raw.median(key("texts"))),
+                        qint64(raw.median(key("lines"))));
         std::printf("\n");
         QFile::remove(engineFile);
         QFile::remove(rawFile);
@@ -549,39 +555,55 @@ int main(int argc, char *argv[])
     for (qint64 s : sizes)
         if (s <= 100000)
             previewRows = std::max(previewRows, s);
-    const bench::ChildRun preview =
+    const bench::RepeatedRun preview =
         runCase(self, QStringLiteral("preview"), previewRows, QStringLiteral("-"));
-    const auto p = bench::parseFigures(preview.output);
-    std::printf(
-        "\npreview of %lld rows (%d pages): generated in %.2f s, first page painted at %.2f s, last page at "
-        "%.2f s, peak %.1f MB\n",
-        previewRows, int(figure(p, "pages")), figure(p, "generate_seconds"), figure(p, "first_page_seconds"),
-        figure(p, "last_page_seconds"), preview.peakRssKb / 1024.0);
+    std::printf("\npreview of %lld rows (%d pages): generated in %.2f s, first page painted at %.2f s, last "
+                "page at %.2f s, peak %.1f MB\n",
+                previewRows, int(preview.median(key("pages"))), preview.median(key("generate_seconds")),
+                preview.median(key("first_page_seconds")), preview.median(key("last_page_seconds")),
+                preview.peakMb());
+    std::printf("(every figure is the median of %d runs, each in a fresh process; s are wall time, cpu s the "
+                "process's user + system time over the same span; speed and cpu: the engine's rate over the "
+                "baseline's)\n",
+                bench::Runs);
 
     // Lines for the summary table of run-bench.sh: measure|figure|baseline|ratio|target.
+    // The engine against its baseline at 100,000 rows, or at the largest size measured with it.
+    const Result *compared = nullptr;
     for (const Result &r : results)
-        if (r.rows <= rawLimit && (r.rows == 100000 || &r == &results.back()))
-            std::printf("SUMMARY|Engine to PDF, %lld rows|%.0f rows/s, %.0f MB, PDF %.1f MB|%.0f rows/s, "
-                        "%.0f MB, PDF "
-                        "%.1f MB|%.2fx speed, %.2fx size|>=0.7x speed, <=1.3x size%s\n",
-                        r.rows, r.rows / r.engineSeconds, r.enginePeakMb, r.engineBytes / 1048576,
-                        r.rows / r.rawSeconds, r.rawPeakMb, r.rawBytes / 1048576,
-                        r.rawSeconds / r.engineSeconds, r.engineBytes / r.rawBytes,
-                        r.rows == 100000 ? ", <150 MB" : "");
-    for (size_t i = 1; i < results.size(); ++i)
-        std::printf("SUMMARY|Engine growth %lld -> %lld rows|%.1fx time, %.2fx memory|%s|-|<=11x time "
-                    "per 10x rows%s\n",
-                    results[i - 1].rows, results[i].rows,
-                    results[i].engineSeconds / results[i - 1].engineSeconds,
-                    results[i].enginePeakMb / results[i - 1].enginePeakMb,
-                    results[i].rows <= rawLimit
-                        ? qPrintable(QStringLiteral("%1x time")
-                                         .arg(results[i].rawSeconds / results[i - 1].rawSeconds, 0, 'f', 1))
-                        : "-",
-                    results[i].rows == 1000000 ? ", <=1.5x memory" : "");
+        if (r.withRaw && !(compared && compared->rows == 100000))
+            compared = &r;
+    if (compared) {
+        const Result &r = *compared;
+        std::printf(
+            "SUMMARY|Engine to PDF, %lld rows (medians of %d)|%.0f rows/s, CPU %.2f s, %.0f MB, PDF "
+            "%.1f MB|%.0f rows/s, CPU %.2f s, %.0f MB, PDF %.1f MB (QPdfWriter alone)|%.2fx wall, %.2fx "
+            "CPU; %.2fx size|>=1.0x speed, <=1.3x size%s\n",
+            r.rows, bench::Runs, r.rows / r.engineSeconds, r.engineCpu, r.enginePeakMb,
+            r.engineBytes / 1048576, r.rows / r.rawSeconds, r.rawCpu, r.rawPeakMb, r.rawBytes / 1048576,
+            r.rawSeconds / r.engineSeconds, r.rawCpu / r.engineCpu, r.engineBytes / r.rawBytes,
+            r.rows == 100000 ? ", <150 MB" : "");
+    }
+    for (size_t i = 1; i < results.size(); ++i) {
+        const Result &a = results[i - 1], &b = results[i];
+        const QString baseline = b.withRaw ? QStringLiteral("%1x time (CPU %2x)")
+                                                 .arg(b.rawSeconds / a.rawSeconds, 0, 'f', 1)
+                                                 .arg(b.rawCpu / a.rawCpu, 0, 'f', 1)
+                                           : QStringLiteral("-");
+        std::printf("SUMMARY|Engine growth %lld -> %lld rows (medians of %d)|%.1fx time (CPU %.1fx), %.2fx "
+                    "memory (%.0f MB)|%s|-|<=11x time per 10x rows%s\n",
+                    a.rows, b.rows, bench::Runs, b.engineSeconds / a.engineSeconds, b.engineCpu / a.engineCpu,
+                    b.enginePeakMb / a.enginePeakMb, b.enginePeakMb, qPrintable(baseline),
+                    b.rows == 1000000 ? ", <=1.5x memory" : "");
+    }
+    const Result &largest = results.back();
+    std::printf("SUMMARY|Page file, %lld rows|%.0f MB (%.0f bytes a row)|-|-|%s\n", largest.rows,
+                largest.temporaryMb, largest.temporaryMb * 1048576 / double(largest.rows),
+                largest.rows == 1000000 ? "<=300 MB" : "<=300 bytes a row");
     std::printf(
-        "SUMMARY|Preview, %lld rows|first page %.2f s, last %.2f s, %.0f MB|-|-|first page <0.5 s, <300 MB\n",
-        previewRows, figure(p, "first_page_seconds"), figure(p, "last_page_seconds"),
-        preview.peakRssKb / 1024.0);
+        "SUMMARY|Preview, %lld rows (medians of %d)|first page %.2f s, last %.2f s, %.0f MB|-|-|first "
+        "page <0.5 s, <300 MB\n",
+        previewRows, bench::Runs, preview.median(key("first_page_seconds")),
+        preview.median(key("last_page_seconds")), preview.peakMb());
     return 0;
 }

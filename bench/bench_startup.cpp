@@ -119,8 +119,8 @@ int main(int argc, char *argv[])
         runs, bench::median(app_), bench::median(connected), bench::median(loaded), bench::median(synced), m,
         bench::median(process), peakKb / 1024.0);
     std::printf("load + DBSync + window: %.0f ms\n", fromLoad);
-    std::printf(
-        "SUMMARY|Start-up to filled window|%.0f ms from main(), %.0f ms from module load|-|-|<300 ms\n", m,
-        fromLoad);
+    std::printf("SUMMARY|Start-up to filled window (median of %d)|%.0f ms from main(), %.0f ms from module "
+                "load|-|-|<300 ms\n",
+                runs, m, fromLoad);
     return 0;
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The commission report's statements through the module's data layer (Oracle SQL, embedded
 // server, cached query) against the same work written in SQLite's dialect and run with the
-// sqlite3 C API on the same file. Prints times, rows and the ratio per database given.
+// sqlite3 C API on the same file. Prints times, rows and the ratio per database given, and
+// checks that both sides return the same values: the grand total of every column.
 #include "benchsupport.h"
 
 #include "front/catalog.h"
@@ -13,6 +14,7 @@
 #include "sqlite/sessionstate.h"
 #include "ven111statements.h"
 
+#include "core/sum.h"
 #include "db/database.h"
 #include "db/query.h"
 
@@ -89,12 +91,55 @@ SELECT CODIGO_EQUIPE_VENDA, CODIGO_EQUIPE_VENDA, DESCRICAO_EQUIPE_VENDA, CODIGO_
   FROM z ORDER BY CAST(CODIGO_EQUIPE_VENDA AS REAL), CODIGO_REPRESENTANTE, NUMERO_TABELA
 )";
 
+// The grand total of every column of a result: numbers added up (compensated), texts as an
+// order-free checksum of their UTF-8 bytes, so that any value that differs shows.
+struct Totals
+{
+    std::vector<core::Sum> numbers;
+    std::vector<size_t> texts;
+    std::vector<bool> numeric;
+
+    explicit Totals(const std::vector<bool> &numericColumns = {})
+        : numbers(numericColumns.size()), texts(numericColumns.size()), numeric(numericColumns)
+    {
+    }
+    void addNumber(size_t column, double value) { numbers[column].add(value); }
+    void addText(size_t column, const char *utf8, size_t size)
+    {
+        texts[column] += qHashBits(utf8, size, 0x5eed);
+    }
+};
+
 struct Measure
 {
     double ms;
     double cpuMs;
     int rows;
+    Totals totals;
 };
+
+// Half the smallest unit the report prints (thousandths of a quantity): two totals of the
+// same values may part by the rounding of binary against exact decimal sums, never by more.
+constexpr double TotalTolerance = 0.0005;
+
+// The columns whose totals differ, as "NAME: front / baseline"; empty when all agree.
+QStringList differences(const Totals &front, const Totals &base, const QStringList &names)
+{
+    QStringList found;
+    for (size_t c = 0; c < front.numeric.size(); ++c) {
+        if (front.numeric[c]) {
+            const double a = front.numbers[c].value(), b = base.numbers[c].value();
+            if (std::fabs(a - b) > TotalTolerance)
+                found << QStringLiteral("%1: %2 / %3")
+                             .arg(names.value(qsizetype(c)))
+                             .arg(a, 0, 'f', 4)
+                             .arg(b, 0, 'f', 4);
+        } else if (front.texts[c] != base.texts[c]) {
+            found << QStringLiteral("%1: texts differ").arg(names.value(qsizetype(c)));
+        }
+    }
+    return found;
+}
 
 using bench::median;
 
@@ -149,7 +194,10 @@ sqlite3 *openBaseline(const QString &file)
     return db;
 }
 
-Measure baseline(sqlite3 *db, const QDate &first, const QDate &last, const QByteArray &user)
+// The baseline reads every value of every row, as the data layer does into its cache, and
+// adds it to its column's total.
+Measure baseline(sqlite3 *db, const QDate &first, const QDate &last, const QByteArray &user,
+                 const std::vector<bool> &numeric)
 {
     const QByteArray from = server::dateToStorage(first.startOfDay()).toUtf8();
     const QByteArray to = server::dateToStorage(last.startOfDay()).toUtf8();
@@ -159,13 +207,52 @@ Measure baseline(sqlite3 *db, const QDate &first, const QDate &last, const QByte
     const double cpu = bench::cpuSeconds();
     sqlite3_stmt *stmt = prepare(db, baselineDetail);
     bindFilters(stmt, from, to, user);
+    Totals totals(numeric);
     int rows = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW)
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
         ++rows;
+        for (size_t c = 0; c < numeric.size(); ++c) {
+            if (numeric[c]) {
+                totals.addNumber(c, sqlite3_column_double(stmt, int(c)));
+            } else {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, int(c)));
+                totals.addText(c, text ? text : "", size_t(sqlite3_column_bytes(stmt, int(c))));
+            }
+        }
+    }
     const double ms = timer.nsecsElapsed() / 1e6;
     const double cpuMs = (bench::cpuSeconds() - cpu) * 1000;
     sqlite3_finalize(stmt);
-    return {ms, cpuMs, rows};
+    return {ms, cpuMs, rows, std::move(totals)};
+}
+
+// Which columns of an open query hold numbers.
+std::vector<bool> numericColumns(db::Query &query)
+{
+    std::vector<bool> numeric;
+    for (int c = 0; c < query.fieldCount(); ++c) {
+        const db::FieldType type = query.field(c).type();
+        numeric.push_back(type == db::FieldType::Float || type == db::FieldType::Integer ||
+                          type == db::FieldType::Bcd);
+    }
+    return numeric;
+}
+
+// The totals of the rows an open query holds.
+Totals totalsOf(db::Query &query)
+{
+    Totals totals(numericColumns(query));
+    for (query.first(); !query.eof(); query.next()) {
+        for (int c = 0; c < query.fieldCount(); ++c) {
+            if (totals.numeric[size_t(c)]) {
+                totals.addNumber(size_t(c), query.field(c).asFloat());
+            } else {
+                const QByteArray text = query.field(c).asString().toUtf8();
+                totals.addText(size_t(c), text.constData(), size_t(text.size()));
+            }
+        }
+    }
+    return totals;
 }
 
 Measure viaDataLayer(db::Query &query, const QStringList &sql, const QDate &first, const QDate &last)
@@ -181,7 +268,7 @@ Measure viaDataLayer(db::Query &query, const QStringList &sql, const QDate &firs
     timer.start();
     const double cpu = bench::cpuSeconds();
     query.open();
-    return {timer.nsecsElapsed() / 1e6, (bench::cpuSeconds() - cpu) * 1000, query.recordCount()};
+    return {timer.nsecsElapsed() / 1e6, (bench::cpuSeconds() - cpu) * 1000, query.recordCount(), Totals()};
 }
 
 // The detail statement as the server translates it, and SQLite's plan for it and for the
@@ -227,14 +314,15 @@ int main(int argc, char *argv[])
         return 2;
     }
     server::EmbeddedDriver::install();
-    constexpr int runs = 5;
-    std::printf("%-16s %9s %8s %9s %9s %9s %9s %7s %6s %9s\n", "database", "items", "rows in", "front ms",
-                "cpu ms", "sqlite ms", "cpu ms", "ratio", "rows", "summ. ms");
+    constexpr int runs = bench::Runs;
+    std::printf("%-16s %9s %8s %9s %9s %9s %9s %7s %7s %6s %9s\n", "database", "items", "rows in", "front ms",
+                "cpu ms", "sqlite ms", "cpu ms", "ratio", "cpu", "rows", "summ. ms");
     struct Result
     {
         QString name;
         qint64 items, in;
-        double front, base;
+        double front, frontCpu, base, baseCpu;
+        int columns;
     };
     std::vector<Result> results;
     for (const QString &file : files) {
@@ -258,36 +346,63 @@ int main(int argc, char *argv[])
         const QDate last = query.field(1).asDateTime().date();
         const QDate first = last.addMonths(-1);
         const qint64 in = rowsIn(file, first, last, QByteArrayLiteral("DEMO"));
+        const QString name = QFileInfo(file).completeBaseName();
 
         sqlite3 *baseDb = openBaseline(file);
         std::vector<double> front, frontCpu, base, baseCpu, summary;
-        int rowsOut = 0, baseRows = 0;
+        Totals frontTotals;
+        QStringList columns;
+        int rowsOut = 0;
         for (int i = 0; i < runs; ++i) {
             const Measure f = viaDataLayer(query, ven111::qRelatorioSql(), first, last);
-            const Measure b = baseline(baseDb, first, last, QByteArrayLiteral("DEMO"));
+            if (i == 0) {
+                frontTotals = totalsOf(query);
+                for (int c = 0; c < query.fieldCount(); ++c)
+                    columns << query.field(c).fieldName();
+            }
+            const Measure b = baseline(baseDb, first, last, QByteArrayLiteral("DEMO"), frontTotals.numeric);
             front.push_back(f.ms);
             frontCpu.push_back(f.cpuMs);
             base.push_back(b.ms);
             baseCpu.push_back(b.cpuMs);
             rowsOut = f.rows;
-            baseRows = b.rows;
+            if (f.rows != b.rows) {
+                std::fprintf(stderr, "%s: the baseline returned %d rows, the report statement %d\n",
+                             qPrintable(file), b.rows, f.rows);
+                return 1;
+            }
+            const QStringList differ = differences(frontTotals, b.totals, columns);
+            if (!differ.isEmpty()) {
+                std::fprintf(stderr,
+                             "%s: the report statement's column totals differ from the baseline's "
+                             "(report / baseline): %s\n",
+                             qPrintable(file), qPrintable(differ.join(QStringLiteral("; "))));
+                return 1;
+            }
             summary.push_back(viaDataLayer(query, ven111::qResumoSql(), first, last).ms);
         }
         sqlite3_close(baseDb);
-        if (rowsOut != baseRows) {
-            std::fprintf(stderr, "%s: the baseline returned %d rows, the report statement %d\n",
-                         qPrintable(file), baseRows, rowsOut);
-            return 1;
+        std::printf("%-16s %9lld %8lld %9.1f %9.1f %9.1f %9.1f %6.2fx %6.2fx %6d %9.1f\n", qPrintable(name),
+                    items, in, median(front), median(frontCpu), median(base), median(baseCpu),
+                    median(front) / median(base), median(frontCpu) / median(baseCpu), rowsOut,
+                    median(summary));
+        QStringList numbers;
+        for (size_t c = 0; c < frontTotals.numeric.size(); ++c) {
+            if (frontTotals.numeric[c])
+                numbers << QStringLiteral("%1 %2")
+                               .arg(columns.value(qsizetype(c)))
+                               .arg(frontTotals.numbers[c].value(), 0, 'f', 3);
         }
-        const QString name = QFileInfo(file).completeBaseName();
-        std::printf("%-16s %9lld %8lld %9.1f %9.1f %9.1f %9.1f %6.2fx %6d %9.1f\n", qPrintable(name), items,
-                    in, median(front), median(frontCpu), median(base), median(baseCpu),
-                    median(front) / median(base), rowsOut, median(summary));
-        results.push_back({name, items, in, median(front), median(base)});
+        std::printf("%-16s column totals equal to the baseline's in all %zu columns: %s\n", "",
+                    frontTotals.numeric.size(), qPrintable(numbers.join(QStringLiteral(", "))));
+        results.push_back({name, items, in, median(front), median(frontCpu), median(base), median(baseCpu),
+                           int(frontTotals.numeric.size())});
     }
     std::printf(
-        "(medians of %d runs; ms are wall time, cpu ms the process's user + system time; rows in: invoice "
-        "items and receipts of the month before grouping)\n",
+        "(medians of %d runs; ms are wall time, cpu ms the process's user + system time over the same "
+        "span; ratio and cpu: the report statement's time over the baseline's; rows in: invoice items "
+        "and receipts of the month before grouping; the baseline reads every value of every row, as "
+        "the data layer does, and both sides' column totals are compared)\n",
         runs);
     if (results.size() > 1) {
         const Result &a = results.front(), &b = results.back();
@@ -296,8 +411,10 @@ int main(int argc, char *argv[])
                     b.base / a.base);
     }
     for (const Result &r : results)
-        std::printf("SUMMARY|Statement, %s (%lld rows in)|%.0f ms|%.0f ms|%.2fx|<=1.2x%s\n",
-                    qPrintable(r.name), r.in, r.front, r.base, r.front / r.base,
-                    &r == &results.back() ? ", <1000 ms" : "");
+        std::printf(
+            "SUMMARY|Statement, %s (%lld rows in; medians of %d; totals of all %d columns equal)|%.0f ms "
+            "(CPU %.0f ms)|%.0f ms (CPU %.0f ms)|%.2fx wall, %.2fx CPU|<=1.2x%s\n",
+            qPrintable(r.name), r.in, runs, r.columns, r.front, r.frontCpu, r.base, r.baseCpu,
+            r.front / r.base, r.frontCpu / r.baseCpu, &r == &results.back() ? ", <1000 ms" : "");
     return 0;
 }

@@ -2,10 +2,11 @@
 // .xlsx export of a 16-column query through the print form's spreadsheet writer
 // (exporting::XlsxQueryExport, the whole of TF_Print_Form5::exportar_excel2's work but its
 // closing question), against libxlsxwriter writing the same values in a plain loop, in its
-// default mode and in its constant-memory mode. The export writes in constant-memory mode, so
-// the summary's ratio is the one to that baseline. Every case runs in a child process of its
-// own; memory is reported as the peak while exporting and as what the export added to the
-// resident size the open query already had.
+// default mode and in its constant-memory mode. Both sides start from the open query and time
+// reading its fields as well as writing them. The export writes in constant-memory mode, so
+// the summary's ratio is the one to that baseline. Every case runs three times, each in a child
+// process of its own; memory is reported as the peak while exporting and as what the export
+// added to the resident size the open query already had.
 //
 //   bench_xlsxexport DATABASE [ROWS]     makes DATABASE when missing (default 200000 rows)
 //   bench_xlsxexport --case front|lxw|lxw-cm DATABASE FILE
@@ -30,7 +31,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <variant>
 #include <vector>
 
 namespace {
@@ -127,11 +127,12 @@ long startExport(bool &peakReset)
 }
 
 // `rssBefore` from startExport(); the export's peak when it could be counted apart (0 if not).
-void printFigures(double seconds, qint64 rows, int columns, long rssBefore, bool peakReset,
+void printFigures(double seconds, double cpuSeconds, qint64 rows, int columns, long rssBefore, bool peakReset,
                   const QString &file)
 {
-    std::printf("seconds=%.3f rows=%lld columns=%d rss_before_kb=%ld export_peak_kb=%ld bytes=%lld\n",
-                seconds, rows, columns, rssBefore, peakReset ? bench::peakRssKb() : 0L,
+    std::printf("seconds=%.3f cpu_seconds=%.3f rows=%lld columns=%d rss_before_kb=%ld export_peak_kb=%ld "
+                "bytes=%lld\n",
+                seconds, cpuSeconds, rows, columns, rssBefore, peakReset ? bench::peakRssKb() : 0L,
                 QFileInfo(file).size());
 }
 
@@ -146,55 +147,28 @@ int runFront(const QString &database, const QString &file)
     exporting::XlsxQueryExport exporter;
     QElapsedTimer timer;
     timer.start();
+    const double cpu = bench::cpuSeconds();
     exporter.write(query, file);
-    printFigures(timer.nsecsElapsed() / 1e9, query.recordCount(), query.fieldCount(), rssBefore, peakReset,
-                 file);
+    printFigures(timer.nsecsElapsed() / 1e9, bench::cpuSeconds() - cpu, query.recordCount(),
+                 query.fieldCount(), rssBefore, peakReset, file);
     return 0;
 }
 
-// The same values, read from the query beforehand, written in a plain loop.
+// The same values written in a plain loop, read from the open query as they are written:
+// numbers as numbers, dates as dates, the rest as text, as the export decides by field type.
 int runLibxlsxwriter(const QString &database, const QString &file, bool constantMemory)
 {
     server::EmbeddedDriver::install();
-    using Cell = std::variant<double, QByteArray, lxw_datetime>;
-    std::vector<Cell> cells;
-    std::vector<QByteArray> titles;
-    qint64 rows = 0;
-    int columns = 0;
-    {
-        db::Database db;
-        db::Query query;
-        openQuery(db, query, database);
-        rows = query.recordCount();
-        columns = query.fieldCount();
-        for (int c = 0; c < columns; ++c)
-            titles.push_back(query.field(c).displayLabel().toUtf8());
-        cells.reserve(size_t(rows) * size_t(columns));
-        for (query.first(); !query.eof(); query.next())
-            for (int c = 0; c < columns; ++c) {
-                const db::Field &field = query.field(c);
-                switch (field.type()) {
-                case db::FieldType::Float:
-                case db::FieldType::Integer:
-                    cells.emplace_back(field.asFloat());
-                    break;
-                case db::FieldType::DateTime: {
-                    const QDateTime d = field.asDateTime();
-                    cells.emplace_back(lxw_datetime{d.date().year(), d.date().month(), d.date().day(),
-                                                    d.time().hour(), d.time().minute(),
-                                                    double(d.time().second())});
-                    break;
-                }
-                default:
-                    cells.emplace_back(field.asString().toUtf8());
-                    break;
-                }
-            }
-    }
+    db::Database db;
+    db::Query query;
+    openQuery(db, query, database);
+    const qint64 rows = query.recordCount();
+    const int columns = query.fieldCount();
     bool peakReset = false;
     const long rssBefore = startExport(peakReset);
     QElapsedTimer timer;
     timer.start();
+    const double cpu = bench::cpuSeconds();
     lxw_workbook_options options{};
     options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
     const QByteArray tmp = QDir::tempPath().toUtf8();
@@ -205,24 +179,37 @@ int runLibxlsxwriter(const QString &database, const QString &file, bool constant
     lxw_format *dateTime = workbook_add_format(workbook);
     format_set_num_format(dateTime, "dd/mm/yyyy hh:mm:ss");
     for (int c = 0; c < columns; ++c)
-        worksheet_write_string(sheet, 0, lxw_col_t(c), titles[size_t(c)].constData(), nullptr);
-    size_t i = 0;
-    for (qint64 r = 1; r <= rows; ++r)
-        for (int c = 0; c < columns; ++c, ++i) {
-            const Cell &cell = cells[i];
-            if (const double *d = std::get_if<double>(&cell))
-                worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), *d, nullptr);
-            else if (const QByteArray *s = std::get_if<QByteArray>(&cell))
-                worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), s->constData(), nullptr);
-            else
-                worksheet_write_datetime(sheet, lxw_row_t(r), lxw_col_t(c),
-                                         const_cast<lxw_datetime *>(&std::get<lxw_datetime>(cell)), dateTime);
+        worksheet_write_string(sheet, 0, lxw_col_t(c), query.field(c).displayLabel().toUtf8().constData(),
+                               nullptr);
+    lxw_row_t r = 1;
+    for (query.first(); !query.eof(); query.next(), ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const db::Field &field = query.field(c);
+            switch (field.type()) {
+            case db::FieldType::Float:
+            case db::FieldType::Integer:
+                worksheet_write_number(sheet, r, lxw_col_t(c), field.asFloat(), nullptr);
+                break;
+            case db::FieldType::DateTime: {
+                const QDateTime d = field.asDateTime();
+                lxw_datetime when{d.date().year(), d.date().month(),  d.date().day(),
+                                  d.time().hour(), d.time().minute(), double(d.time().second())};
+                worksheet_write_datetime(sheet, r, lxw_col_t(c), &when, dateTime);
+                break;
+            }
+            default:
+                worksheet_write_string(sheet, r, lxw_col_t(c), field.asString().toUtf8().constData(),
+                                       nullptr);
+                break;
+            }
         }
+    }
     if (workbook_close(workbook) != LXW_NO_ERROR) {
         std::fputs("bench_xlsxexport: libxlsxwriter could not write the workbook\n", stderr);
         return 1;
     }
-    printFigures(timer.nsecsElapsed() / 1e9, rows, columns, rssBefore, peakReset, file);
+    printFigures(timer.nsecsElapsed() / 1e9, bench::cpuSeconds() - cpu, rows, columns, rssBefore, peakReset,
+                 file);
     return 0;
 }
 
@@ -267,46 +254,57 @@ int main(int argc, char *argv[])
                           {"lxw-cm", "libxlsxwriter, constant memory"}};
     struct Result
     {
-        double seconds, cellsPerSecond, peakMb, addedMb, fileMb;
+        double seconds, cellsPerSecond, cellsPerCpuSecond, peakMb, addedMb, fileMb;
     };
     std::vector<Result> results;
-    std::printf("%-32s %9s %9s %12s %9s %10s %9s\n", "writer", "rows", "seconds", "cells/s", "peak MB",
-                "added MB", "file MB");
+    std::printf("%-32s %9s %9s %9s %12s %12s %9s %10s %9s\n", "writer", "rows", "seconds", "cpu s", "cells/s",
+                "cells/cpu s", "peak MB", "added MB", "file MB");
     for (const Case &c : cases) {
         const QString file = dir + QStringLiteral("/%1.xlsx").arg(QLatin1String(c.kind));
-        const bench::ChildRun run =
-            bench::runChild(self, {QStringLiteral("--case"), QLatin1String(c.kind), database, file});
-        if (run.exitCode != 0) {
-            std::fprintf(stderr, "bench_xlsxexport: the %s case failed (exit %d)\n", c.kind, run.exitCode);
+        bench::RepeatedRun runs;
+        if (!runs.run(self, {QStringLiteral("--case"), QLatin1String(c.kind), database, file})) {
+            std::fprintf(stderr, "bench_xlsxexport: the %s case failed (exit %d)\n", c.kind, runs.exitCode());
             return 1;
         }
-        const auto f = bench::parseFigures(run.output);
-        const double seconds = f.value(QStringLiteral("seconds")).toDouble();
-        const double cells =
-            f.value(QStringLiteral("rows")).toDouble() * f.value(QStringLiteral("columns")).toDouble();
+        const double seconds = runs.median(QStringLiteral("seconds"));
+        const double cpu = runs.median(QStringLiteral("cpu_seconds"));
+        const double cells = runs.median(QStringLiteral("rows")) * runs.median(QStringLiteral("columns"));
         // The peak of the export alone when the child could count it, else of the whole child.
-        const long exportPeakKb = f.value(QStringLiteral("export_peak_kb")).toLong();
-        const long peakKb = exportPeakKb > 0 ? exportPeakKb : run.peakRssKb;
-        const Result r{seconds, cells / seconds, peakKb / 1024.0,
-                       (peakKb - f.value(QStringLiteral("rss_before_kb")).toLong()) / 1024.0,
-                       f.value(QStringLiteral("bytes")).toDouble() / 1048576};
+        const double exportPeakMb = runs.median(QStringLiteral("export_peak_kb")) / 1024;
+        const double peakMb = exportPeakMb > 0 ? exportPeakMb : runs.peakMb();
+        const Result r{seconds,
+                       cells / seconds,
+                       cells / cpu,
+                       peakMb,
+                       peakMb - runs.median(QStringLiteral("rss_before_kb")) / 1024,
+                       runs.median(QStringLiteral("bytes")) / 1048576};
         results.push_back(r);
-        std::printf("%-32s %9lld %9.2f %12.0f %9.1f %10.1f %9.1f\n", c.label,
-                    f.value(QStringLiteral("rows")).toLongLong(), r.seconds, r.cellsPerSecond, r.peakMb,
-                    r.addedMb, r.fileMb);
+        std::printf("%-32s %9.0f %9.2f %9.2f %12.0f %12.0f %9.1f %10.1f %9.1f\n", c.label,
+                    runs.median(QStringLiteral("rows")), r.seconds, cpu, r.cellsPerSecond,
+                    r.cellsPerCpuSecond, r.peakMb, r.addedMb, r.fileMb);
         QFile::remove(file);
     }
     std::printf(
-        "ratio of cells/s: %.2fx of libxlsxwriter (default mode), %.2fx of its constant-memory mode\n",
-        results[0].cellsPerSecond / results[1].cellsPerSecond,
-        results[0].cellsPerSecond / results[2].cellsPerSecond);
+        "(medians of %d runs, each in a fresh process; seconds are wall time, cpu s the process's user + "
+        "system time over the same span, both threads of the export included)\n",
+        bench::Runs);
     std::printf(
-        "SUMMARY|xlsx export, %lld x 16 cells|%.0f cells/s, +%.0f MB (peak %.0f MB)|%.0f cells/s, +%.0f MB "
-        "(default); %.0f cells/s, +%.0f MB (constant memory)|%.2fx of constant memory (%.2fx of default)|"
-        ">=0.8x same mode, <50 MB\n",
-        rows, results[0].cellsPerSecond, results[0].addedMb, results[0].peakMb, results[1].cellsPerSecond,
-        results[1].addedMb, results[2].cellsPerSecond, results[2].addedMb,
+        "ratio of cells/s: %.2fx of libxlsxwriter (default mode), %.2fx of its constant-memory mode; on "
+        "CPU time %.2fx and %.2fx\n",
+        results[0].cellsPerSecond / results[1].cellsPerSecond,
         results[0].cellsPerSecond / results[2].cellsPerSecond,
+        results[0].cellsPerCpuSecond / results[1].cellsPerCpuSecond,
+        results[0].cellsPerCpuSecond / results[2].cellsPerCpuSecond);
+    std::printf(
+        "SUMMARY|xlsx export, %lld x 16 cells (medians of %d)|%.0f cells/s (%.0f a CPU second), +%.0f MB "
+        "(peak %.0f MB)|%.0f cells/s, +%.0f MB (default); %.0f cells/s (%.0f a CPU second), +%.0f MB "
+        "(constant memory)|%.2fx wall, %.2fx CPU of constant memory (%.2fx wall of default)|>=0.8x same "
+        "mode, <50 MB\n",
+        rows, bench::Runs, results[0].cellsPerSecond, results[0].cellsPerCpuSecond, results[0].addedMb,
+        results[0].peakMb, results[1].cellsPerSecond, results[1].addedMb, results[2].cellsPerSecond,
+        results[2].cellsPerCpuSecond, results[2].addedMb,
+        results[0].cellsPerSecond / results[2].cellsPerSecond,
+        results[0].cellsPerCpuSecond / results[2].cellsPerCpuSecond,
         results[0].cellsPerSecond / results[1].cellsPerSecond);
     return 0;
 }

@@ -121,4 +121,51 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+bool RepeatedRun::run(const QString &program, const QStringList &arguments, int times)
+{
+    m_figures.clear();
+    m_runs.clear();
+    for (int i = 0; i < times; ++i) {
+        ChildRun child = runChild(program, arguments);
+        m_exitCode = child.exitCode;
+        if (child.exitCode != 0)
+            return false;
+        m_figures.push_back(parseFigures(child.output));
+        m_runs.push_back(std::move(child));
+    }
+    return true;
+}
+
+double RepeatedRun::median(const QString &key) const
+{
+    std::vector<double> values;
+    for (const auto &figures : m_figures)
+        values.push_back(figures.value(key).toDouble());
+    return bench::median(values);
+}
+
+double RepeatedRun::peakMb() const
+{
+    std::vector<double> values;
+    for (const ChildRun &run : m_runs)
+        values.push_back(run.peakRssKb / 1024.0);
+    return bench::median(values);
+}
+
+double RepeatedRun::cpuSeconds() const
+{
+    std::vector<double> values;
+    for (const ChildRun &run : m_runs)
+        values.push_back(run.cpuSeconds);
+    return bench::median(values);
+}
+
+double RepeatedRun::wallSeconds() const
+{
+    std::vector<double> values;
+    for (const ChildRun &run : m_runs)
+        values.push_back(run.wallSeconds);
+    return bench::median(values);
+}
+
 } // namespace bench

@@ -36,4 +36,31 @@ double cpuSeconds();
 
 double median(std::vector<double> values);
 
+// Every case of the benchmarks runs this many times; the figures reported are medians.
+constexpr int Runs = 3;
+
+// One case run several times, each in a fresh child process: its figures, medians of them.
+class RepeatedRun
+{
+public:
+    // Runs `program` with `arguments` `times` times; false when a run failed (its exit code in
+    // exitCode()).
+    bool run(const QString &program, const QStringList &arguments, int times = Runs);
+
+    int exitCode() const { return m_exitCode; }
+    int count() const { return int(m_figures.size()); }
+    // The median over the runs of a "key=value" figure the child printed.
+    double median(const QString &key) const;
+    // Medians of the operating system's figures for the whole child: peak resident size in
+    // MB, CPU seconds, wall seconds.
+    double peakMb() const;
+    double cpuSeconds() const;
+    double wallSeconds() const;
+
+private:
+    std::vector<QHash<QString, QString>> m_figures;
+    std::vector<ChildRun> m_runs;
+    int m_exitCode = 0;
+};
+
 } // namespace bench

@@ -76,13 +76,13 @@ QString NomeEmpresa(double codigo)
     return upperAscii(query.fieldByName(QStringLiteral("NOME")).asString());
 }
 
-QImage LogotipoEmpresa()
+namespace {
+
+// The logo read by `query` (one row, column LOGOTIPO), or a null image; never raises.
+QImage logotipo(db::Query &query)
 {
     try {
-        db::Query query;
         query.setDatabaseName(alias());
-        query.setSql(QStringList{QStringLiteral("SELECT LOGOTIPO FROM KAVRA_FIS.EMPRESA"),
-                                 QStringLiteral(" WHERE CODIGO_EMPRESA = KAVRA.PKG_KAVRA.GET_EMPRESA")});
         query.open();
         if (query.isEmpty())
             return {};
@@ -94,6 +94,24 @@ QImage LogotipoEmpresa()
         // A report without a logo is still a report.
         return {};
     }
+}
+
+} // namespace
+
+QImage LogotipoEmpresa()
+{
+    db::Query query;
+    query.setSql(QStringList{QStringLiteral("SELECT LOGOTIPO FROM KAVRA_FIS.EMPRESA"),
+                             QStringLiteral(" WHERE CODIGO_EMPRESA = KAVRA.PKG_KAVRA.GET_EMPRESA")});
+    return logotipo(query);
+}
+
+QImage LogotipoEmpresa(double codigo)
+{
+    db::Query query;
+    query.setSql(QStringLiteral("SELECT LOGOTIPO FROM KAVRA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :empresa"));
+    query.paramByName(QStringLiteral("empresa")).setAsFloat(codigo);
+    return logotipo(query);
 }
 
 QVariant EmpresaAtual()

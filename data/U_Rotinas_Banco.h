@@ -17,6 +17,8 @@ QString NomeEmpresa(double codigo);
 // The current company's logo; a null image when there is none, when it is not a Windows
 // bitmap, or when anything fails. Never raises and never shows anything.
 QImage LogotipoEmpresa();
+// The same for company `codigo`, whatever the session's current company.
+QImage LogotipoEmpresa(double codigo);
 
 // The current company of the server session, as a variant holding an int.
 QVariant EmpresaAtual();

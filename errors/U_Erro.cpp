@@ -10,15 +10,18 @@
 #include "ui/abort.h"
 #include "ui/application.h"
 #include "ui/clipboard.h"
+#include "ui/cursorguard.h"
 #include "ui/messagedialog.h"
 #include "ui/widgets/popupmenu.h"
 #include "ui/widgets/speedbutton.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QScreen>
 
 #include <memory>
 
@@ -159,6 +162,7 @@ TF_Erro::Message TF_Erro::translated(const QString &raw)
         query->setDatabaseName(u"Data_Base"_s);
         query->addSql(u"select kavra.pkg_erro.mensagem_erro(:1) mensagem from dual"_s);
         query->paramByName(u"1"_s).setAsString(raw);
+        const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);
         query->open();
         return {query->fieldByName(u"mensagem"_s).asString(), raw};
     } catch (const std::exception &failure) {
@@ -187,6 +191,12 @@ void TF_Erro::present(const Message &message)
         return;
     }
     Memo1->setFocus();
+    // In the middle of the screen the user works on, every time: a window shown again right
+    // after closing (the next error waiting) keeps no position of its own.
+    const QWidget *active = QApplication::activeWindow();
+    const QScreen *screen = active ? active->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        move(screen->availableGeometry().center() - rect().center());
     exec();
 }
 

@@ -14,6 +14,7 @@
 #include "report/querypipeline.h"
 #include "report/report.h"
 #include "ui/application.h"
+#include "ui/cursorguard.h"
 #include "ui/messagedialog.h"
 #include "ui/widgets/datagrid.h"
 
@@ -42,6 +43,7 @@ void executarBloco(const QStringList &texts)
     query.setDatabaseName(u"Data_Base"_s);
     query.clearSql();
     query.addSql(texts.join(QString()));
+    const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);
     query.execSql();
 }
 
@@ -97,6 +99,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     report::PrinterDevice::install();
 
     // Active as soon as the form exists.
+    const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);
     Q_Inconsistencia->open();
 }
 
@@ -195,6 +198,7 @@ void TF_ProcessarContabilizacaoInconsistencia::resizeEvent(QResizeEvent *event)
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate(QObject *Sender)
 {
     TF_Single_Form5::FormCreate(Sender);
+    const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);
     sEmpresaContabil = NomeEmpresa(EmpresaAtual().toDouble());
     // Both ends are the server's date of today.
     const QDate inicio = DataHoraServidor().date();
@@ -234,8 +238,11 @@ void ProcessarInconsistenciasContabeis(const TJanelaInconsistencias &criarJanela
 
         // Again: the rows the server recorded above.
         db::Query &lista = *window->Q_Inconsistencia;
-        lista.close();
-        lista.open();
+        {
+            const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);
+            lista.close();
+            lista.open();
+        }
         if (!lista.isEmpty()) {
             if (ui::MessageDialog::isNonInteractive())
                 ui::MessageDialog::show(textoDaLista(lista), ui::MessageDialog::Error, ui::MessageDialog::Ok);

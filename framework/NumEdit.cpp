@@ -12,6 +12,9 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QValidator>
+
+#include <algorithm>
 
 namespace {
 
@@ -28,6 +31,46 @@ QChar decimalSeparator()
 {
     return core::formatSettings().decimalSeparator;
 }
+
+// The value is a double, which holds any number of 15 significant digits exactly and shows it
+// again with the same digits; a 16th digit would come back changed (123456789012345678 as
+// 123.456.789.012.346.000). So the box takes no more.
+constexpr int MaxSignificantDigits = 15;
+
+// The digits from the first to the last that is not 0, among those Value() reads: the digits
+// of the text, those after a second decimal separator left out.
+int significantDigits(const QString &text)
+{
+    const QChar separator = decimalSeparator();
+    QString digits;
+    bool hasSeparator = false;
+    for (const QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits += c;
+        else if (c == separator && hasSeparator)
+            break;
+        else if (c == separator)
+            hasSeparator = true;
+    }
+    const auto nonZero = [](QChar c) { return c != QLatin1Char('0'); };
+    const auto first = std::find_if(digits.cbegin(), digits.cend(), nonZero);
+    if (first == digits.cend())
+        return 0;
+    const auto last = std::find_if(digits.crbegin(), digits.crend(), nonZero);
+    return int(std::distance(first, last.base()));
+}
+
+// Refuses any edit (a typed digit, a paste) that would leave more digits than the value holds;
+// the box beeps for it as for any refused key.
+class DigitLimit : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        return significantDigits(input) <= MaxSignificantDigits ? Acceptable : Invalid;
+    }
+};
 
 // The character a key event types, as the filter sees it: Backspace and the clipboard
 // keys as their control characters, other control keys as theirs (refused later), keys that
@@ -53,6 +96,8 @@ QChar typedChar(const QKeyEvent *event)
 TNumEdit::TNumEdit(QWidget *parent) : QLineEdit(parent)
 {
     QLineEdit::setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setValidator(new DigitLimit(this));
+    connect(this, &QLineEdit::inputRejected, this, [this] { beep(); });
 }
 
 void TNumEdit::setAlignment(Qt::Alignment alignment)

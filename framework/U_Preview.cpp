@@ -13,6 +13,7 @@
 
 #include <QGuiApplication>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QShowEvent>
 
 TF_Preview *F_Preview = nullptr;
@@ -254,6 +255,11 @@ void TF_Preview::buildPopupMenu()
 void TF_Preview::Execute(report::Report *Report)
 {
     ppViewer1->setReport(Report);
+    // Centred for when it is restored, placed before it shows: the dialog then does not move
+    // a maximised window to centre it, which a window manager may answer by restoring it
+    // while the window keeps the maximised frame.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     setWindowState(windowState() | Qt::WindowMaximized);
     exec();
 }
@@ -434,16 +440,32 @@ void TF_Preview::Sair1Click(QObject *)
 void TF_Preview::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    layoutChildren();
     if (!event->spontaneous())
         ui::dispatch(this, [this] { FormShow(this); });
 }
 
 void TF_Preview::resizeEvent(QResizeEvent *event)
 {
-    const QSize size = event->size();
+    QDialog::resizeEvent(event);
+    layoutChildren();
+}
+
+void TF_Preview::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        layoutChildren();
+}
+
+// The tool bar on top, the status line at the bottom and the viewer between them, for the
+// size the window has now: on every show, resize and change between maximised and restored,
+// so that no part of the window is left blank whichever comes first.
+void TF_Preview::layoutChildren()
+{
+    const QSize size = this->size();
     ToolBar1->setGeometry(0, 0, size.width(), ToolBarHeight);
     Panel1->setGeometry(0, size.height() - StatusHeight, size.width(), StatusHeight);
     ppViewer1->setGeometry(0, ToolBarHeight, size.width(),
                            std::max(0, size.height() - ToolBarHeight - StatusHeight));
-    QDialog::resizeEvent(event);
 }

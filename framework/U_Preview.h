@@ -89,8 +89,10 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void layoutChildren();
     void buildToolBar();
     void buildPopupMenu();
     QAction *addMenuItem(const QString &name, const QString &caption, const QKeySequence &shortcut,

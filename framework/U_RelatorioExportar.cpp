@@ -9,16 +9,24 @@
 #include "ui/application.h"
 #include "ui/messagedialog.h"
 
+#include <algorithm>
+
 QPointer<TF_RelatorioExportar> F_RelatorioExportar;
 
 namespace {
 
+// A caption that ends at left + width, beside its field; as wide as its text needs (in the
+// form's font), so that no letter is cut.
 QLabel *rotulo(QWidget *form, const char *name, const QString &text, int left, int top, int width)
 {
     auto *label = new QLabel(text, form);
     label->setObjectName(QLatin1String(name));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setGeometry(left, top, width, 13);
+    const QSize needed = label->sizeHint();
+    const int right = left + width;
+    const int fitted = std::max(width, needed.width());
+    const int height = std::max(13, needed.height());
+    label->setGeometry(right - fitted, top + (13 - height) / 2, fitted, height);
     return label;
 }
 

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "batchrun.h"
 
+#include "batchtarget.h"
 #include "modulelibrary.h"
+
+#include "export/exporterror.h"
+#include "export/partialfile.h"
 
 #include "ui/application.h"
 #include "ui/messagedialog.h"
@@ -15,12 +19,9 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
-#include <QTemporaryFile>
 #include <QWidget>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <optional>
 
 namespace host {
 
@@ -67,6 +68,11 @@ int BatchRun::run()
     const QFileInfo pdf(m_options.pdf);
     if (!pdf.absoluteDir().exists()) {
         m_err << "erp-host: a pasta do arquivo PDF não existe: " << pdf.absolutePath() << Qt::endl;
+        return 1;
+    }
+    if (const QString refusal = batchTargetRefusal(pdf.absoluteFilePath(), m_options.databaseFile);
+        !refusal.isEmpty()) {
+        m_err << "erp-host: " << refusal << Qt::endl;
         return 1;
     }
 
@@ -143,14 +149,14 @@ int BatchRun::printReport(QWidget *window, const QString &pdf)
 {
     // The report prints to a file beside the target, which takes the target's place only
     // once it is complete: a failed run leaves whatever was there before.
-    QTemporaryFile partial(pdf + QStringLiteral(".XXXXXX.part"));
-    if (!partial.open()) {
-        m_err << "erp-host: não foi possível criar um arquivo em " << QFileInfo(pdf).absolutePath() << ": "
-              << partial.errorString() << Qt::endl;
+    std::optional<exporting::PartialFile> partial;
+    try {
+        partial.emplace(pdf);
+    } catch (const exporting::ExportError &error) {
+        m_err << "erp-host: " << error.message() << Qt::endl;
         return 1;
     }
-    partial.close();
-    ui::PrintAnswer::setOutputFile(partial.fileName());
+    ui::PrintAnswer::setOutputFile(partial->fileName());
     const auto forget = qScopeGuard([] { ui::PrintAnswer::setOutputFile(QString()); });
 
     window->findChild<QAbstractButton *>(QStringLiteral("B_Imprime"))->click();
@@ -162,21 +168,23 @@ int BatchRun::printReport(QWidget *window, const QString &pdf)
         m_err << "erp-host: o relatório VEN111 não foi impresso; nenhum PDF foi gerado." << Qt::endl;
         return 1;
     }
-    if (!isCompletePdf(partial.fileName())) {
+    if (!isCompletePdf(partial->fileName())) {
         m_err
             << "erp-host: o relatório VEN111 não gerou um PDF completo (disco cheio?); nenhum PDF foi gerado."
             << Qt::endl;
         return 1;
     }
-    partial.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                           QFileDevice::ReadOther);
-    if (::rename(QFile::encodeName(partial.fileName()).constData(), QFile::encodeName(pdf).constData()) !=
-        0) {
-        m_err << "erp-host: não foi possível gravar " << pdf << ": "
-              << QString::fromLocal8Bit(std::strerror(errno)) << Qt::endl;
+    // Asked again: something may have taken the name while the report ran.
+    if (const QString refusal = batchTargetRefusal(pdf, m_options.databaseFile); !refusal.isEmpty()) {
+        m_err << "erp-host: " << refusal << Qt::endl;
         return 1;
     }
-    partial.setAutoRemove(false);
+    try {
+        partial->commit();
+    } catch (const exporting::ExportError &error) {
+        m_err << "erp-host: " << error.message() << Qt::endl;
+        return 1;
+    }
     m_out << "PDF gravado: " << pdf << Qt::endl;
     return 0;
 }

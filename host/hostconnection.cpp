@@ -4,6 +4,8 @@
 #include "core/error.h"
 #include "db/databaseerror.h"
 #include "db/driver.h"
+#include "front/rolepassword.h"
+#include "openfailure.h"
 #include "sqlite/embeddeddriver.h"
 
 #include <QFileInfo>
@@ -12,11 +14,10 @@ namespace host {
 
 namespace {
 
+// A password that isPresentableRolePassword() let through holds no double quote.
 QString quotedIdentifier(const QString &text)
 {
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
 } // namespace
@@ -33,8 +34,12 @@ HostConnection::HostConnection(const Settings &settings)
 
     server::EmbeddedDriver::install();
     const std::shared_ptr<db::Driver> driver = db::DriverRegistry::find(QStringLiteral("ORACLE"));
-    m_connection = driver->connect(
-        {QStringLiteral("SERVER NAME=") + settings.databaseFile, QStringLiteral("USER NAME=") + user});
+    try {
+        m_connection = driver->connect(
+            {QStringLiteral("SERVER NAME=") + settings.databaseFile, QStringLiteral("USER NAME=") + user});
+    } catch (const db::DatabaseError &error) {
+        throw core::Error(openFailureMessage(error, settings.databaseFile));
+    }
 
     const db::ResultSet known = m_connection->execute(
         QStringLiteral("select count(*) N from kavra.usuario where username = :usuario"),
@@ -43,9 +48,15 @@ HostConnection::HostConnection(const Settings &settings)
         throw core::Error(QStringLiteral("Usuário %1 não cadastrado em %2. Cadastre-o com: erpdb user %2 %1")
                               .arg(user, settings.databaseFile));
 
+    // Taken as erpdb role-password took it when it was stored.
+    const QString rolePassword = server::rolePasswordText(settings.rolePassword);
+    if (!server::isPresentableRolePassword(rolePassword))
+        throw core::Error(QStringLiteral("A senha do papel KAVRA_USER não pode conter aspas duplas (\"), e "
+                                         "erpdb role-password não grava uma senha assim. Confira a senha em "
+                                         "ERP_ROLE_PASSWORD ou --role-password-file."));
     QString setRole = QStringLiteral("SET ROLE KAVRA_USER");
-    if (!settings.rolePassword.isEmpty())
-        setRole += QStringLiteral(" IDENTIFIED BY ") + quotedIdentifier(settings.rolePassword);
+    if (!rolePassword.isEmpty())
+        setRole += QStringLiteral(" IDENTIFIED BY ") + quotedIdentifier(rolePassword);
     try {
         m_connection->execute(setRole, {});
     } catch (const db::DatabaseError &error) {
@@ -80,8 +91,8 @@ QList<QPair<QString, QString>> HostConnection::sessionParameters(const Settings 
         {QStringLiteral("SERVER NAME"), settings.databaseFile},
         {QStringLiteral("USER NAME"), settings.user.trimmed().toUpper()},
     };
-    if (!settings.rolePassword.isEmpty())
-        parameters.append({QStringLiteral("ROLE PASSWORD"), settings.rolePassword});
+    if (const QString password = server::rolePasswordText(settings.rolePassword); !password.isEmpty())
+        parameters.append({QStringLiteral("ROLE PASSWORD"), password});
     return parameters;
 }
 

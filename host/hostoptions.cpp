@@ -3,6 +3,7 @@
 
 #include "core/error.h"
 #include "core/floatformat.h"
+#include "front/rolepassword.h"
 
 #include <QFile>
 
@@ -132,16 +133,13 @@ HostOptionsResult parseHostOptions(const QStringList &arguments)
 QString rolePassword(const HostOptions &options)
 {
     if (options.rolePasswordFile.isEmpty())
-        return qEnvironmentVariable("ERP_ROLE_PASSWORD");
+        return server::rolePasswordText(qEnvironmentVariable("ERP_ROLE_PASSWORD"));
     QFile file(options.rolePasswordFile);
     if (!file.open(QIODevice::ReadOnly))
         throw core::Error(QStringLiteral("Não foi possível ler o arquivo da senha do papel %1: %2")
                               .arg(options.rolePasswordFile, file.errorString()));
     // Only the first line: editors add a line break at the end.
-    QString line = QString::fromUtf8(file.readLine());
-    while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
-        line.chop(1);
-    return line;
+    return server::rolePasswordText(QString::fromUtf8(file.readLine()));
 }
 
 } // namespace host

@@ -43,8 +43,8 @@ HostOptionsResult parseHostOptions(const QStringList &arguments);
 QString hostUsage();
 
 // The role password: the first line of --role-password-file when given, otherwise the
-// environment variable ERP_ROLE_PASSWORD; empty when neither is set. Raises core::Error when
-// the file cannot be read.
+// environment variable ERP_ROLE_PASSWORD, without blanks at either end (as erpdb role-password
+// stores it); empty when neither is set. Raises core::Error when the file cannot be read.
 QString rolePassword(const HostOptions &options);
 
 } // namespace host

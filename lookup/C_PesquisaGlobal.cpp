@@ -88,7 +88,9 @@ void TF_PesquisaGlobal::montaTela()
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameShape(QFrame::StyledPanel);
-    Panel1->setFixedHeight(62);
+    // 62 pixels high at the least; higher when the font in use needs it.
+    Panel1->setMinimumHeight(62);
+    Panel1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *painel = new QVBoxLayout(Panel1);
     painel->setContentsMargins(3, 2, 3, 2);
     painel->setSpacing(2);
@@ -180,6 +182,7 @@ void TF_PesquisaGlobal::DBGrid1DblClick(QObject *)
 void TF_PesquisaGlobal::B_PesquisaClick(QObject *)
 {
     atribuiPadrao();
+    const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);
     Query->close();
     Query->open();
 }
@@ -201,6 +204,7 @@ void TF_PesquisaGlobal::FormShow(QObject *)
         Panel1->setVisible(false);
         DBGrid1->setFocus();
     }
+    const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);
     Query->close();
     Query->open();
 }

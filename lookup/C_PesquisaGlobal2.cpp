@@ -32,7 +32,9 @@ void TF_PesquisaGlobal2::montaTela()
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameShape(QFrame::StyledPanel);
-    Panel1->setFixedHeight(51);
+    // 51 pixels high at the least; higher when the font in use needs it for both rows.
+    Panel1->setMinimumHeight(51);
+    Panel1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *painel = new QVBoxLayout(Panel1);
     painel->setContentsMargins(3, 2, 3, 2);
     painel->setSpacing(1);
@@ -73,7 +75,10 @@ QVariant TF_PesquisaGlobal2::Open(const QString &SQL, int ResultField, int Defau
                                   pgStyle Style)
 {
     TPesquisaSql::monta(*Query, QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"));
-    Query->open();
+    {
+        const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);
+        Query->open();
+    }
 
     // The field list stays whole: a ROWID column is listed and shown like any other.
     if (Style == pgWordSearch) {

@@ -30,11 +30,15 @@ void TF_PesquisaGlobal5::montaTela()
     Query->setAfterOpen([this](db::Query &) { QueryAfterOpen(); });
     B_Localiza = localiza();
 
+    // 54 pixels high at the least, and as high as the three case options stacked need in the
+    // font in use, so that none of them covers another (a larger font, a scaled screen).
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameShape(QFrame::StyledPanel);
-    Panel1->setFixedHeight(54);
+    Panel1->setMinimumHeight(54);
+    Panel1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *painel = new QHBoxLayout(Panel1);
+    painel->setContentsMargins(4, 2, 4, 2);
     auto *caixa = new QVBoxLayout;
     caixa->setSpacing(0);
     caixa->addWidget(RadioMaiuscula);
@@ -73,7 +77,10 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, int Defau
     const QString ordem = TPesquisaSql::aparado(OrderField);
     if (!ordem.isEmpty())
         Query->addSql(QStringLiteral("ORDER BY ") + TPesquisaSql::identificador(ordem));
-    Query->open();
+    {
+        const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);
+        Query->open();
+    }
 
     if (Style == pgWordSearch) {
         B_Localiza->setVisible(true);

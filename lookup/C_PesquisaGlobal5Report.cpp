@@ -202,80 +202,102 @@ bool TF_PesquisaGlobal5Report::comSituacao() const
     return !pnlAtivo->isHidden();
 }
 
+// The active-flag column: named by the caller, or ATIVO when the statement says it. Returns
+// whether it was deduced from the statement rather than named.
+bool TF_PesquisaGlobal5Report::escolheCampoAtivo()
+{
+    const bool ativoDeduzido =
+        m_chamada.nomeCampoAtivo.isEmpty() && m_chamada.Sql.toUpper().contains(campoAtivoPadrao);
+    if (ativoDeduzido)
+        m_chamada.nomeCampoAtivo = campoAtivoPadrao;
+    if (!m_chamada.nomeCampoAtivo.isEmpty() && !nomeSimples(m_chamada.nomeCampoAtivo))
+        throw core::Error(
+            QStringLiteral("Nome de coluna de situação inválido: %1").arg(m_chamada.nomeCampoAtivo));
+    return ativoDeduzido;
+}
+
+// Opens the statement without condition once, to learn its columns. An ATIVO deduced from the
+// statement that the result does not carry as a column (a condition, a longer name) is not
+// taken for the flag: the status line would make every search fail.
+QStringList TF_PesquisaGlobal5Report::abreSemCondicao(bool ativoDeduzido)
+{
+    TPesquisaSql::monta(*Query, aberturaReport, m_chamada.Sql, fechamentoReport);
+    {
+        const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);
+        Query->open();
+    }
+    const QStringList campos = Query->fieldNames();
+    if (ativoDeduzido && !campos.contains(campoAtivoPadrao, Qt::CaseInsensitive))
+        m_chamada.nomeCampoAtivo.clear();
+    pnlAtivo->setVisible(!m_chamada.nomeCampoAtivo.isEmpty());
+    if (comSituacao())
+        cxGrid1DBTableView1->colunas()->vincula(grdAtivo, m_chamada.nomeCampoAtivo);
+    return campos;
+}
+
+// The search columns and the grid's columns, in field order: the active flag is shown in its
+// own column and not searched; in multi-select mode the tick column SEL must be there, has
+// no title and is not searched either. Results of few columns are fitted to their content.
+void TF_PesquisaGlobal5Report::montaColunas(const QStringList &campos)
+{
+    TColunasSelecao *colunas = cxGrid1DBTableView1->colunas();
+    ComboBox1->clear();
+    ComboBox1->addItems(campos);
+    int entradaAtivo = -1;
+    int entradaMarcacao = -1;
+    for (int i = 0; i < campos.size(); ++i) {
+        const QString nome = campos.at(i).toUpper();
+        if (nome == m_chamada.nomeCampoAtivo)
+            entradaAtivo = i;
+        if (multipla() && nome == campoMarcacao)
+            entradaMarcacao = i;
+        colunas->vincula(multipla() ? i : i + 1, campos.at(i));
+    }
+    if (multipla() && entradaMarcacao < 0)
+        throw core::Error(QStringLiteral("A pesquisa de seleção múltipla precisa da coluna SEL"));
+    if (entradaAtivo >= 0) {
+        ComboBox1->removeItem(entradaAtivo);
+        if (entradaMarcacao > entradaAtivo)
+            --entradaMarcacao;
+    }
+    const int visiveis = ComboBox1->count() + (multipla() ? 0 : 1);
+    for (int c = 1; c < TColunasSelecao::quantidade; ++c)
+        cxGrid1DBTableView1->setColumnHidden(c, c >= visiveis || c == grdAtivo);
+
+    if (multipla())
+        colunas->setTitulo(grdColunSelecionado, QString());
+    cxGrid1DBTableView1->setLarguraAutomatica(ComboBox1->count() <= 3);
+    if (entradaMarcacao >= 0)
+        ComboBox1->removeItem(entradaMarcacao);
+}
+
 std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
 {
     try {
         m_chamada = parametrosPesquisa;
-        TColunasSelecao *colunas = cxGrid1DBTableView1->colunas();
 
-        // 1. The tick column and its buttons belong to multi-select mode.
+        // The tick column and its buttons belong to multi-select mode.
         pnlMultiplasSelecao->setVisible(multipla());
         cxGrid1DBTableView1->setColumnHidden(grdColunSelecionado, !multipla());
 
-        // 2. The active-flag column: named by the caller, or ATIVO when the statement says it.
-        //    An ATIVO that the result does not carry as a column (a condition, a longer name)
-        //    is not taken for the flag: the status line would make every search fail.
-        const bool ativoDeduzido =
-            m_chamada.nomeCampoAtivo.isEmpty() && m_chamada.Sql.toUpper().contains(campoAtivoPadrao);
-        if (ativoDeduzido)
-            m_chamada.nomeCampoAtivo = campoAtivoPadrao;
-        if (!m_chamada.nomeCampoAtivo.isEmpty() && !nomeSimples(m_chamada.nomeCampoAtivo))
-            throw core::Error(
-                QStringLiteral("Nome de coluna de situação inválido: %1").arg(m_chamada.nomeCampoAtivo));
-        colunas->desvinculaTodas();
+        const bool ativoDeduzido = escolheCampoAtivo();
+        cxGrid1DBTableView1->colunas()->desvinculaTodas();
+        const QStringList campos = abreSemCondicao(ativoDeduzido);
 
-        // 3. The statement without condition, opened once to learn its columns.
-        TPesquisaSql::monta(*Query, aberturaReport, m_chamada.Sql, fechamentoReport);
-        Query->open();
-        const QStringList campos = Query->fieldNames();
-        if (ativoDeduzido && !campos.contains(campoAtivoPadrao, Qt::CaseInsensitive))
-            m_chamada.nomeCampoAtivo.clear();
-        pnlAtivo->setVisible(!m_chamada.nomeCampoAtivo.isEmpty());
-        if (comSituacao())
-            colunas->vincula(grdAtivo, m_chamada.nomeCampoAtivo);
-
-        // 4. This dialog always searches.
+        // This dialog always searches.
         B_Localiza->setVisible(true);
         Panel1->setVisible(true);
         Pesquisar1->setEnabled(true);
 
-        // 5. to 7. The search columns and the grid's columns, in field order.
-        ComboBox1->clear();
-        ComboBox1->addItems(campos);
-        int entradaAtivo = -1;
-        int entradaMarcacao = -1;
-        for (int i = 0; i < campos.size(); ++i) {
-            const QString nome = campos.at(i).toUpper();
-            if (nome == m_chamada.nomeCampoAtivo)
-                entradaAtivo = i;
-            if (multipla() && nome == campoMarcacao)
-                entradaMarcacao = i;
-            colunas->vincula(multipla() ? i : i + 1, campos.at(i));
-        }
-        if (multipla() && entradaMarcacao < 0)
-            throw core::Error(QStringLiteral("A pesquisa de seleção múltipla precisa da coluna SEL"));
-        if (entradaAtivo >= 0) {
-            ComboBox1->removeItem(entradaAtivo);
-            if (entradaMarcacao > entradaAtivo)
-                --entradaMarcacao;
-        }
-        const int k = ComboBox1->count() + (multipla() ? 0 : 1);
-        for (int c = 1; c < TColunasSelecao::quantidade; ++c)
-            cxGrid1DBTableView1->setColumnHidden(c, c >= k || c == grdAtivo);
+        montaColunas(campos);
 
-        // 8. to 10. The tick column has no title; wide results are fitted to their content.
-        if (multipla())
-            colunas->setTitulo(grdColunSelecionado, QString());
-        cxGrid1DBTableView1->setLarguraAutomatica(ComboBox1->count() <= 3);
-        if (entradaMarcacao >= 0)
-            ComboBox1->removeItem(entradaMarcacao);
-
-        // 11. Preselections.
+        // The caller's preselected search column and operator.
         ComboBox1->setCurrentIndex(m_chamada.DefaultField.toInt() - 1);
         ComboBox2->setCurrentIndex(m_chamada.DefaultOperator.toInt() - 1);
         Tag = 1;
 
-        // 12. and 13.
+        // Shown modally; a confirmed choice returns the chosen keys and forgets the call's
+        // arguments, so that the next caller starts from the defaults.
         std::optional<QStringList> lista;
         if (exec() == QDialog::Accepted) {
             lista = resultado();

@@ -106,6 +106,10 @@ private:
     bool multipla() const { return m_chamada.utilizaMultiplasSelecao; }
     bool comSituacao() const;
     QStringList resultado();
+    // The steps of Open.
+    bool escolheCampoAtivo();
+    QStringList abreSemCondicao(bool ativoDeduzido);
+    void montaColunas(const QStringList &campos);
 
     TParametrosPesquisa m_chamada; // the record as this call read it
 };

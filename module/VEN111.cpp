@@ -99,6 +99,9 @@ void load()
                 return false;
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(file);
+            // As the PDF device marks its documents: the host recognises its own PDFs by it,
+            // and replaces no other file.
+            printer.setCreator(QStringLiteral("VEN111"));
             return true;
         });
 

@@ -6,10 +6,13 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   clang-format # .ci/run checks that every C++ file is formatted
+  clang libclang-rt-dev # the asan preset: sanitizers and libFuzzer for the fuzz targets
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc
   libsqlite3-dev sqlite3
+  postgresql-15 libpq-dev libqt6sql6-psql # the PostgreSQL backend, its client, and Qt's pass-through driver
   libxlsxwriter-dev
   fonts-liberation
+  fonts-dejavu-core # a font with ligatures: the page painter test shows such text is left to layout
   poppler-utils xvfb python3-openpyxl bsdextrautils
   locales # pt_BR locale source: the workbook test writes numbers under a comma-decimal locale
 )

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "coreexport.h"
+
 #include <QString>
 
 #include <exception>
@@ -9,7 +11,7 @@ namespace core {
 
 // Base of every failure the platform raises. The message is meant for people and is
 // kept as QString; what() gives it in UTF-8 for code that only knows std::exception.
-class Error : public std::exception
+class VEN111_CORE_EXPORT Error : public std::exception
 {
 public:
     explicit Error(QString message);

@@ -242,6 +242,8 @@ public:
     Writer(const Section &s, const FormatSettings &fs, std::string intDigits, std::string fracDigits)
         : m_s(s), m_fs(fs), m_int(std::move(intDigits)), m_frac(std::move(fracDigits))
     {
+        // Digits, a separator for every three, the point and a little text around.
+        m_out.reserve(qsizetype(m_int.size() + m_int.size() / 3 + m_frac.size()) + 8);
     }
 
     QString write(const QString &exponentText)
@@ -390,31 +392,44 @@ bool parseDigits(QStringView text, qsizetype &i)
 
 } // namespace
 
-QString formatFloat(const QString &format, double value, const FormatSettings &fs)
+// The sections of a format, parsed: positive, negative and zero, as far as given.
+struct FloatFormat::Sections
+{
+    QList<Section> parsed;
+};
+
+FloatFormat::FloatFormat(const QString &format) : m_format(format)
+{
+    auto sections = std::make_shared<Sections>();
+    for (const QString &text : splitSections(format))
+        sections->parsed.append(parseSection(text));
+    m_sections = std::move(sections);
+}
+
+QString FloatFormat::apply(double value, const FormatSettings &fs) const
 {
     if (!std::isfinite(value))
         return nonFiniteText(value);
-    const QStringList sections = splitSections(format);
+    if (!m_sections)
+        return floatToStr(value, fs);
+    const QList<Section> &sections = m_sections->parsed;
     const Decimal exact = toDecimal(value);
     const bool negative = value < 0 && !exact.isZero();
 
     // An absent or empty negative or zero section falls back to the positive one.
-    auto pick = [&](int index) {
-        if (index < sections.size()) {
-            Section s = parseSection(sections.at(index));
-            if (!s.isEmpty())
-                return std::pair{s, index};
-        }
-        return std::pair{parseSection(sections.at(0)), 0};
+    auto pick = [&](int index) -> std::pair<const Section *, int> {
+        if (index < sections.size() && !sections.at(index).isEmpty())
+            return {&sections.at(index), index};
+        return {&sections.at(0), 0};
     };
     auto [section, index] = pick(exact.isZero() ? 2 : (negative ? 1 : 0));
-    if (section.isEmpty())
+    if (section->isEmpty())
         return floatToStr(value, fs);
     // More than 18 integer digits cannot be shown in fixed notation: general form instead.
-    if (!section.scientific && exact.exponent > 18)
+    if (!section->scientific && exact.exponent > 18)
         return floatToStr(value, fs);
 
-    Decimal rounded = roundedFor(section, exact);
+    Decimal rounded = roundedFor(*section, exact);
     bool minus = negative && index == 0;
     if (rounded.isZero() && !exact.isZero()) {
         // A value that rounds to zero is zero: zero section, and never "-0,00".
@@ -422,10 +437,15 @@ QString formatFloat(const QString &format, double value, const FormatSettings &f
         rounded = Decimal();
         minus = false;
     }
-    const Item *exponent = exponentOf(section);
+    const Item *exponent = exponentOf(*section);
     const QString text =
-        exponent ? writeScientific(section, rounded, *exponent, fs) : writeFixed(section, rounded, fs);
+        exponent ? writeScientific(*section, rounded, *exponent, fs) : writeFixed(*section, rounded, fs);
     return minus ? QLatin1Char('-') + text : text;
+}
+
+QString formatFloat(const QString &format, double value, const FormatSettings &fs)
+{
+    return FloatFormat(format).apply(value, fs);
 }
 
 QString floatToStr(double value, const FormatSettings &fs)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "coreexport.h"
+
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -12,7 +14,7 @@ namespace core {
 // a FormatSettings of its own. Defaults are Brazilian: ',' decimal, '.' thousands,
 // "dd/mm/yyyy" dates and "hh:nn:ss" times, Portuguese month and day names.
 // Fields beyond the first six feed the less common date tokens ("t", "mmm", "dddd"...).
-struct FormatSettings
+struct VEN111_CORE_EXPORT FormatSettings
 {
     QChar decimalSeparator = QLatin1Char(',');
     QChar thousandSeparator = QLatin1Char('.');
@@ -43,6 +45,6 @@ struct FormatSettings
 
 // The process's settings; changes apply to every later call. Like the platform's globals they
 // belong to the user-interface thread: change them at start-up, not while other threads format.
-FormatSettings &formatSettings();
+VEN111_CORE_EXPORT FormatSettings &formatSettings();
 
 } // namespace core

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "coreexport.h"
+
 namespace core {
 
 // Compensated (Neumaier) sum: adding many amounts does not drift as a plain double sum does.
-class Sum
+class VEN111_CORE_EXPORT Sum
 {
 public:
     void add(double value);

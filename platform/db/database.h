@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "dbexport.h"
+
 #include "db/driver.h"
 #include "db/session.h"
 
@@ -16,7 +18,7 @@ class Query;
 // A database component: the connection behind an alias ("Data_Base"). It either adopts a
 // handle of an open connection of its session (the host's), or connects by itself from its
 // parameter list through the driver named by driverName(), after which afterConnect fires.
-class Database : public QObject
+class VEN111_DB_EXPORT Database : public QObject
 {
     Q_OBJECT
 public:

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "dbexport.h"
+
 #include "core/error.h"
 
 namespace db {
@@ -9,7 +11,7 @@ namespace db {
 // code() is the server's error number (1722 for "ORA-01722: invalid number"), 0 when the
 // failure did not come from a server; serverText() is the server's text unchanged, and empty
 // for a data-layer failure. message() is the server's text, or the data layer's own message.
-class DatabaseError : public core::Error
+class VEN111_DB_EXPORT DatabaseError : public core::Error
 {
 public:
     DatabaseError(int code, const QString &serverText);

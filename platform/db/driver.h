@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "dbexport.h"
+
 #include "db/fieldtype.h"
 
 #include <QHash>
@@ -15,14 +17,14 @@
 namespace db {
 
 // What a statement returns: its columns and, for a query, every row.
-struct ColumnInfo
+struct VEN111_DB_EXPORT ColumnInfo
 {
     QString name; // as the server names the result column
     FieldType type = FieldType::Unknown;
     int size = 0; // declared text length, 0 when unknown
 };
 
-struct ResultSet
+struct VEN111_DB_EXPORT ResultSet
 {
     QList<ColumnInfo> columns;
     QList<QList<QVariant>> rows; // row-major; null QVariant for Null
@@ -33,7 +35,7 @@ struct ResultSet
 using ParamValues = QHash<QString, QVariant>;
 
 // One open connection to a server. Only the driver that made it knows what is behind it.
-class Connection
+class VEN111_DB_EXPORT Connection
 {
 public:
     virtual ~Connection() = default;
@@ -50,7 +52,7 @@ public:
 using ParamList = QStringList;
 
 // Makes connections from a parameter list. Drivers register themselves by name.
-class Driver
+class VEN111_DB_EXPORT Driver
 {
 public:
     virtual ~Driver() = default;
@@ -61,7 +63,7 @@ public:
 // Process-wide driver registry. "ORACLE" is the driver name the module's database component
 // asks for; which driver answers to it is set with setAlias("ORACLE", "EMBEDDED").
 // Names and aliases ignore letter case and surrounding blanks.
-class DriverRegistry
+class VEN111_DB_EXPORT DriverRegistry
 {
 public:
     // Replaces a driver of the same name. Raises DatabaseError for a null or unnamed driver.
@@ -78,6 +80,6 @@ public:
 // Value of NAME in a "NAME=value" list; empty when absent. The first '=' of a line separates
 // name and value; names are compared ignoring letter case and surrounding blanks, the value
 // is returned as written. The first matching line wins.
-QString paramValue(const ParamList &params, const QString &name);
+VEN111_DB_EXPORT QString paramValue(const ParamList &params, const QString &name);
 
 } // namespace db

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "dbexport.h"
+
 #include "db/fieldtype.h"
 
 #include <QDateTime>
@@ -17,7 +19,7 @@ class Query;
 // DatabaseError. Field objects live as long as their query: a reference stays valid across
 // close and reopen, and when reopening brings other columns the old objects stay behind
 // detached, raising DatabaseError instead of reading a column they no longer stand for.
-class Field
+class VEN111_DB_EXPORT Field
 {
 public:
     const QString &fieldName() const { return m_name; }

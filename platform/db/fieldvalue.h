@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "dbexport.h"
+
 #include "db/fieldtype.h"
 
 #include <QDateTime>
@@ -14,16 +16,16 @@
 // the process's format settings. Failures raise DatabaseError with the platform's wording.
 namespace db::fieldvalue {
 
-bool isNull(const QVariant &value);
+VEN111_DB_EXPORT bool isNull(const QVariant &value);
 
-QString toString(const QVariant &value, FieldType type);     // Null -> ""
-double toFloat(const QVariant &value, FieldType type);       // Null -> 0
-int toInteger(const QVariant &value, FieldType type);        // Null -> 0; fractions truncated
-QDateTime toDateTime(const QVariant &value, FieldType type); // Null -> invalid
-QByteArray toBytes(const QVariant &value, FieldType type);   // Null -> empty
+VEN111_DB_EXPORT QString toString(const QVariant &value, FieldType type); // Null -> ""
+VEN111_DB_EXPORT double toFloat(const QVariant &value, FieldType type);   // Null -> 0
+VEN111_DB_EXPORT int toInteger(const QVariant &value, FieldType type);    // Null -> 0; fractions truncated
+VEN111_DB_EXPORT QDateTime toDateTime(const QVariant &value, FieldType type); // Null -> invalid
+VEN111_DB_EXPORT QByteArray toBytes(const QVariant &value, FieldType type);   // Null -> empty
 
 // The value to store in a cached column of `type` for an edit; the canonical variant type
 // of that column (see fieldtype.h), or a null QVariant for Null.
-QVariant toFieldValue(const QVariant &value, FieldType type);
+VEN111_DB_EXPORT QVariant toFieldValue(const QVariant &value, FieldType type);
 
 } // namespace db::fieldvalue

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "dbexport.h"
+
 #include "db/fieldtype.h"
 
 #include <QDateTime>
@@ -10,7 +12,7 @@
 namespace db {
 
 // A named parameter of a query. One Param stands for every occurrence of its name.
-class Param
+class VEN111_DB_EXPORT Param
 {
 public:
     Param() = default;

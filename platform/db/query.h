@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "dbexport.h"
+
 #include "db/driver.h"
 #include "db/field.h"
 #include "db/param.h"
@@ -22,7 +24,7 @@ class Database;
 // open() reads every row into a client-side cache; execSql() runs a statement that returns
 // no rows. Changing the SQL closes the query and rebuilds the parameter list, keeping the
 // values of names that are still there. Failures raise DatabaseError.
-class Query : public QObject
+class VEN111_DB_EXPORT Query : public QObject
 {
     Q_OBJECT
 public:

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "dbexport.h"
+
 #include "db/driver.h"
 
 #include <QString>
@@ -15,7 +17,7 @@ using ConnectionHandle = void *;
 
 // A named group of connections ("Default" is the one the host and the module share).
 // Sessions live for the whole process and are never destroyed.
-class Session
+class VEN111_DB_EXPORT Session
 {
 public:
     // Created on first use; the name ignores letter case and surrounding blanks, and an

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "dbexport.h"
+
 #include <QList>
 #include <QString>
 
 namespace db {
 
 // One ":name" parameter marker in an SQL text.
-struct ParamMarker
+struct VEN111_DB_EXPORT ParamMarker
 {
     qsizetype position = 0; // of the colon
     qsizetype length = 0;   // colon included
@@ -18,6 +20,6 @@ struct ParamMarker
 // followed by letters, digits, '_', '$' or '#' (":codigo", ":1"). Colons inside '...'
 // strings, "..." identifiers, -- line comments and /* */ comments are not markers, nor are
 // "::" and ":=". An unterminated string or comment runs to the end of the text.
-QList<ParamMarker> findParamMarkers(const QString &sql);
+VEN111_DB_EXPORT QList<ParamMarker> findParamMarkers(const QString &sql);
 
 } // namespace db

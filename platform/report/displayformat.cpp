@@ -27,24 +27,23 @@ bool isNumber(const QVariant &value)
 
 } // namespace
 
-QString DisplayFormat::apply(const QString &format, const QVariant &value)
+QString DisplayFormat::apply(const QVariant &value) const
 {
     if (!value.isValid() || value.isNull())
         return QString();
     if (isNumber(value))
-        return format.isEmpty() ? core::floatToStr(value.toDouble())
-                                : core::formatFloat(format, value.toDouble());
+        return m_format.isEmpty() ? core::floatToStr(value.toDouble()) : m_number.apply(value.toDouble());
     if (value.typeId() == QMetaType::QDateTime || value.typeId() == QMetaType::QDate) {
         const QDateTime dt = value.toDateTime();
-        return format.isEmpty() ? core::dateTimeToStr(dt) : core::formatDateTime(format, dt);
+        return m_format.isEmpty() ? core::dateTimeToStr(dt) : core::formatDateTime(m_format, dt);
     }
     const QString text = value.toString();
-    if (!format.isEmpty()) {
+    if (!m_format.isEmpty()) {
         // An exact decimal delivered as text still takes a number format.
         bool ok = false;
         const double number = text.toDouble(&ok);
         if (ok)
-            return core::formatFloat(format, number);
+            return m_number.apply(number);
     }
     return text;
 }

@@ -2,6 +2,7 @@
 #include "generator.h"
 
 #include "report/band.h"
+#include "report/fieldtext.h"
 #include "report/group.h"
 #include "report/layoutcontext.h"
 #include "report/pagelist.h"
@@ -12,6 +13,8 @@
 #include "report/systemfield.h"
 
 #include "core/error.h"
+
+#include <QSet>
 
 #include <limits>
 #include <utility>
@@ -60,6 +63,18 @@ std::vector<SumCalc *> sumsOf(const Report &report)
     return sums;
 }
 
+std::vector<FieldText *> repeatersOf(const Report &report)
+{
+    std::vector<FieldText *> fields;
+    for (Band *band : report.allBands()) {
+        for (const auto &c : band->components()) {
+            if (auto *field = dynamic_cast<FieldText *>(c.get()); field && field->suppressRepeatedValues())
+                fields.push_back(field);
+        }
+    }
+    return fields;
+}
+
 } // namespace
 
 Generator::Generator(Report &report, PagesReceiver progress)
@@ -104,6 +119,8 @@ void Generator::prepare(Report &report)
 void Generator::body(Report &report)
 {
     const std::vector<SumCalc *> outerSums = std::exchange(m_sums, sumsOf(report));
+    const std::vector<FieldText *> outerRepeaters = std::exchange(m_repeaters, repeatersOf(report));
+    m_walks.push_back({report.preventOrphans()});
     if (Band *title = report.band(BandType::Title))
         printBand(*title, Kind::Title);
     if (report.pipeline()) {
@@ -114,6 +131,8 @@ void Generator::body(Report &report)
     if (Band *summary = report.band(BandType::Summary))
         printBand(*summary, Kind::Summary);
     m_sums = outerSums;
+    m_repeaters = outerRepeaters;
+    m_walks.pop_back();
 }
 
 void Generator::walkRows(Report &report)
@@ -135,6 +154,8 @@ void Generator::walkRows(Report &report)
                 if (sum->resetGroup() == group)
                     sum->reset();
             }
+            for (FieldText *field : m_repeaters)
+                field->groupStarted(group);
             m_open.push_back({group, m_flow.mark(), 0});
             printBand(group->header(), Kind::GroupHeader);
         }
@@ -209,8 +230,14 @@ void Generator::place(BandLayout &&layout, Kind kind, Group *group)
     }
     const PageFlow::Mark before = m_flow.mark();
     m_flow.place(std::move(layout));
-    if (kind == Kind::Detail)
+    Walk &walk = m_walks.back();
+    if (kind == Kind::Detail) {
         m_lastDetail = before;
+        ++walk.details;
+    } else if (kind == Kind::Title && !walk.titled) {
+        walk.title = before;
+        walk.titled = true;
+    }
 }
 
 PageFlow::Mark *Generator::markToMove(Kind kind, Group *group)
@@ -230,6 +257,18 @@ PageFlow::Mark *Generator::markToMove(Kind kind, Group *group)
     // A footer takes the last row (and the footers after it) along.
     if (kind == Kind::GroupFooter && group && group->preventOrphans() && m_flow.canMove(m_lastDetail))
         return &m_lastDetail;
+    // A report's title goes along with its first row, and its summary takes the last row
+    // along (and the title with it when that row is the first).
+    Walk &walk = m_walks.back();
+    if (walk.preventOrphans) {
+        const bool titleAlong = walk.titled && m_flow.canMove(walk.title);
+        if (kind == Kind::Detail && walk.details == 0 && titleAlong)
+            return &walk.title;
+        if (kind == Kind::Summary && walk.details == 1 && titleAlong)
+            return &walk.title;
+        if (kind == Kind::Summary && walk.details > 0 && m_flow.canMove(m_lastDetail))
+            return &m_lastDetail;
+    }
     return nullptr;
 }
 
@@ -240,6 +279,8 @@ void Generator::moveTail(const PageFlow::Mark &mark)
     const PageFlow::Move move = m_flow.pasteTail(std::move(tail));
     for (OpenGroup &open : m_open)
         PageFlow::relocate(open.mark, move);
+    for (Walk &walk : m_walks)
+        PageFlow::relocate(walk.title, move);
     PageFlow::relocate(m_lastDetail, move);
 }
 
@@ -264,6 +305,7 @@ void Generator::startPage()
 
 void Generator::finishPage()
 {
+    settleRepeats();
     Band *footer = m_report.band(BandType::Footer);
     if (!footer)
         return;
@@ -279,6 +321,22 @@ void Generator::newPage()
     finishPage();
     closePage();
     startPage();
+}
+
+// The page is done: a repeated value shows where it is the first of its component on the page
+// (a page that continues a group names it again), and nowhere else.
+void Generator::settleRepeats()
+{
+    std::vector<PageItem> &items = m_pages->lastPage().items;
+    QSet<quint32> printed;
+    std::erase_if(items, [&printed](PageItem &item) {
+        if (item.kind != PageItem::Kind::Text)
+            return false;
+        const bool shown = !item.repeat || !printed.contains(item.source);
+        item.repeat = false;
+        printed.insert(item.source);
+        return !shown;
+    });
 }
 
 void Generator::closePage()

@@ -12,6 +12,7 @@
 namespace report {
 
 class Band;
+class FieldText;
 class Group;
 class PageList;
 class Report;
@@ -41,6 +42,14 @@ private:
         PageFlow::Mark mark; // where its header went
         int details = 0;
     };
+    // A report being walked (a subreport's inside its parent's).
+    struct Walk
+    {
+        bool preventOrphans = false;
+        bool titled = false;
+        PageFlow::Mark title; // where its title went
+        int details = 0;
+    };
 
     void prepare(Report &report);
     void body(Report &report);
@@ -54,6 +63,7 @@ private:
     void finishPage();
     void newPage();
     void closePage(); // after the last item of the current page
+    void settleRepeats();
 
     Report &m_report;
     PagesReceiver m_progress;
@@ -63,7 +73,9 @@ private:
     double m_bodyBottom = 0;
     std::vector<OpenGroup> m_open; // outermost first, subreports' groups after their parent's
     PageFlow::Mark m_lastDetail;
-    std::vector<SumCalc *> m_sums; // of the report being walked
+    std::vector<Walk> m_walks;            // the main report first
+    std::vector<SumCalc *> m_sums;        // of the report being walked
+    std::vector<FieldText *> m_repeaters; // its fields that suppress repeated values
 };
 
 } // namespace report

@@ -102,7 +102,7 @@ double Memo::layout(LayoutContext &context, BandLayout &out, double top)
         // A memo that may not grow keeps the lines that fit its box (at least the first).
         if (!grows && i > 0 && y + lineHeight > box + Tolerance)
             break;
-        addText(out, top + y, lineHeight, lines.at(i));
+        addText(context, out, top + y, lineHeight, lines.at(i));
         used = y + spacing;
     }
     return grows ? std::max(box, used) : box;

@@ -19,6 +19,10 @@ struct PageItem
     quint8 pageField = 0;
     // Text wider than its fixed box: devices clip it to the box.
     bool clip = false;
+    // A value equal to the one its component printed on the line above, in the same group:
+    // it prints only as the first of its component on a page. The generator settles it when
+    // the page is finished, so pages never hold it afterwards.
+    bool repeat = false;
     quint32 style = 0;  // PageList::style()
     quint32 source = 0; // PageList::source(): the band and component it came from
     float x = 0;

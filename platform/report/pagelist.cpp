@@ -5,108 +5,7 @@
 
 #include "core/error.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QTemporaryFile>
-
-#include <cstring>
-#include <type_traits>
-
 namespace report {
-
-namespace {
-
-// Pages go to the file in a plain binary form of their own: they are read back only by the
-// list that wrote them, in the same process.
-template <typename T> void put(QByteArray &out, T value)
-{
-    static_assert(std::is_trivially_copyable_v<T>);
-    out.append(reinterpret_cast<const char *>(&value), qsizetype(sizeof value));
-}
-
-class Reader
-{
-public:
-    explicit Reader(const QByteArray &data) : m_at(data.constData()), m_end(m_at + data.size()) {}
-
-    template <typename T> T take()
-    {
-        T value;
-        need(sizeof value);
-        std::memcpy(&value, m_at, sizeof value);
-        m_at += sizeof value;
-        return value;
-    }
-    QString text(quint32 length)
-    {
-        need(size_t(length) * sizeof(char16_t));
-        QString s(reinterpret_cast<const QChar *>(m_at), qsizetype(length));
-        m_at += size_t(length) * sizeof(char16_t);
-        return s;
-    }
-
-private:
-    void need(size_t bytes) const
-    {
-        if (size_t(m_end - m_at) < bytes)
-            throw core::Error(QStringLiteral("A page of the report read back from the temporary folder is "
-                                             "damaged. Run the report again."));
-    }
-    const char *m_at;
-    const char *m_end;
-};
-
-QByteArray encode(const Page &page)
-{
-    QByteArray out;
-    out.reserve(qsizetype(page.items.size()) * 48);
-    put(out, quint32(page.items.size()));
-    for (const PageItem &item : page.items) {
-        put(out, quint8(item.kind));
-        put(out, item.pageField);
-        put(out, quint8(item.clip));
-        put(out, item.style);
-        put(out, item.source);
-        put(out, item.x);
-        put(out, item.y);
-        put(out, item.width);
-        put(out, item.height);
-        put(out, quint32(item.text.size()));
-        out.append(reinterpret_cast<const char *>(item.text.constData()),
-                   item.text.size() * qsizetype(sizeof(char16_t)));
-    }
-    return out;
-}
-
-Page decode(const QByteArray &data)
-{
-    Reader in(data);
-    Page page;
-    page.items.resize(in.take<quint32>());
-    for (PageItem &item : page.items) {
-        item.kind = PageItem::Kind(in.take<quint8>());
-        item.pageField = in.take<quint8>();
-        item.clip = in.take<quint8>() != 0;
-        item.style = in.take<quint32>();
-        item.source = in.take<quint32>();
-        item.x = in.take<float>();
-        item.y = in.take<float>();
-        item.width = in.take<float>();
-        item.height = in.take<float>();
-        item.text = in.text(in.take<quint32>());
-    }
-    return page;
-}
-
-core::Error fileError(const QString &folder, const QString &reason)
-{
-    return core::Error(
-        QStringLiteral("The report's pages could not be kept in the temporary folder '%1' (%2). "
-                       "Free some space there and run the report again.")
-            .arg(QDir::toNativeSeparators(folder), reason));
-}
-
-} // namespace
 
 PageList::PageList() = default;
 
@@ -116,7 +15,7 @@ Page PageList::page(int index) const
 {
     if (index < 0 || index >= pageCount())
         throw core::Error(QStringLiteral("The report has no page %1").arg(index + 1));
-    Page copy = index >= m_firstInMemory ? m_inMemory[size_t(index - m_firstInMemory)] : load(index);
+    Page copy = index >= m_firstInMemory ? m_inMemory[size_t(index - m_firstInMemory)] : m_file.read(index);
     fillPageFields(copy, index);
     return copy;
 }
@@ -135,34 +34,9 @@ void PageList::setPagesInMemory(int pages)
 
 void PageList::storeOldest()
 {
-    if (!m_file) {
-        // The platform names no folder at all when TMPDIR names one that does not exist.
-        const QString folder = QDir::tempPath();
-        if (folder.isEmpty())
-            throw fileError(qEnvironmentVariable("TMPDIR"), QStringLiteral("there is no such folder"));
-        auto file = std::make_unique<QTemporaryFile>(folder + QLatin1String("/ven111-pages-XXXXXX"));
-        if (!file->open())
-            throw fileError(folder, file->errorString());
-        m_file = std::move(file);
-    }
-    const QByteArray data = encode(m_inMemory.front());
-    const qint64 offset = m_stored.empty() ? 0 : m_stored.back().offset + m_stored.back().size;
-    if (!m_file->seek(offset) || m_file->write(data) != data.size())
-        throw fileError(QFileInfo(m_file->fileName()).path(), m_file->errorString());
-    m_stored.push_back({offset, data.size()});
-    m_storedBytes = offset + data.size();
+    m_file.append(m_inMemory.front());
     m_inMemory.pop_front();
     ++m_firstInMemory;
-}
-
-Page PageList::load(int index) const
-{
-    const Stored &where = m_stored[size_t(index)];
-    // Seeking sends out what is still buffered for writing.
-    const QByteArray data = m_file->seek(where.offset) ? m_file->read(where.size) : QByteArray();
-    if (data.size() != where.size)
-        throw fileError(QFileInfo(m_file->fileName()).path(), m_file->errorString());
-    return decode(data);
 }
 
 void PageList::fillPageFields(Page &page, int index) const

@@ -3,6 +3,7 @@
 
 #include "report/itemstyle.h"
 #include "report/page.h"
+#include "report/pagefile.h"
 #include "report/pagesetup.h"
 
 #include <QHash>
@@ -13,8 +14,6 @@
 #include <memory>
 #include <vector>
 
-class QTemporaryFile;
-
 namespace report {
 
 // The device-independent result of generating a report: its pages with their items, and
@@ -22,9 +21,10 @@ namespace report {
 // nothing about a page is decided after generation.
 //
 // A long report does not stay in memory: the list keeps its newest pages and writes the
-// older ones, which no longer change, to a temporary file, reading a page back when it is
-// asked for. So a report of a million rows costs the memory of a few dozen pages, and
-// devices can show or print the first pages while the rest are still being laid out.
+// older ones, which no longer change, to a temporary file (PageFile, about 200 bytes a row
+// of a listing), reading a page back when it is asked for. So a report of a million rows
+// costs the memory of a few dozen pages, and devices can show or print the first pages
+// while the rest are still being laid out.
 class PageList
 {
 public:
@@ -52,7 +52,7 @@ public:
     void setComplete() { m_complete = true; }
 
     // Bytes of pages written to the temporary file.
-    qint64 storedBytes() const { return m_storedBytes; }
+    qint64 storedBytes() const { return m_file.size(); }
 
     // Pages kept in memory, the one being laid out included, before the oldest are
     // written out (at least one).
@@ -71,21 +71,13 @@ public:
     QString source(quint32 index) const { return m_sources.value(qsizetype(index)); }
 
 private:
-    struct Stored
-    {
-        qint64 offset;
-        qint64 size;
-    };
     void storeOldest();
-    Page load(int index) const;
     void fillPageFields(Page &page, int index) const;
 
     std::deque<Page> m_inMemory; // pages m_firstInMemory to the last
     int m_firstInMemory = 0;
     size_t m_keep = 48;
-    std::vector<Stored> m_stored; // pages 0 to m_firstInMemory - 1
-    std::unique_ptr<QTemporaryFile> m_file;
-    qint64 m_storedBytes = 0;
+    PageFile m_file; // pages 0 to m_firstInMemory - 1
     bool m_complete = false;
     std::vector<ItemStyle> m_styles;
     QHash<ItemStyle, quint32> m_styleIndex;

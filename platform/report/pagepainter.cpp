@@ -4,14 +4,68 @@
 #include "report/pagelist.h"
 #include "report/textmetrics.h"
 
+#include <QGlyphRun>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRawFont>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace report {
 
 namespace {
 
 constexpr double MmPerPoint = 25.4 / 72;
+
+// Characters of text that a font without substitutions draws one glyph each, at the sum of
+// the advances before it: printable Latin-1 but the soft hyphen, which layout hides.
+constexpr int Latin1Count = 256;
+
+bool isPlain(char16_t c)
+{
+    return (c >= 0x20 && c < 0x7f) || (c >= 0xa0 && c <= 0xff && c != 0xad);
+}
+
+// The feature tags listed by an OpenType GSUB or GPOS table; false when it cannot be read.
+bool featureTags(const QByteArray &table, QList<QByteArray> &tags)
+{
+    const auto at = [&table](qsizetype offset) {
+        return quint16(quint8(table[offset]) << 8 | quint8(table[offset + 1]));
+    };
+    if (table.size() < 10)
+        return false;
+    const qsizetype list = at(6);
+    if (list + 2 > table.size())
+        return false;
+    const int count = at(list);
+    if (list + 2 + 6 * qsizetype(count) > table.size())
+        return false;
+    for (int i = 0; i < count; ++i)
+        tags.append(table.mid(list + 2 + 6 * i, 4));
+    return true;
+}
+
+// Whether text layout draws plain characters in `font` as they come, one glyph each at its
+// advance: the font substitutes no glyphs and positions them only by kerning, which the
+// reports' fonts turn off.
+bool drawsAsItComes(const QRawFont &font)
+{
+    if (!font.fontTable("morx").isEmpty() || !font.fontTable("mort").isEmpty() ||
+        !font.fontTable("kerx").isEmpty())
+        return false;
+    QList<QByteArray> substitutions;
+    QList<QByteArray> positions;
+    const QByteArray gsub = font.fontTable("GSUB");
+    const QByteArray gpos = font.fontTable("GPOS");
+    if ((!gsub.isEmpty() && !featureTags(gsub, substitutions)) ||
+        (!gpos.isEmpty() && !featureTags(gpos, positions)))
+        return false;
+    return substitutions.isEmpty() && std::all_of(positions.cbegin(), positions.cend(),
+                                                  [](const QByteArray &tag) { return tag == "kern"; });
+}
 
 // Millimetres a picture covers at its own resolution; 96 dpi when it names none.
 QSizeF naturalSize(const QImage &image)
@@ -31,11 +85,105 @@ QPen linePen(const ItemStyle &style, double pixelsPerMm)
     return pen;
 }
 
+// Text layout keeps positions in 64ths of a pixel and drops the rest of a fraction.
+double toLayoutUnits(double pixels)
+{
+    return std::trunc(pixels * 64) / 64;
+}
+
+bool sameFont(const ItemStyle &a, const ItemStyle &b)
+{
+    return a.fontFamily == b.fontFamily && a.fontSize == b.fontSize && a.bold == b.bold &&
+           a.italic == b.italic;
+}
+
 } // namespace
 
-void PagePainter::paint(QPainter &painter, const PageList &pages, int index, double pixelsPerMm)
+// The glyph and advance of every plain character of one font on the painter's device, when
+// the font draws them as they come.
+struct PagePainter::Glyphs
 {
-    const double s = pixelsPerMm;
+    QRawFont font;
+    qreal ascent = 0;
+    std::array<quint32, Latin1Count> glyph{};
+    std::array<qreal, Latin1Count> advance; // -1: drawn by text layout
+
+    Glyphs() { advance.fill(-1); }
+
+    // The width of `text` when its glyphs can be placed here, else -1. Text that starts or
+    // ends with a space is left to text layout, which aligns it without trailing spaces.
+    qreal width(QStringView text) const
+    {
+        if (text.isEmpty() || text.front().isSpace() || text.back().isSpace())
+            return -1;
+        qreal sum = 0;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= Latin1Count || advance[u] < 0)
+                return -1;
+            sum += advance[u];
+        }
+        return sum;
+    }
+};
+
+PagePainter::PagePainter(QPainter &painter, double pixelsPerMm)
+    : m_painter(painter), m_scale(pixelsPerMm),
+      m_pdf(painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf)
+{
+}
+
+PagePainter::~PagePainter() = default;
+
+const PagePainter::Glyphs *PagePainter::glyphs(const PageList &pages, quint32 style)
+{
+    if (style < m_glyphsByStyle.size() && m_glyphsByStyle[style])
+        return m_glyphsByStyle[style];
+    const ItemStyle &s = pages.style(style);
+    const double dpi = m_painter.device() ? m_painter.device()->logicalDpiY() : 96;
+    // The font as the painter holds it once set: resolved for the device.
+    const QFont font(TextMetrics::font(s, s.fontSize * 25.4 * m_scale / dpi), m_painter.device());
+    std::shared_ptr<const Glyphs> &known = m_glyphsByFont[font.key()];
+    if (!known) {
+        auto made = std::make_shared<Glyphs>();
+        made->font = QRawFont::fromFont(font);
+        if (made->font.isValid() && drawsAsItComes(made->font)) {
+            made->ascent = made->font.ascent();
+            QString plain;
+            for (char16_t c = 0; c < Latin1Count; ++c) {
+                if (isPlain(c))
+                    plain += QChar(c);
+            }
+            const QList<quint32> glyphs = made->font.glyphIndexesForString(plain);
+            const QList<QPointF> advances = made->font.advancesForGlyphIndexes(glyphs);
+            if (glyphs.size() == plain.size() && advances.size() == plain.size()) {
+                for (qsizetype i = 0; i < plain.size(); ++i) {
+                    // A character the font lacks comes from another font: that is layout's work.
+                    if (glyphs[i] == 0)
+                        continue;
+                    const char16_t c = plain[i].unicode();
+                    made->glyph[c] = glyphs[i];
+                    made->advance[c] = advances[i].x();
+                }
+            }
+        }
+        known = std::move(made);
+    }
+    if (style >= m_glyphsByStyle.size())
+        m_glyphsByStyle.resize(style + 1, nullptr);
+    m_glyphsByStyle[style] = known.get();
+    return known.get();
+}
+
+void PagePainter::paint(const PageList &pages, int index)
+{
+    paint(pages, pages.page(index));
+}
+
+void PagePainter::paint(const PageList &pages, const Page &page)
+{
+    QPainter &painter = m_painter;
+    const double s = m_scale;
     const double dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -47,29 +195,75 @@ void PagePainter::paint(QPainter &painter, const PageList &pages, int index, dou
     // one colour and a few fonts. So the painter's pen and font change only when what is
     // drawn needs another: text takes only the colour of the pen, whatever its width.
     const ItemStyle *fontStyle = nullptr; // a style with the font the painter holds
-    const auto sameFont = [](const ItemStyle &a, const ItemStyle &b) {
-        return a.fontFamily == b.fontFamily && a.fontSize == b.fontSize && a.bold == b.bold &&
-               a.italic == b.italic;
-    };
     const auto usePen = [&painter](const QPen &pen) {
         if (painter.pen() != pen)
             painter.setPen(pen);
     };
-    for (const PageItem &item : pages.page(index).items) {
+    const auto useTextColour = [&painter](const ItemStyle &style) {
+        const QColor colour = QColor::fromRgba(style.colour);
+        if (painter.pen().style() == Qt::NoPen || painter.pen().color() != colour)
+            painter.setPen(colour);
+    };
+
+    // On a PDF writer, rules in one pen that follow one another wait to be drawn as one
+    // path; anything else draws them first, so items are still drawn in their order.
+    // Texts go out one to a run of glyphs, as text layout would send them.
+    std::vector<QLineF> rules;
+    quint32 rulesStyle = 0;
+    std::vector<quint32> glyphIndexes;
+    std::vector<QPointF> glyphPositions;
+    QGlyphRun run;                     // refers to the two above, not a copy
+    const Glyphs *runGlyphs = nullptr; // the font `run` holds
+    const auto flush = [&] {
+        if (rules.empty())
+            return;
+        painter.drawLines(rules.data(), int(rules.size()));
+        rules.clear();
+    };
+
+    for (const PageItem &item : page.items) {
         const ItemStyle &style = pages.style(item.style);
         const QRectF r(item.x * s, item.y * s, item.width * s, item.height * s);
         switch (item.kind) {
         case PageItem::Kind::Text: {
+            const int flags = int(style.alignment) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
+            const Glyphs *placed = m_pdf && !item.clip ? glyphs(pages, item.style) : nullptr;
+            const qreal width = placed ? placed->width(item.text) : -1;
+            if (width >= 0) {
+                // Where text layout puts the line: aligned in the box by its advance, the
+                // baseline one ascent below the top.
+                double x = r.x();
+                if (flags & Qt::AlignRight)
+                    x += r.width() - width;
+                else if (flags & Qt::AlignHCenter)
+                    x += (r.width() - width) / 2;
+                x = toLayoutUnits(x);
+                const double baseline = toLayoutUnits(r.y()) + placed->ascent;
+                flush();
+                useTextColour(style);
+                glyphIndexes.clear();
+                glyphPositions.clear();
+                for (const QChar c : item.text) {
+                    glyphIndexes.push_back(placed->glyph[c.unicode()]);
+                    glyphPositions.emplace_back(x, baseline);
+                    x += placed->advance[c.unicode()];
+                }
+                if (runGlyphs != placed) {
+                    run.setRawFont(placed->font);
+                    runGlyphs = placed;
+                }
+                run.setRawData(glyphIndexes.data(), glyphPositions.data(), int(glyphIndexes.size()));
+                painter.drawGlyphRun(QPointF(), run);
+                break;
+            }
+            flush();
             if (!fontStyle || !sameFont(*fontStyle, style)) {
                 // A point size that gives the font's millimetre height at this scale on
                 // this device.
                 painter.setFont(TextMetrics::font(style, style.fontSize * 25.4 * s / dpi));
                 fontStyle = &style;
             }
-            const QColor colour = QColor::fromRgba(style.colour);
-            if (painter.pen().style() == Qt::NoPen || painter.pen().color() != colour)
-                painter.setPen(colour);
-            const int flags = int(style.alignment) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
+            useTextColour(style);
             if (item.clip) {
                 painter.save();
                 painter.setClipRect(r, Qt::IntersectClip);
@@ -81,16 +275,27 @@ void PagePainter::paint(QPainter &painter, const PageList &pages, int index, dou
             break;
         }
         case PageItem::Kind::Line:
-            usePen(linePen(style, s));
-            painter.drawLine(r.topLeft(), r.bottomRight());
+            if (!m_pdf) {
+                usePen(linePen(style, s));
+                painter.drawLine(r.topLeft(), r.bottomRight());
+            } else {
+                if (rules.empty() || rulesStyle != item.style) {
+                    flush();
+                    usePen(linePen(style, s));
+                    rulesStyle = item.style;
+                }
+                rules.emplace_back(r.topLeft(), r.bottomRight());
+            }
             break;
         case PageItem::Kind::Rect:
+            flush();
             usePen(style.lineWidth > 0 ? linePen(style, s) : QPen(Qt::NoPen));
             painter.setBrush(style.filled ? QBrush(QColor::fromRgba(style.fill)) : QBrush(Qt::NoBrush));
             painter.drawRect(r);
             painter.setBrush(Qt::NoBrush);
             break;
         case PageItem::Kind::Image: {
+            flush();
             const QImage &image = pages.image(style.image);
             if (style.stretchImage) {
                 painter.drawImage(r, image);
@@ -108,7 +313,13 @@ void PagePainter::paint(QPainter &painter, const PageList &pages, int index, dou
         }
         }
     }
+    flush();
     painter.restore();
+}
+
+void PagePainter::paint(QPainter &painter, const PageList &pages, int index, double pixelsPerMm)
+{
+    PagePainter(painter, pixelsPerMm).paint(pages, index);
 }
 
 } // namespace report

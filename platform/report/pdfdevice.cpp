@@ -40,10 +40,11 @@ bool PdfDevice::paint(const PageList &pages, QIODevice &device)
     QPainter painter;
     if (!painter.begin(&writer))
         return false;
+    PagePainter pagePainter(painter, Resolution / 25.4);
     for (int i = 0; i < pages.pageCount(); ++i) {
         if (i > 0)
             writer.newPage();
-        PagePainter::paint(painter, pages, i, Resolution / 25.4);
+        pagePainter.paint(pages, i);
     }
     return painter.end();
 }

@@ -4,6 +4,7 @@
 #include "report/pagelist.h"
 #include "report/pagepainter.h"
 #include "report/report.h"
+#include "report/wording.h"
 
 #include "core/error.h"
 
@@ -66,8 +67,11 @@ void PrinterDevice::setDialogHook(DialogHook hook)
 
 void PrinterDevice::setUp(const QString &printerName, const QString &documentName, bool allowPrintToFile)
 {
-    if (!printerName.isEmpty() && printerName.compare(QLatin1String("Default"), Qt::CaseInsensitive) != 0)
+    m_printerName.clear();
+    if (!printerName.isEmpty() && printerName.compare(QLatin1String("Default"), Qt::CaseInsensitive) != 0) {
+        m_printerName = printerName;
         m_printer->setPrinterName(printerName);
+    }
     m_printer->setDocName(documentName);
     m_documentName = documentName;
     m_allowPrintToFile = allowPrintToFile;
@@ -126,19 +130,18 @@ void PrinterDevice::output(const std::shared_ptr<const PageList> &pages)
         return;
 
     QPainter painter;
-    if (!painter.begin(m_printer.get())) {
-        const QString name =
-            m_printer->printerName().isEmpty() ? QStringLiteral("Default") : m_printer->printerName();
-        throw core::Error(QStringLiteral("The printer '%1' is not available").arg(name));
-    }
-    const double pixelsPerMm = m_printer->resolution() / 25.4;
+    // The printer takes no name it does not know; the message names the one asked for.
+    if (!painter.begin(m_printer.get()))
+        throw core::Error(Wording::printerNotAvailable(
+            m_printer->printerName().isEmpty() ? m_printerName : m_printer->printerName()));
+    PagePainter pagePainter(painter, m_printer->resolution() / 25.4);
     for (int page = first; page <= last; ++page) {
         if (page > first)
             m_printer->newPage();
-        PagePainter::paint(painter, *pages, page - 1, pixelsPerMm);
+        pagePainter.paint(*pages, page - 1);
     }
     if (!painter.end())
-        throw core::Error(QStringLiteral("Printing '%1' failed").arg(m_documentName));
+        throw core::Error(Wording::printingFailed(m_documentName));
 }
 
 } // namespace report

@@ -67,6 +67,7 @@ private:
     int m_currentPage = 0;
     bool m_allowPrintToFile = false;
     QString m_documentName;
+    QString m_printerName; // as the report names it; empty for the default printer
 };
 
 } // namespace report

@@ -40,6 +40,12 @@ public:
     QString defaultFileType() const { return m_defaultFileType; } // "PDF"
     void setDefaultFileType(const QString &type) { m_defaultFileType = type; }
 
+    // Never leave the title at the bottom of a page without the first detail line after it,
+    // nor the summary at the top of a page without the last detail line before it: they go
+    // to the next page together. Off unless set.
+    bool preventOrphans() const { return m_preventOrphans; }
+    void setPreventOrphans(bool prevent) { m_preventOrphans = prevent; }
+
     // Not owned; none prints the title, one detail and the summary.
     Pipeline *pipeline() const { return m_pipeline; }
     void setPipeline(Pipeline *pipeline) { m_pipeline = pipeline; }
@@ -102,6 +108,7 @@ private:
     PageSetup m_pageSetup;
     QString m_documentName = QStringLiteral("Report");
     bool m_allowPrintToFile = false;
+    bool m_preventOrphans = false;
     QString m_defaultFileType = QStringLiteral("PDF");
     Pipeline *m_pipeline = nullptr;
     std::unique_ptr<Band> m_title;

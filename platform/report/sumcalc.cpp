@@ -27,7 +27,7 @@ void SumCalc::accumulate(const Pipeline &pipeline)
 
 QString SumCalc::text(LayoutContext &)
 {
-    return DisplayFormat::apply(m_displayFormat, m_sum.value());
+    return m_displayFormat.apply(m_sum.value());
 }
 
 } // namespace report

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "report/displayformat.h"
 #include "report/textcomponent.h"
 
 #include "core/sum.h"
@@ -20,8 +21,8 @@ public:
 
     QString fieldName() const { return m_fieldName; }
     void setFieldName(const QString &name) { m_fieldName = name; }
-    QString displayFormat() const { return m_displayFormat; }
-    void setDisplayFormat(const QString &format) { m_displayFormat = format; }
+    QString displayFormat() const { return m_displayFormat.format(); }
+    void setDisplayFormat(const QString &format) { m_displayFormat = DisplayFormat(format); }
     Group *resetGroup() const { return m_resetGroup; }
     void setResetGroup(Group *group) { m_resetGroup = group; }
 
@@ -38,7 +39,7 @@ protected:
 
 private:
     QString m_fieldName;
-    QString m_displayFormat;
+    DisplayFormat m_displayFormat;
     Group *m_resetGroup = nullptr;
     int m_field = -1;
     core::Sum m_sum;

@@ -14,7 +14,7 @@ double SystemField::layout(LayoutContext &context, BandLayout &out, double top)
     if (!isPageField())
         return TextComponent::layout(context, out, top);
     const double h = boxHeight();
-    addText(out, top, h, QString(), quint8(quint8(m_kind) + 1));
+    addText(context, out, top, h, QString(), quint8(quint8(m_kind) + 1));
     return h;
 }
 

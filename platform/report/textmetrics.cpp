@@ -44,6 +44,11 @@ double toMm(qreal dots)
     return dots * MmPerInch / MeasureDpi;
 }
 
+qreal toDots(double mm)
+{
+    return mm * MeasureDpi / MmPerInch;
+}
+
 } // namespace
 
 QFont TextMetrics::font(const QString &family, double pointSize, bool bold, bool italic)
@@ -138,9 +143,21 @@ double TextMetrics::height(const QFontMetricsF &metrics)
     return toMm(metrics.height());
 }
 
+double TextMetrics::ascent(const QFontMetricsF &metrics)
+{
+    return toMm(metrics.ascent());
+}
+
 double TextMetrics::lineSpacing(const QFontMetricsF &metrics)
 {
     return toMm(metrics.lineSpacing());
+}
+
+QString TextMetrics::elided(const QFontMetricsF &metrics, const QString &text, double room)
+{
+    if (width(metrics, text) <= room)
+        return text;
+    return metrics.elidedText(text, Qt::ElideRight, toDots(room));
 }
 
 double TextMetrics::width(const QFont &font, const QString &text)

@@ -30,7 +30,10 @@ public:
     static const QFontMetricsF &metrics(const QFont &font);
     static double width(const QFontMetricsF &metrics, const QString &text);
     static double height(const QFontMetricsF &metrics);
+    static double ascent(const QFontMetricsF &metrics);
     static double lineSpacing(const QFontMetricsF &metrics);
+    // `text` shortened to end in an ellipsis within `room` millimetres; unchanged when it fits.
+    static QString elided(const QFontMetricsF &metrics, const QString &text, double room);
 };
 
 } // namespace report

@@ -36,4 +36,50 @@ QString Wording::count(int count)
     return count < 0 ? QStringLiteral("\u2026") : QString::number(count);
 }
 
+QString Wording::printerNotAvailable(const QString &printer)
+{
+    switch (g_language) {
+    case Language::Portuguese:
+        return printer.isEmpty()
+                   ? QStringLiteral(
+                         "Nenhuma impressora padrão está disponível. Instale ou ligue uma impressora "
+                         "e imprima novamente.")
+                   : QStringLiteral(
+                         "A impressora \"%1\" não está disponível. Verifique se ela está ligada ou "
+                         "escolha outra e imprima novamente.")
+                         .arg(printer);
+    case Language::Spanish:
+        return printer.isEmpty()
+                   ? QStringLiteral(
+                         "No hay ninguna impresora predeterminada disponible. Instale o encienda una "
+                         "impresora e imprima de nuevo.")
+                   : QStringLiteral("La impresora \"%1\" no está disponible. Verifique que esté encendida o "
+                                    "elija otra e imprima de nuevo.")
+                         .arg(printer);
+    case Language::English:
+        break;
+    }
+    return printer.isEmpty()
+               ? QStringLiteral("No default printer is available. Install or switch on a printer "
+                                "and print again.")
+               : QStringLiteral("The printer \"%1\" is not available. Check that it is switched on "
+                                "or choose another and print again.")
+                     .arg(printer);
+}
+
+QString Wording::printingFailed(const QString &document)
+{
+    switch (g_language) {
+    case Language::Portuguese:
+        return QStringLiteral("A impressão de \"%1\" falhou. Verifique a impressora e imprima novamente.")
+            .arg(document);
+    case Language::Spanish:
+        return QStringLiteral("La impresión de \"%1\" falló. Verifique la impresora e imprima de nuevo.")
+            .arg(document);
+    case Language::English:
+        break;
+    }
+    return QStringLiteral("Printing \"%1\" failed. Check the printer and print again.").arg(document);
+}
+
 } // namespace report

@@ -19,6 +19,11 @@ public:
     static QString pageOfCount(int page, int count); // "Página 3 de 12"; "Página 3 de …" while
                                                      // the count is not known (negative)
     static QString count(int count);                 // "12", or "…" when negative
+
+    // Why a print did not happen, and what to do: `printer` is the printer's name, empty for
+    // the system's default printer.
+    static QString printerNotAvailable(const QString &printer);
+    static QString printingFailed(const QString &document);
 };
 
 } // namespace report

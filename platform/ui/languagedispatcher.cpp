@@ -2,12 +2,14 @@
 #include "languagedispatcher.h"
 
 #include "ui/messagedialog.h"
+#include "ui/systemtexts.h"
 
 namespace ui {
 
 LanguageDispatcher::LanguageDispatcher(QObject *parent)
     : QObject(parent), m_langNames{QStringLiteral("Portuguese"), QStringLiteral("Spanish"),
-                                   QStringLiteral("English")}
+                                   QStringLiteral("English")},
+      m_systemTexts(new SystemTexts(this))
 {
 }
 
@@ -17,6 +19,7 @@ void LanguageDispatcher::setActiveLanguage(int language)
         return;
     m_activeLanguage = language;
     MessageDialog::setLanguage(language);
+    m_systemTexts->setLanguage(language);
     // Announced even when unchanged: a form attached meanwhile may still show another language.
     emit activeLanguageChanged(language);
 }

@@ -8,9 +8,12 @@
 
 namespace ui {
 
+class SystemTexts;
+
 // The module's language switch. Languages are numbered from 1 ("Portuguese", "Spanish",
 // "English"); every translator attached to the dispatcher, and the captions of the message
-// boxes, follow its active language at once.
+// boxes and the platform's words for system failures (SystemTexts), follow its active language
+// at once.
 class VEN111_UI_EXPORT LanguageDispatcher : public QObject
 {
     Q_OBJECT
@@ -29,6 +32,7 @@ signals:
 private:
     QStringList m_langNames;
     int m_activeLanguage = 1;
+    SystemTexts *m_systemTexts;
 };
 
 } // namespace ui

@@ -2,9 +2,11 @@
 #include "messagedialog.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QHash>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include <array>
 
@@ -14,19 +16,19 @@ namespace {
 
 using Texts = std::array<const char16_t *, 3>; // Portuguese, Spanish, English
 
-// The captions of the module's message boxes. The Portuguese column keeps the desktop
-// platform's own (English) texts, as the ERP always showed them.
+// The captions of the module's message boxes, in the language of everything else the user
+// reads (the ERP's own boxes showed the desktop platform's English ones in Portuguese).
 Texts titleTexts(MessageDialog::Kind kind)
 {
     switch (kind) {
     case MessageDialog::Warning:
-        return {u"Warning", u"Advertencia", u"Warning"};
+        return {u"Aviso", u"Advertencia", u"Warning"};
     case MessageDialog::Error:
-        return {u"Error", u"Error", u"Error"};
+        return {u"Erro", u"Error", u"Error"};
     case MessageDialog::Information:
-        return {u"Information", u"Información", u"Information"};
+        return {u"Informação", u"Información", u"Information"};
     case MessageDialog::Confirmation:
-        return {u"Confirm", u"Confirmar", u"Confirm"};
+        return {u"Confirmação", u"Confirmar", u"Confirm"};
     }
     return {u"", u"", u""};
 }
@@ -39,17 +41,17 @@ struct ButtonInfo
 };
 
 const ButtonInfo buttonTable[] = {
-    {MessageDialog::Yes, QMessageBox::YesRole, {u"&Yes", u"&Sí", u"&Yes"}},
-    {MessageDialog::No, QMessageBox::NoRole, {u"&No", u"&No", u"&No"}},
+    {MessageDialog::Yes, QMessageBox::YesRole, {u"&Sim", u"&Sí", u"&Yes"}},
+    {MessageDialog::No, QMessageBox::NoRole, {u"&Não", u"&No", u"&No"}},
     {MessageDialog::Ok, QMessageBox::AcceptRole, {u"OK", u"OK", u"OK"}},
-    {MessageDialog::Cancel, QMessageBox::RejectRole, {u"Cancel", u"Cancelar", u"Cancel"}},
-    {MessageDialog::Abort, QMessageBox::RejectRole, {u"&Abort", u"&Abortar", u"&Abort"}},
-    {MessageDialog::Retry, QMessageBox::AcceptRole, {u"&Retry", u"&Reintente", u"&Retry"}},
-    {MessageDialog::Ignore, QMessageBox::AcceptRole, {u"&Ignore", u"&Pasar por alto", u"&Ignore"}},
-    {MessageDialog::All, QMessageBox::YesRole, {u"&All", u"&Todo", u"&All"}},
-    {MessageDialog::NoToAll, QMessageBox::NoRole, {u"N&o to All", u"N&o a todo", u"N&o to All"}},
-    {MessageDialog::YesToAll, QMessageBox::YesRole, {u"Yes to &All", u"Sí &a todo", u"Yes to &All"}},
-    {MessageDialog::Help, QMessageBox::HelpRole, {u"&Help", u"&Ayudar", u"&Help"}},
+    {MessageDialog::Cancel, QMessageBox::RejectRole, {u"Cancelar", u"Cancelar", u"Cancel"}},
+    {MessageDialog::Abort, QMessageBox::RejectRole, {u"&Anular", u"&Abortar", u"&Abort"}},
+    {MessageDialog::Retry, QMessageBox::AcceptRole, {u"&Repetir", u"&Reintente", u"&Retry"}},
+    {MessageDialog::Ignore, QMessageBox::AcceptRole, {u"&Ignorar", u"&Pasar por alto", u"&Ignore"}},
+    {MessageDialog::All, QMessageBox::YesRole, {u"&Todos", u"&Todo", u"&All"}},
+    {MessageDialog::NoToAll, QMessageBox::NoRole, {u"N&ão para todos", u"N&o a todo", u"N&o to All"}},
+    {MessageDialog::YesToAll, QMessageBox::YesRole, {u"Sim para t&odos", u"Sí &a todo", u"Yes to &All"}},
+    {MessageDialog::Help, QMessageBox::HelpRole, {u"A&juda", u"&Ayudar", u"&Help"}},
 };
 
 QMessageBox::Icon icon(MessageDialog::Kind kind)
@@ -90,6 +92,27 @@ State &state()
     return instance;
 }
 
+// The window a box opens over: its parent's window when that is on the screen, else the
+// active window (a form that works through a hidden helper form asks through it), else none,
+// and the box opens in the middle of the screen.
+QWidget *owner(QWidget *parent)
+{
+    if (parent && parent->window()->isVisible())
+        return parent->window();
+    QWidget *active = QApplication::activeWindow();
+    return active && active->isVisible() ? active : nullptr;
+}
+
+// Room for the whole title in the title bar: its text in the title bar's (bold) font, with
+// the window's icon and buttons beside it.
+int titleWidth(const QMessageBox &box)
+{
+    QFont font = box.font();
+    font.setBold(true);
+    constexpr int iconAndButtons = 120;
+    return QFontMetrics(font).horizontalAdvance(box.windowTitle()) + iconAndButtons;
+}
+
 } // namespace
 
 MessageDialog::Button MessageDialog::show(const QString &text, Kind kind, Buttons buttons, QWidget *parent)
@@ -107,8 +130,7 @@ MessageDialog::Button MessageDialog::showTitled(const QString &caption, const QS
         return fallback;
     }
 
-    QMessageBox box(icon(kind), caption, text, QMessageBox::NoButton,
-                    parent ? parent : QApplication::activeWindow());
+    QMessageBox box(icon(kind), caption, text, QMessageBox::NoButton, owner(parent));
     QHash<QAbstractButton *, Button> chosen;
     for (const ButtonInfo &info : buttonTable) {
         if (!buttons.testFlag(info.button))
@@ -120,6 +142,11 @@ MessageDialog::Button MessageDialog::showTitled(const QString &caption, const QS
         if (info.button == escapeButton(buttons))
             box.setEscapeButton(button);
     }
+    // A message box sizes itself to its text and buttons; the spacer keeps it from making the
+    // title bar cut the title.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(titleWidth(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
     return chosen.value(box.clickedButton(), escapeButton(buttons));
 }

@@ -45,7 +45,9 @@ public:
 
     // Shows `text` and returns the button chosen: the escape button when the box is closed
     // otherwise, the default button in non-interactive mode. Buttons appear in the order of
-    // the enumeration. Without `parent` the active window is the parent.
+    // the enumeration. The box opens centred over the window of `parent`, or over the active
+    // window when there is no parent or its window is not on the screen, or else in the
+    // middle of the screen; it is wide enough for its whole title.
     static Button show(const QString &text, Kind kind, Buttons buttons, QWidget *parent = nullptr);
     // The same box with a title of its own instead of the kind's (".:: Advertência ::.").
     static Button showTitled(const QString &title, const QString &text, Kind kind, Buttons buttons,

@@ -22,8 +22,10 @@
 #include "report/variable.h"
 #include "ui/abort.h"
 #include "ui/application.h"
+#include "ui/cursorguard.h"
 #include "ui/messagedialog.h"
 #include "ui/widgets/dateedit.h"
+#include "ui/widgets/elidedlabel.h"
 #include "ui/widgets/lookupcombobox.h"
 #include "ui/widgets/speedbutton.h"
 
@@ -33,6 +35,7 @@
 #include <QScopeGuard>
 
 #include <memory>
+#include <optional>
 
 QPointer<TF_RComissoesFaturamentoLiquidacao> F_RComissoesFaturamentoLiquidacao;
 
@@ -168,9 +171,10 @@ ui::SpeedButton *TF_RComissoesFaturamentoLiquidacao::botaoPesquisa(const char *n
     return button;
 }
 
+// A long agent name ends with an ellipsis inside the label instead of being cut.
 QLabel *TF_RComissoesFaturamentoLiquidacao::estado(const char *name, const QString &texto, int top)
 {
-    auto *label = new QLabel(texto, this);
+    auto *label = new ui::ElidedLabel(texto, this);
     label->setObjectName(QLatin1String(name));
     label->setGeometry(252, top, 222, 19);
     label->setFixedSize(222, 19);
@@ -184,6 +188,7 @@ QLabel *TF_RComissoesFaturamentoLiquidacao::estado(const char *name, const QStri
 void TF_RComissoesFaturamentoLiquidacao::FormShow(QObject *Sender)
 {
     TF_Print_Form5::FormShow(Sender);
+    const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);
     Q_Empresa->close();
     Q_Empresa->open();
     cmbEmpresa->setKeyValue(EmpresaAtual());
@@ -206,6 +211,9 @@ void TF_RComissoesFaturamentoLiquidacao::B_VisualizaClick(QObject *Sender)
     if (edtDataFatFim->date() < edtDataFatIni->date())
         informa(QStringLiteral("Data Inicial do Faturamento não pode ser maior que a final!"));
 
+    // The statements take seconds on a large database: the SQL-wait cursor until they are
+    // done, restored before any message and on every failure.
+    std::optional<ui::CursorGuard> cursor(std::in_place, ui::CursorGuard::SqlWait);
     GravaEquipes();
 
     Q_Relatorio->close();
@@ -219,6 +227,7 @@ void TF_RComissoesFaturamentoLiquidacao::B_VisualizaClick(QObject *Sender)
         codigoEmpresa.clear();
     else
         codigoEmpresa.setAsFloat(empresa.toDouble());
+    m_empresaRelatorio = empresa;
     Q_Relatorio->paramByName(QStringLiteral("CODIGO_REPRESENTANTE")).setAsFloat(edtRep->Value());
     Q_Relatorio->paramByName(QStringLiteral("DATA_INICIAL")).setAsDate(edtDataFatIni->date());
     Q_Relatorio->paramByName(QStringLiteral("DATA_FINAL")).setAsDate(edtDataFatFim->date());
@@ -230,13 +239,13 @@ void TF_RComissoesFaturamentoLiquidacao::B_VisualizaClick(QObject *Sender)
 
     Q_Relatorio->open();
     QResumo->open();
-
-    if (Q_Relatorio->isEmpty())
-        informa(QStringLiteral("Não Existe Dados para Exibição"));
-
     // The page footer names who ran the report: the server's user, whose sales teams and
     // visibility the figures follow.
     ppLayout.ppUsuario->setCaption(UsuarioBanco());
+    cursor.reset();
+
+    if (Q_Relatorio->isEmpty())
+        informa(QStringLiteral("Não Existe Dados para Exibição"));
 
     if (Sender == B_Visualiza) {
         m_relatorio->setDeviceType(QStringLiteral("Screen"));
@@ -244,13 +253,20 @@ void TF_RComissoesFaturamentoLiquidacao::B_VisualizaClick(QObject *Sender)
         Preview(Sender, m_relatorio.get());
     } else {
         m_relatorio->setDeviceType(QStringLiteral("Printer"));
+        // The hourglass from the moment the pages are laid out (after the printer's dialog,
+        // which asks the user) until they are printed.
+        std::optional<ui::CursorGuard> hourglass;
+        m_relatorio->setBeforePrint([&hourglass](report::Report &) { hourglass.emplace(); });
+        const auto forget = qScopeGuard([this] { m_relatorio->setBeforePrint({}); });
         m_relatorio->print();
     }
 }
 
+// The logo is the one of the company the report is about, which need not be the session's.
 void TF_RComissoesFaturamentoLiquidacao::ppHeaderBand1BeforePrint(QObject *)
 {
-    const QImage logotipo = LogotipoEmpresa();
+    const QImage logotipo =
+        m_empresaRelatorio.isNull() ? QImage() : LogotipoEmpresa(m_empresaRelatorio.toDouble());
     if (logotipo.isNull())
         ppLayout.ppImage1->clearPicture();
     else
@@ -329,7 +345,10 @@ void TF_RComissoesFaturamentoLiquidacao::SpeedButton1Click(QObject *)
 
 void TF_RComissoesFaturamentoLiquidacao::B_AgenteClick(QObject *)
 {
-    GravaEquipes();
+    {
+        const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);
+        GravaEquipes();
+    }
     const bool soEquipesDigitadas = !mmEquipe->toPlainText().trimmed().isEmpty();
     const QVariant codigo = F_PesquisaGlobal5->Open(ven111::agentesLookupSql(soEquipesDigitadas), 1, 2, 3,
                                                     pgWordSearch, QString());
@@ -357,7 +376,10 @@ void TF_RComissoesFaturamentoLiquidacao::edtRepExit(QObject *)
         consulta->paramByName(QStringLiteral("CODIGO_EMPRESA")).clear();
     else
         consulta->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa.toDouble());
-    consulta->open();
+    {
+        const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);
+        consulta->open();
+    }
     if (!consulta->isEmpty()) {
         consulta->first();
         lblRep->setText(consulta->fieldByName(QStringLiteral("Descrição")).asString());
@@ -369,6 +391,9 @@ void TF_RComissoesFaturamentoLiquidacao::edtRepExit(QObject *)
     edtRep->setFocus();
     lblRep->clear();
     edtRep->setValue(0);
+    // A click that took the focus from here (Visualiza, Imprime) must not go on to run the
+    // report for every agent in place of the refused one.
+    throw ui::Abort();
 }
 
 bool TF_RComissoesFaturamentoLiquidacao::eventFilter(QObject *watched, QEvent *event)

@@ -97,6 +97,7 @@ private:
     void informa(const QString &texto);
 
     QString v_equipes_cabecalho;
+    QVariant m_empresaRelatorio; // the company of the last run, whose logo the header prints
 };
 
 // The most recent report window made by Ex_F_RComissoesFaturamentoLiquidacao; null once freed.

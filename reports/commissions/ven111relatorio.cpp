@@ -144,9 +144,12 @@ report::SumCalc *soma(report::Band &band, const QString &prefixo, const Coluna &
     return calc;
 }
 
-// The detail fields of `colunas` in a band of the listing or of the summary.
-void camposDoDetalhe(report::Band &band, double top, bool textos)
+// The detail fields of `colunas` in a band of the listing (with the team and agent names,
+// each named again on the first line of its group and of every page) or of the summary.
+void camposDoDetalhe(report::Band &band, double top, report::Group *equipe = nullptr,
+                     report::Group *agente = nullptr)
 {
+    const bool textos = equipe && agente;
     for (const Coluna &c : colunas) {
         if (ehTexto(c) && !textos)
             continue;
@@ -158,6 +161,8 @@ void camposDoDetalhe(report::Band &band, double top, bool textos)
         field->setFont(arial, ehTexto(c) ? 8 : 7);
         field->setAlignment(c.alinhamento);
         field->setSuppressRepeatedValues(ehTexto(c));
+        if (ehTexto(c))
+            field->setRepeatedValuesGroup(qstrcmp(c.campo, "EQUIPE") == 0 ? equipe : agente);
     }
 }
 
@@ -253,6 +258,8 @@ void resumo(report::Report &filho, report::Pipeline &pipeline, RelatorioLayout &
 {
     filho.setPipeline(&pipeline);
     filho.setDocumentName(QStringLiteral("Resumo"));
+    // "Resumo" never ends a page alone, nor does "Total Geral:" start one.
+    filho.setPreventOrphans(true);
 
     report::Band &titulo = filho.addBand(report::BandType::Title, 11.1);
     regua(titulo, QStringLiteral("ppLineResumo1"), 0, 4.7, larguraUtil);
@@ -262,7 +269,7 @@ void resumo(report::Report &filho, report::Pipeline &pipeline, RelatorioLayout &
 
     report::Band &detalhe = filho.addBand(report::BandType::Detail, 3.7);
     detalhe.setName(QStringLiteral("resumo"));
-    camposDoDetalhe(detalhe, 0.4, false);
+    camposDoDetalhe(detalhe, 0.4);
     reguasDaGrade(detalhe, gradeInterna);
 
     report::Band &total = filho.addBand(report::BandType::Summary, 21.4);
@@ -323,7 +330,7 @@ RelatorioLayout buildRelatorio(report::Report &report, report::Pipeline &relator
 
     out.ppDetailBand1 = &report.addBand(report::BandType::Detail, 3.704);
     out.ppDetailBand1->setStretch(true);
-    camposDoDetalhe(*out.ppDetailBand1, 0.4, true);
+    camposDoDetalhe(*out.ppDetailBand1, 0.4, &equipe, &agente);
     reguasDaGrade(*out.ppDetailBand1, grade);
 
     // The agent's subtotal: a short rule over each sum.

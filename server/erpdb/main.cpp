@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // erpdb: creates and administers a database file of the embedded ERP server.
 #include "demo/demodata.h"
+#include "front/rolepassword.h"
+#include "sqlite/databasefile.h"
 #include "sqlite/datetext.h"
 #include "sqlite/embeddedconnection.h"
 #include "sqlscript.h"
@@ -23,15 +25,21 @@ const char usage[] =
     "  erpdb init FILE [--demo] [--scale N] [--seed S] [--today YYYY-MM-DD]\n"
     "      Creates FILE with the ERP schema (no business rows); --demo loads the demo data,\n"
     "      about 1000 x N invoice items over the three months ending today.\n"
-    "  erpdb sql FILE [--user NAME] [--bind NAME=VALUE]...\n"
-    "      Runs the statements on standard input through the Oracle front as NAME (default\n"
-    "      ERPDB). Statements end with ';' at the end of a line; PL/SQL blocks with a line '/'.\n"
-    "      Rows are printed as tab-separated text with a header line. --bind gives a value to\n"
-    "      the parameter :NAME of every statement: a number, a date as YYYY-MM-DD, or text.\n"
+    "  erpdb sql FILE [--admin | --user NAME] [--bind NAME=VALUE]...\n"
+    "      Runs the statements on standard input through the Oracle front: with --admin as the\n"
+    "      database's administrator (the one session that may change the schema and write the\n"
+    "      users, their companies and teams and the server parameters), otherwise as an\n"
+    "      ordinary session of NAME (default ERPDB). Statements end with ';' at the end of a\n"
+    "      line; PL/SQL blocks with a line '/'. Rows are printed as tab-separated text with a\n"
+    "      header line. --bind gives a value to the parameter :NAME of every statement: a\n"
+    "      number, a date as YYYY-MM-DD, or text.\n"
     "  erpdb user FILE NAME [--name FULL_NAME] [--company CODE]... [--team ID[:VISIBILITY]]...\n"
     "      Creates or updates a user with the companies and sales teams given.\n"
     "  erpdb role-password FILE\n"
-    "      Reads the password of the KAVRA_USER role from standard input and stores its hash.\n"
+    "      Reads the password of the KAVRA_USER role from the first line of standard input\n"
+    "      (blanks at either end are not part of it; no double quote) and stores its hash.\n"
+    "  erpdb check FILE\n"
+    "      Checks every page, b-tree and index of FILE; exits with 1 when it finds a fault.\n"
     "  erpdb summary FILE\n"
     "      Prints what the database holds.\n";
 
@@ -106,6 +114,13 @@ db::ResultSet run(server::EmbeddedConnection &c, const QString &sql, const db::P
     return c.execute(sql, params);
 }
 
+// Removes a database file this run created and could not finish.
+void removeDatabaseFile(const QString &file)
+{
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(file + QLatin1String(suffix));
+}
+
 int commandInit(const QString &file, const QStringList &args)
 {
     server::EmbeddedConnection::createDatabase(file);
@@ -128,8 +143,14 @@ int commandInit(const QString &file, const QStringList &args)
         if (!options.today.isValid())
             fail(QStringLiteral("--today takes a date as YYYY-MM-DD"));
     }
-    auto connection = server::EmbeddedConnection::open(file, QStringLiteral("ERPDB"));
-    const server::DemoSummary s = server::loadDemoData(connection->sqliteHandle(), options);
+    server::DemoSummary s;
+    try {
+        auto connection = server::EmbeddedConnection::openAdministrator(file);
+        s = server::loadDemoData(connection->sqliteHandle(), options);
+    } catch (...) {
+        removeDatabaseFile(file);
+        throw;
+    }
     out() << "Created " << file << " with demo data: " << s.companies << " companies, " << s.users
           << " users, " << s.teams << " sales teams, " << s.agents << " agents, " << s.orders << " orders, "
           << s.invoices << " invoices, " << s.invoiceItems << " invoice items, " << s.receipts << " receipts."
@@ -163,9 +184,14 @@ db::ParamValues bindValues(const QStringList &args)
 int commandSql(const QString &file, const QStringList &args)
 {
     const QStringList users = optionValues(args, QStringLiteral("--user"));
+    const bool admin = args.contains(QStringLiteral("--admin"));
+    if (admin && !users.isEmpty())
+        fail(
+            QStringLiteral("--admin and --user exclude each other: the administrator is no user of the ERP"));
     const db::ParamValues params = bindValues(args);
-    auto connection =
-        server::EmbeddedConnection::open(file, users.isEmpty() ? QStringLiteral("ERPDB") : users.last());
+    auto connection = admin ? server::EmbeddedConnection::openAdministrator(file)
+                            : server::EmbeddedConnection::open(file, users.isEmpty() ? QStringLiteral("ERPDB")
+                                                                                     : users.last());
     QFile input;
     if (!input.open(stdin, QIODevice::ReadOnly))
         fail(QStringLiteral("cannot read standard input"));
@@ -177,6 +203,8 @@ int commandSql(const QString &file, const QStringList &args)
             printResult(run(*connection, statement, params));
         } catch (const db::DatabaseError &e) {
             err() << "erpdb: statement " << number << ": " << e.message() << Qt::endl;
+            if (e.code() == 1031 && !admin)
+                err() << "erpdb: only the administrator may do that: run erpdb sql FILE --admin" << Qt::endl;
             return 1;
         }
     }
@@ -188,7 +216,7 @@ int commandUser(const QString &file, const QStringList &args)
     if (args.isEmpty() || args.first().startsWith(QLatin1String("--")))
         fail(QStringLiteral("user needs a NAME"));
     const QString user = args.first().toUpper();
-    auto connection = server::EmbeddedConnection::open(file, QStringLiteral("ERPDB"));
+    auto connection = server::EmbeddedConnection::openAdministrator(file);
     db::ParamValues p;
     p.insert(QStringLiteral("U"), user);
     const QStringList names = optionValues(args, QStringLiteral("--name"));
@@ -233,16 +261,28 @@ int commandRolePassword(const QString &file)
     QFile input;
     if (!input.open(stdin, QIODevice::ReadOnly))
         fail(QStringLiteral("cannot read standard input"));
-    const QString password = QString::fromUtf8(input.readLine()).trimmed();
-    auto connection = server::EmbeddedConnection::open(file, QStringLiteral("ERPDB"));
+    // The server takes the password as every other path does (server::rolePasswordText).
+    const QString password = server::rolePasswordText(QString::fromUtf8(input.readLine()));
+    auto connection = server::EmbeddedConnection::openAdministrator(file);
     connection->setRolePassword(password);
     out() << (password.isEmpty() ? "Role password removed." : "Role password stored.") << Qt::endl;
     return 0;
 }
 
+int commandCheck(const QString &file)
+{
+    const QString fault = server::EmbeddedConnection::checkDatabase(file);
+    if (fault.isEmpty()) {
+        out() << file << ": no fault found." << Qt::endl;
+        return 0;
+    }
+    err() << "erpdb: " << server::databasefile::damagedError(file, fault).message() << Qt::endl;
+    return 1;
+}
+
 int commandSummary(const QString &file)
 {
-    auto connection = server::EmbeddedConnection::open(file, QStringLiteral("ERPDB"));
+    auto connection = server::EmbeddedConnection::openAdministrator(file);
     struct Count
     {
         const char *label;
@@ -301,6 +341,8 @@ int main(int argc, char *argv[])
             return commandRolePassword(file);
         if (command == QLatin1String("summary"))
             return commandSummary(file);
+        if (command == QLatin1String("check"))
+            return commandCheck(file);
         std::fputs(usage, stderr);
         return 2;
     } catch (const std::exception &e) {

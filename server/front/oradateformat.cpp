@@ -106,332 +106,403 @@ std::optional<DateFormat> DateFormat::parse(QStringView model)
     return f;
 }
 
+// A month or day name in the element's letter case; MONTH and DAY are padded to the longest
+// name unless in fill mode.
+QString DateFormat::nameText(const Element &e, QString upper, bool padded)
+{
+    if (padded && !e.fill)
+        upper = upper.leftJustified(nameWidth);
+    if (e.letterCase == LetterCase::Lower)
+        return upper.toLower();
+    if (e.letterCase == LetterCase::Capitalized)
+        return upper.left(1) + upper.mid(1).toLower();
+    return upper;
+}
+
+QString DateFormat::formatElement(const Element &e, QDate date, QTime time)
+{
+    const QString month = QLatin1StringView(monthNames[std::size_t(date.month() - 1)]);
+    const QString day = QLatin1StringView(dayNames[std::size_t(oracleDayOfWeek(date) - 1)]);
+    switch (e.kind) {
+    case Kind::Literal:
+    case Kind::Quoted:
+        return e.text;
+    case Kind::Year4:
+    case Kind::RoundYear4:
+        return number(date.year(), 4, e.fill);
+    case Kind::Year3:
+        return number(date.year() % 1000, 3, e.fill);
+    case Kind::Year2:
+    case Kind::RoundYear2:
+        return number(date.year() % 100, 2, e.fill);
+    case Kind::Year1:
+        return number(date.year() % 10, 1, e.fill);
+    case Kind::Month:
+        return number(date.month(), 2, e.fill);
+    case Kind::MonthAbbrev:
+        return nameText(e, month.left(3), false);
+    case Kind::MonthName:
+        return nameText(e, month, true);
+    case Kind::Day:
+        return number(date.day(), 2, e.fill);
+    case Kind::DayOfYear:
+        return number(date.dayOfYear(), 3, e.fill);
+    case Kind::DayOfWeek:
+        return number(oracleDayOfWeek(date), 1, e.fill);
+    case Kind::DayAbbrev:
+        return nameText(e, day.left(3), false);
+    case Kind::DayName:
+        return nameText(e, day, true);
+    case Kind::Hour12:
+        return number(time.hour() % 12 == 0 ? 12 : time.hour() % 12, 2, e.fill);
+    case Kind::Hour24:
+        return number(time.hour(), 2, e.fill);
+    case Kind::Minute:
+        return number(time.minute(), 2, e.fill);
+    case Kind::Second:
+        return number(time.second(), 2, e.fill);
+    case Kind::SecondOfDay:
+        return number(time.msecsSinceStartOfDay() / 1000, 5, e.fill);
+    case Kind::Meridian:
+        return nameText(e, time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"), false);
+    case Kind::MeridianDots:
+        return nameText(e, time.hour() < 12 ? QStringLiteral("A.M.") : QStringLiteral("P.M."), false);
+    case Kind::Julian:
+        return number(date.toJulianDay(), 7, e.fill);
+    case Kind::Quarter:
+        return QString::number((date.month() + 2) / 3);
+    case Kind::FillMode:
+    case Kind::Exact:
+        break;
+    }
+    return QString();
+}
+
 QString DateFormat::format(const QDateTime &value) const
 {
-    const QDate date = value.date();
-    const QTime time = value.time();
     QString out;
-    for (const Element &e : m_elements) {
-        auto word = [&e](QString upper, bool padded) -> QString {
-            if (padded && !e.fill)
-                upper = upper.leftJustified(nameWidth);
-            if (e.letterCase == LetterCase::Lower)
-                return upper.toLower();
-            if (e.letterCase == LetterCase::Capitalized)
-                return upper.left(1) + upper.mid(1).toLower();
-            return upper;
-        };
-        const QString month = QLatin1StringView(monthNames[std::size_t(date.month() - 1)]);
-        const QString day = QLatin1StringView(dayNames[std::size_t(oracleDayOfWeek(date) - 1)]);
-        switch (e.kind) {
-        case Kind::Literal:
-        case Kind::Quoted:
-            out += e.text;
-            break;
-        case Kind::Year4:
-        case Kind::RoundYear4:
-            out += number(date.year(), 4, e.fill);
-            break;
-        case Kind::Year3:
-            out += number(date.year() % 1000, 3, e.fill);
-            break;
-        case Kind::Year2:
-        case Kind::RoundYear2:
-            out += number(date.year() % 100, 2, e.fill);
-            break;
-        case Kind::Year1:
-            out += number(date.year() % 10, 1, e.fill);
-            break;
-        case Kind::Month:
-            out += number(date.month(), 2, e.fill);
-            break;
-        case Kind::MonthAbbrev:
-            out += word(month.left(3), false);
-            break;
-        case Kind::MonthName:
-            out += word(month, true);
-            break;
-        case Kind::Day:
-            out += number(date.day(), 2, e.fill);
-            break;
-        case Kind::DayOfYear:
-            out += number(date.dayOfYear(), 3, e.fill);
-            break;
-        case Kind::DayOfWeek:
-            out += number(oracleDayOfWeek(date), 1, e.fill);
-            break;
-        case Kind::DayAbbrev:
-            out += word(day.left(3), false);
-            break;
-        case Kind::DayName:
-            out += word(day, true);
-            break;
-        case Kind::Hour12:
-            out += number(time.hour() % 12 == 0 ? 12 : time.hour() % 12, 2, e.fill);
-            break;
-        case Kind::Hour24:
-            out += number(time.hour(), 2, e.fill);
-            break;
-        case Kind::Minute:
-            out += number(time.minute(), 2, e.fill);
-            break;
-        case Kind::Second:
-            out += number(time.second(), 2, e.fill);
-            break;
-        case Kind::SecondOfDay:
-            out += number(time.msecsSinceStartOfDay() / 1000, 5, e.fill);
-            break;
-        case Kind::Meridian:
-            out += word(time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"), false);
-            break;
-        case Kind::MeridianDots:
-            out += word(time.hour() < 12 ? QStringLiteral("A.M.") : QStringLiteral("P.M."), false);
-            break;
-        case Kind::Julian:
-            out += number(date.toJulianDay(), 7, e.fill);
-            break;
-        case Kind::Quarter:
-            out += QString::number((date.month() + 2) / 3);
-            break;
-        case Kind::FillMode:
-        case Kind::Exact:
-            break;
-        }
-    }
+    for (const Element &e : m_elements)
+        out += formatElement(e, value.date(), value.time());
     return out;
+}
+
+// One reading of a text against the model: a cursor on the text and the fields read so far.
+// Each step returns false with `error` set to Oracle's message when the text does not fit.
+class DateFormat::Reader
+{
+public:
+    Reader(QStringView text, QDate today) : m_text(text), m_today(today) {}
+
+    const char *error = nullptr;
+
+    bool atEnd() const { return m_p >= m_text.size(); }
+    void skipBlanks()
+    {
+        while (!atEnd() && m_text[m_p].isSpace())
+            ++m_p;
+    }
+    bool readElement(const Element &e, bool beforeLiteral);
+    std::optional<QDateTime> result();
+
+private:
+    bool fail(const char *message)
+    {
+        error = message;
+        return false;
+    }
+    QStringView readLetters();
+    qint64 readDigits(int width, int *count = nullptr);
+    const char *notNumeric() const;
+    bool readMonth();
+    bool readMeridian();
+    bool readNumber(Kind kind, bool beforeLiteral);
+    bool storeNumber(Kind kind, qint64 v, int count);
+    std::optional<QDate> date();
+    QTime time() const;
+
+    QStringView m_text;
+    QDate m_today;
+    qsizetype m_p = 0;
+    std::optional<int> m_year, m_month, m_day, m_dayOfYear, m_hour24, m_hour12, m_minute, m_second,
+        m_secondOfDay;
+    std::optional<qint64> m_julian;
+    bool m_pm = false;
+};
+
+QStringView DateFormat::Reader::readLetters()
+{
+    const qsizetype start = m_p;
+    while (!atEnd() && (m_text[m_p].isLetter() || m_text[m_p] == QLatin1Char('.')))
+        ++m_p;
+    return m_text.mid(start, m_p - start);
+}
+
+// Up to `width` digits; -1 when there is none here.
+qint64 DateFormat::Reader::readDigits(int width, int *count)
+{
+    qint64 v = 0;
+    int read = 0;
+    while (!atEnd() && read < width && m_text[m_p].unicode() >= '0' && m_text[m_p].unicode() <= '9') {
+        v = v * 10 + (m_text[m_p++].unicode() - '0');
+        ++read;
+    }
+    if (count)
+        *count = read;
+    return read ? v : -1;
+}
+
+const char *DateFormat::Reader::notNumeric() const
+{
+    return m_text[m_p].isLetter()
+               ? "ORA-01858: a non-numeric character was found where a numeric was expected"
+               : "ORA-01861: literal does not match format string";
+}
+
+bool DateFormat::Reader::readElement(const Element &e, bool beforeLiteral)
+{
+    switch (e.kind) {
+    case Kind::Literal:
+        // Any run of punctuation matches the model's punctuation, and it may be left out.
+        while (!atEnd() && !m_text[m_p].isLetterOrNumber())
+            ++m_p;
+        return true;
+    case Kind::Quoted:
+        if (m_text.mid(m_p, e.text.size()).compare(e.text, Qt::CaseInsensitive) != 0)
+            return fail("ORA-01861: literal does not match format string");
+        m_p += e.text.size();
+        return true;
+    case Kind::FillMode:
+    case Kind::Exact:
+        return true;
+    case Kind::Month:
+    case Kind::MonthAbbrev:
+    case Kind::MonthName:
+        return readMonth();
+    case Kind::DayAbbrev:
+    case Kind::DayName:
+        if (findName(dayNames, readLetters()) < 0)
+            return fail("ORA-01846: not a valid day of the week");
+        return true;
+    case Kind::Meridian:
+    case Kind::MeridianDots:
+        return readMeridian();
+    default:
+        return readNumber(e.kind, beforeLiteral);
+    }
+}
+
+// Oracle accepts a name for MM and a number for MON.
+bool DateFormat::Reader::readMonth()
+{
+    if (m_text[m_p].isLetter()) {
+        const int index = findName(monthNames, readLetters());
+        if (index < 0)
+            return fail("ORA-01843: not a valid month");
+        m_month = index + 1;
+        return true;
+    }
+    const qint64 v = readDigits(2);
+    if (v < 0)
+        return fail(notNumeric());
+    if (v < 1 || v > 12)
+        return fail("ORA-01843: not a valid month");
+    m_month = int(v);
+    return true;
+}
+
+bool DateFormat::Reader::readMeridian()
+{
+    const QString word = readLetters().toString().toUpper();
+    if (word == QLatin1String("PM") || word == QLatin1String("P.M."))
+        m_pm = true;
+    else if (word != QLatin1String("AM") && word != QLatin1String("A.M."))
+        return fail("ORA-01855: AM/A.M. or PM/P.M. required");
+    return true;
+}
+
+// A numeric element: as many digits as the element is wide, fewer when the text has fewer.
+bool DateFormat::Reader::readNumber(Kind kind, bool beforeLiteral)
+{
+    int width = 2;
+    switch (kind) {
+    case Kind::Year4:
+    case Kind::RoundYear4:
+        width = 4;
+        break;
+    case Kind::Year3:
+    case Kind::DayOfYear:
+        width = 3;
+        break;
+    case Kind::Year1:
+    case Kind::DayOfWeek:
+    case Kind::Quarter:
+        width = 1;
+        break;
+    // A four-digit year is taken for YY and RR when nothing but punctuation follows.
+    case Kind::Year2:
+    case Kind::RoundYear2:
+        width = beforeLiteral ? 4 : 2;
+        break;
+    case Kind::SecondOfDay:
+        width = 5;
+        break;
+    case Kind::Julian:
+        width = 7;
+        break;
+    default:
+        break;
+    }
+    int count = 0;
+    const qint64 v = readDigits(width, &count);
+    if (v < 0)
+        return fail(notNumeric());
+    return storeNumber(kind, v, count);
+}
+
+// Checks a number read for an element against Oracle's range for it and keeps it.
+bool DateFormat::Reader::storeNumber(Kind kind, qint64 v, int count)
+{
+    const int year = m_today.year();
+    const int century = year - year % 100;
+    switch (kind) {
+    case Kind::Year4:
+        m_year = int(v);
+        break;
+    case Kind::Year3:
+        m_year = count > 3 ? int(v) : year - year % 1000 + int(v);
+        break;
+    case Kind::Year1:
+        m_year = year - year % 10 + int(v);
+        break;
+    case Kind::Year2:
+        m_year = count > 2 ? int(v) : century + int(v);
+        break;
+    case Kind::RoundYear2:
+    case Kind::RoundYear4:
+        if (count > 2) {
+            m_year = int(v);
+        } else {
+            // RR: 00-49 and 50-99 fall in the century that keeps them nearest today.
+            const int current = year % 100;
+            int y = century + int(v);
+            if (v < 50 && current >= 50)
+                y += 100;
+            else if (v >= 50 && current < 50)
+                y -= 100;
+            m_year = y;
+        }
+        break;
+    case Kind::Day:
+        if (v < 1 || v > 31)
+            return fail("ORA-01847: day of month must be between 1 and last day of month");
+        m_day = int(v);
+        break;
+    case Kind::DayOfYear:
+        m_dayOfYear = int(v);
+        break;
+    case Kind::DayOfWeek:
+        if (v < 1 || v > 7)
+            return fail("ORA-01846: not a valid day of the week");
+        break;
+    case Kind::Hour24:
+        if (v > 23)
+            return fail("ORA-01850: hour must be between 0 and 23");
+        m_hour24 = int(v);
+        break;
+    case Kind::Hour12:
+        if (v < 1 || v > 12)
+            return fail("ORA-01849: hour must be between 1 and 12");
+        m_hour12 = int(v);
+        break;
+    case Kind::Minute:
+        if (v > 59)
+            return fail("ORA-01851: minutes must be between 0 and 59");
+        m_minute = int(v);
+        break;
+    case Kind::Second:
+        if (v > 59)
+            return fail("ORA-01852: seconds must be between 0 and 59");
+        m_second = int(v);
+        break;
+    case Kind::SecondOfDay:
+        if (v > 86399)
+            return fail("ORA-01853: seconds in day must be between 0 and 86399");
+        m_secondOfDay = int(v);
+        break;
+    case Kind::Julian:
+        if (v < 1 || v > 5373484)
+            return fail("ORA-01854: julian date must be between 1 and 5373484");
+        m_julian = v;
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+// The date of the fields read; missing fields take today's year and month and day 1.
+std::optional<QDate> DateFormat::Reader::date()
+{
+    if (m_julian)
+        return QDate::fromJulianDay(*m_julian);
+    const int y = m_year.value_or(m_today.year());
+    if (y == 0 || y > 9999) {
+        fail("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+        return std::nullopt;
+    }
+    if (m_dayOfYear) {
+        if (*m_dayOfYear < 1 || *m_dayOfYear > QDate(y, 1, 1).daysInYear()) {
+            fail("ORA-01848: day of year must be between 1 and 365 (366 for leap year)");
+            return std::nullopt;
+        }
+        return QDate(y, 1, 1).addDays(*m_dayOfYear - 1);
+    }
+    const QDate first(y, m_month.value_or(m_today.month()), 1);
+    const int d = m_day.value_or(1);
+    if (d > first.daysInMonth()) {
+        fail("ORA-01839: date not valid for month specified");
+        return std::nullopt;
+    }
+    return first.addDays(d - 1);
+}
+
+// The time of the fields read; midnight when none was.
+QTime DateFormat::Reader::time() const
+{
+    if (m_secondOfDay)
+        return QTime(0, 0).addSecs(*m_secondOfDay);
+    const int hour = m_hour24 ? *m_hour24 : m_hour12 ? *m_hour12 % 12 + (m_pm ? 12 : 0) : 0;
+    return QTime(hour, m_minute.value_or(0), m_second.value_or(0));
+}
+
+std::optional<QDateTime> DateFormat::Reader::result()
+{
+    skipBlanks();
+    if (!atEnd()) {
+        fail("ORA-01830: date format picture ends before converting entire input string");
+        return std::nullopt;
+    }
+    const std::optional<QDate> d = date();
+    if (!d)
+        return std::nullopt;
+    return QDateTime(*d, time());
 }
 
 std::optional<QDateTime> DateFormat::read(QStringView text, QDate today, const char **error) const
 {
-    std::optional<int> year, month, day, dayOfYear, hour24, hour12, minute, second, secondOfDay;
-    std::optional<qint64> julian;
-    bool pm = false;
-    auto fail = [error](const char *message) {
-        *error = message;
-        return std::optional<QDateTime>();
-    };
-
-    const qsizetype n = text.size();
-    qsizetype p = 0;
-    while (p < n && text[p].isSpace())
-        ++p;
-    for (qsizetype k = 0; k < m_elements.size() && p < n; ++k) {
-        const Element &e = m_elements[k];
+    Reader reader(text, today);
+    reader.skipBlanks();
+    for (qsizetype k = 0; k < m_elements.size() && !reader.atEnd(); ++k) {
         const bool beforeLiteral = k + 1 == m_elements.size() || m_elements[k + 1].kind == Kind::Literal;
-        auto readLetters = [&] {
-            const qsizetype start = p;
-            while (p < n && (text[p].isLetter() || text[p] == QLatin1Char('.')))
-                ++p;
-            return text.mid(start, p - start);
-        };
-        // Up to `width` digits; -1 when there is none here.
-        auto readDigits = [&](int width, int *count = nullptr) -> qint64 {
-            qint64 v = 0;
-            int read = 0;
-            while (p < n && read < width && text[p].unicode() >= '0' && text[p].unicode() <= '9') {
-                v = v * 10 + (text[p++].unicode() - '0');
-                ++read;
-            }
-            if (count)
-                *count = read;
-            return read ? v : -1;
-        };
-        auto notNumeric = [&]() {
-            return text[p].isLetter()
-                       ? "ORA-01858: a non-numeric character was found where a numeric was expected"
-                       : "ORA-01861: literal does not match format string";
-        };
-        switch (e.kind) {
-        case Kind::Literal:
-            // Any run of punctuation matches the model's punctuation, and it may be left out.
-            while (p < n && !text[p].isLetterOrNumber())
-                ++p;
-            break;
-        case Kind::Quoted:
-            if (text.mid(p, e.text.size()).compare(e.text, Qt::CaseInsensitive) != 0)
-                return fail("ORA-01861: literal does not match format string");
-            p += e.text.size();
-            break;
-        case Kind::FillMode:
-        case Kind::Exact:
-            break;
-        case Kind::Month:
-        case Kind::MonthAbbrev:
-        case Kind::MonthName: {
-            // Oracle accepts a name for MM and a number for MON.
-            if (text[p].isLetter()) {
-                const int index = findName(monthNames, readLetters());
-                if (index < 0)
-                    return fail("ORA-01843: not a valid month");
-                month = index + 1;
-            } else {
-                const qint64 v = readDigits(2);
-                if (v < 0)
-                    return fail(notNumeric());
-                if (v < 1 || v > 12)
-                    return fail("ORA-01843: not a valid month");
-                month = int(v);
-            }
-            break;
-        }
-        case Kind::DayAbbrev:
-        case Kind::DayName:
-            if (findName(dayNames, readLetters()) < 0)
-                return fail("ORA-01846: not a valid day of the week");
-            break;
-        case Kind::Meridian:
-        case Kind::MeridianDots: {
-            const QString word = readLetters().toString().toUpper();
-            if (word == QLatin1String("PM") || word == QLatin1String("P.M."))
-                pm = true;
-            else if (word != QLatin1String("AM") && word != QLatin1String("A.M."))
-                return fail("ORA-01855: AM/A.M. or PM/P.M. required");
-            break;
-        }
-        default: {
-            int width = 2;
-            switch (e.kind) {
-            case Kind::Year4:
-            case Kind::RoundYear4:
-                width = 4;
-                break;
-            case Kind::Year3:
-            case Kind::DayOfYear:
-                width = 3;
-                break;
-            case Kind::Year1:
-            case Kind::DayOfWeek:
-            case Kind::Quarter:
-                width = 1;
-                break;
-            // A four-digit year is taken for YY and RR when nothing but punctuation follows.
-            case Kind::Year2:
-            case Kind::RoundYear2:
-                width = beforeLiteral ? 4 : 2;
-                break;
-            case Kind::SecondOfDay:
-                width = 5;
-                break;
-            case Kind::Julian:
-                width = 7;
-                break;
-            default:
-                break;
-            }
-            int count = 0;
-            const qint64 v = readDigits(width, &count);
-            if (v < 0)
-                return fail(notNumeric());
-            const int century = today.year() - today.year() % 100;
-            switch (e.kind) {
-            case Kind::Year4:
-                year = int(v);
-                break;
-            case Kind::Year3:
-                year = count > 3 ? int(v) : today.year() - today.year() % 1000 + int(v);
-                break;
-            case Kind::Year1:
-                year = today.year() - today.year() % 10 + int(v);
-                break;
-            case Kind::Year2:
-                year = count > 2 ? int(v) : century + int(v);
-                break;
-            case Kind::RoundYear2:
-            case Kind::RoundYear4:
-                if (count > 2) {
-                    year = int(v);
-                } else {
-                    // RR: 00-49 and 50-99 fall in the century that keeps them nearest today.
-                    const int current = today.year() % 100;
-                    int y = century + int(v);
-                    if (v < 50 && current >= 50)
-                        y += 100;
-                    else if (v >= 50 && current < 50)
-                        y -= 100;
-                    year = y;
-                }
-                break;
-            case Kind::Day:
-                if (v < 1 || v > 31)
-                    return fail("ORA-01847: day of month must be between 1 and last day of month");
-                day = int(v);
-                break;
-            case Kind::DayOfYear:
-                dayOfYear = int(v);
-                break;
-            case Kind::DayOfWeek:
-                if (v < 1 || v > 7)
-                    return fail("ORA-01846: not a valid day of the week");
-                break;
-            case Kind::Hour24:
-                if (v > 23)
-                    return fail("ORA-01850: hour must be between 0 and 23");
-                hour24 = int(v);
-                break;
-            case Kind::Hour12:
-                if (v < 1 || v > 12)
-                    return fail("ORA-01849: hour must be between 1 and 12");
-                hour12 = int(v);
-                break;
-            case Kind::Minute:
-                if (v > 59)
-                    return fail("ORA-01851: minutes must be between 0 and 59");
-                minute = int(v);
-                break;
-            case Kind::Second:
-                if (v > 59)
-                    return fail("ORA-01852: seconds must be between 0 and 59");
-                second = int(v);
-                break;
-            case Kind::SecondOfDay:
-                if (v > 86399)
-                    return fail("ORA-01853: seconds in day must be between 0 and 86399");
-                secondOfDay = int(v);
-                break;
-            case Kind::Julian:
-                if (v < 1 || v > 5373484)
-                    return fail("ORA-01854: julian date must be between 1 and 5373484");
-                julian = v;
-                break;
-            default:
-                break;
-            }
-        }
+        if (!reader.readElement(m_elements[k], beforeLiteral)) {
+            *error = reader.error;
+            return std::nullopt;
         }
     }
-    while (p < n && text[p].isSpace())
-        ++p;
-    if (p < n)
-        return fail("ORA-01830: date format picture ends before converting entire input string");
-
-    QDate date;
-    if (julian) {
-        date = QDate::fromJulianDay(*julian);
-    } else {
-        const int y = year.value_or(today.year());
-        if (y == 0 || y > 9999)
-            return fail("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
-        if (dayOfYear) {
-            if (*dayOfYear < 1 || *dayOfYear > QDate(y, 1, 1).daysInYear())
-                return fail("ORA-01848: day of year must be between 1 and 365 (366 for leap year)");
-            date = QDate(y, 1, 1).addDays(*dayOfYear - 1);
-        } else {
-            const QDate first(y, month.value_or(today.month()), 1);
-            const int d = day.value_or(1);
-            if (d > first.daysInMonth())
-                return fail("ORA-01839: date not valid for month specified");
-            date = first.addDays(d - 1);
-        }
-    }
-    QTime time;
-    if (secondOfDay)
-        time = QTime(0, 0).addSecs(*secondOfDay);
-    else
-        time = QTime(hour24   ? *hour24
-                     : hour12 ? *hour12 % 12 + (pm ? 12 : 0)
-                              : 0,
-                     minute.value_or(0), second.value_or(0));
-    return QDateTime(date, time);
+    std::optional<QDateTime> value = reader.result();
+    if (!value)
+        *error = reader.error;
+    return value;
 }
 
 namespace {

@@ -67,6 +67,11 @@ private:
         bool fill = false; // FM in effect
     };
 
+    class Reader;
+
+    static QString nameText(const Element &e, QString upper, bool padded);
+    static QString formatElement(const Element &e, QDate date, QTime time);
+
     QList<Element> m_elements;
 };
 

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "embeddedconnection.h"
 
+#include "databasefile.h"
 #include "datetext.h"
 #include "front/catalog.h"
+#include "front/rolepassword.h"
 #include "front/statementtranslator.h"
 #include "front/statementtree.h"
 #include "functions.h"
@@ -12,9 +14,11 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <sqlite3.h>
 
@@ -166,7 +170,8 @@ QString hashPassword(const QByteArray &salt, const QString &password)
 
 } // namespace
 
-std::unique_ptr<EmbeddedConnection> EmbeddedConnection::open(const QString &file, const QString &userName)
+std::unique_ptr<EmbeddedConnection> EmbeddedConnection::open(const QString &file, const QString &userName,
+                                                             SessionAccess access)
 {
     if (userName.trimmed().isEmpty())
         throw oracleError(1017, "invalid username/password; logon denied");
@@ -175,45 +180,81 @@ std::unique_ptr<EmbeddedConnection> EmbeddedConnection::open(const QString &file
                           QStringLiteral("TNS:could not resolve the connect identifier specified (no "
                                          "database file \"%1\"; create one with: erpdb init FILE --demo)")
                               .arg(file));
+    databasefile::checkShape(file);
+    // Asked before this session opens the log: afterwards the session itself would count.
+    const bool clean = databasefile::closedCleanly(file);
+
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    const auto closeAndThrow = [&db](const db::DatabaseError &error) {
         sqlite3_close(db);
-        throw oracleError(
-            12154,
-            QStringLiteral("TNS:could not resolve the connect identifier specified (%1)").arg(message));
-    }
+        throw error;
+    };
+    if (rc != SQLITE_OK)
+        closeAndThrow(databasefile::openError(
+            file, rc, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))));
+    // The lock wait comes first: another program's write (or its log being replayed) must
+    // not pass for a wrong file.
+    sqlite3_busy_timeout(db, databasefile::lockWaitMilliseconds());
+    sqlite3_extended_result_codes(db, 1);
+    // SQLite opens a file it may not write for reading only, without a word.
+    if (sqlite3_db_readonly(db, "main") == 1)
+        closeAndThrow(databasefile::readOnlyError(file));
+
+    // The first read takes the locks and replays a log left behind: SQLite's own code tells
+    // a lock, a damaged file and a folder that cannot take the log apart.
     int version = -1;
-    try {
-        version = sqliteutil::queryStrings(db, QStringLiteral("PRAGMA user_version")).value(0).toInt();
-    } catch (const db::DatabaseError &) {
-        // not a database at all: reported below like a wrong version
+    for (const char *sql : {"PRAGMA user_version", "PRAGMA journal_mode = WAL"}) {
+        sqlite3_stmt *stmt = nullptr;
+        int step = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+        if (step == SQLITE_OK)
+            step = sqlite3_step(stmt);
+        if (step == SQLITE_ROW && version < 0)
+            version = sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+        if (step != SQLITE_ROW && step != SQLITE_DONE)
+            closeAndThrow(databasefile::openError(file, sqlite3_extended_errcode(db),
+                                                  QString::fromUtf8(sqlite3_errmsg(db))));
+        if (version != schemaVersion)
+            closeAndThrow(databasefile::versionError(file, version, schemaVersion));
     }
-    if (version != schemaVersion) {
-        sqlite3_close(db);
-        throw oracleError(
-            12154, QStringLiteral("TNS:could not resolve the connect identifier specified (\"%1\" is "
-                                  "not an ERP database of this version; create one with: erpdb init FILE)")
-                       .arg(file));
+    if (!clean) {
+        // The check evaluates the tables' CHECK constraints, which call the front's functions
+        // (ORA_FITS); none of them reads the session, and the connection registers them again
+        // with its own state once it is made.
+        static SessionState checkState;
+        QString fault;
+        try {
+            registerOracleFunctions(db, &checkState);
+            fault = databasefile::integrityFault(db, false);
+        } catch (const db::DatabaseError &) {
+            fault = QString::fromUtf8(sqlite3_errmsg(db)); // a fault the check cannot read past
+        }
+        if (!fault.isEmpty())
+            closeAndThrow(databasefile::damagedError(file, fault));
     }
     try {
-        return std::unique_ptr<EmbeddedConnection>(new EmbeddedConnection(db, userName.trimmed().toUpper()));
+        return std::unique_ptr<EmbeddedConnection>(
+            new EmbeddedConnection(db, userName.trimmed().toUpper(), access));
     } catch (...) {
         sqlite3_close(db); // the constructor did not finish, so no destructor will close it
         throw;
     }
 }
 
-EmbeddedConnection::EmbeddedConnection(sqlite3 *db, QString userName) : m_db(db)
+std::unique_ptr<EmbeddedConnection> EmbeddedConnection::openAdministrator(const QString &file)
+{
+    return open(file, QStringLiteral("ERPDB"), SessionAccess::Administrator);
+}
+
+EmbeddedConnection::EmbeddedConnection(sqlite3 *db, QString userName, SessionAccess access)
+    : m_db(db), m_access(access)
 {
     m_state.userName = std::move(userName);
     // Oracle never reads a double-quoted name as a string; SQLite would, for unknown names.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    sqlite3_busy_timeout(m_db, 10000);
-    sqliteutil::exec(m_db, "PRAGMA journal_mode = WAL");
     sqliteutil::exec(m_db, "PRAGMA foreign_keys = ON");
     // Up to 64 MiB of pages (SQLite's default is 2 MiB). A report over a month of invoice items
     // groups some 300,000 rows: with this much room SQLite sorts them in memory instead of
@@ -229,6 +270,8 @@ EmbeddedConnection::EmbeddedConnection(sqlite3 *db, QString userName) : m_db(db)
         QStringLiteral(
             R"(SELECT VALOR FROM main."KAVRA.PARAMETRO_SERVIDOR" WHERE NOME = 'AJUSTE_RELOGIO_SEGUNDOS')"));
     m_state.clockOffsetSeconds = offset.value(0).toLongLong();
+    if (m_access == SessionAccess::User)
+        accessrules::install(m_db, &m_serverWork);
 }
 
 EmbeddedConnection::~EmbeddedConnection()
@@ -257,10 +300,22 @@ void EmbeddedConnection::createDatabase(const QString &file)
         createSchema(db);
     } catch (...) {
         sqlite3_close(db);
-        QFile::remove(file);
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(file + QLatin1String(suffix));
         throw;
     }
     sqlite3_close(db);
+}
+
+QString EmbeddedConnection::checkDatabase(const QString &file)
+{
+    const auto connection = openAdministrator(file);
+    try {
+        return databasefile::integrityFault(connection->m_db, true);
+    } catch (const db::DatabaseError &) {
+        // SQLite stops the check at a fault it cannot read past.
+        return QString::fromUtf8(sqlite3_errmsg(connection->m_db));
+    }
 }
 
 std::shared_ptr<const Translation> EmbeddedConnection::translation(const QString &sql)
@@ -382,20 +437,29 @@ void EmbeddedConnection::setRole(const QString &role, const QString &password)
 {
     if (role != QLatin1String("KAVRA_USER"))
         throw oracleError(1919, QStringLiteral("role '%1' does not exist").arg(role));
+    ++m_serverWork; // the hash is the server's to read, not the session's
+    const auto done = qScopeGuard([this] { --m_serverWork; });
     const QStringList stored = sqliteutil::queryStrings(
         m_db, QStringLiteral(R"(SELECT VALOR FROM main."KAVRA.PARAMETRO_SERVIDOR" WHERE NOME = '%1')")
                   .arg(QLatin1String(rolePasswordKey)));
     if (!stored.isEmpty() && !stored.first().isEmpty()) {
         const QString salt = stored.first().section(QLatin1Char('$'), 0, 0);
         const QString hash = stored.first().section(QLatin1Char('$'), 1);
-        if (hashPassword(QByteArray::fromHex(salt.toLatin1()), password) != hash)
+        if (hashPassword(QByteArray::fromHex(salt.toLatin1()), rolePasswordText(password)) != hash)
             throw oracleError(1979, "missing or invalid password for role 'KAVRA_USER'");
     }
     m_state.roleEnabled = true;
 }
 
-void EmbeddedConnection::setRolePassword(const QString &password)
+void EmbeddedConnection::setRolePassword(const QString &given)
 {
+    if (m_access != SessionAccess::Administrator)
+        throw oracleError(1031, "insufficient privileges");
+    const QString password = rolePasswordText(given);
+    if (!isPresentableRolePassword(password))
+        throw oracleError(
+            988,
+            QStringLiteral("missing or invalid password(s) (%1)").arg(unpresentableRolePasswordReason()));
     db::ParamValues params;
     params.insert(QStringLiteral("NOME"), QString::fromLatin1(rolePasswordKey));
     if (password.isEmpty()) {

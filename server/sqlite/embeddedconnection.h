@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "accessrules.h"
 #include "db/databaseerror.h"
 #include "db/driver.h"
 #include "front/statementtranslator.h"
@@ -21,13 +22,24 @@ class EmbeddedConnection : public db::Connection
 {
 public:
     // Opens a session on an existing database file for `userName` (any letter case; USER
-    // returns it in upper case). Raises db::DatabaseError when the file is missing or is not
-    // an ERP database of this version.
-    static std::unique_ptr<EmbeddedConnection> open(const QString &file, const QString &userName);
+    // returns it in upper case), with the rights of `access`. A lock another program holds is
+    // waited for (databasefile::lockWaitMilliseconds()). A file that was not closed cleanly is
+    // checked first. Raises db::DatabaseError with its own Oracle code for each reason the file
+    // cannot be used (see databasefile.h): missing, cut short, not a database, another
+    // version, read-only, busy, locked, damaged.
+    static std::unique_ptr<EmbeddedConnection> open(const QString &file, const QString &userName,
+                                                    SessionAccess access = SessionAccess::User);
+
+    // The administrator's session (erpdb, fixtures), as the user ERPDB.
+    static std::unique_ptr<EmbeddedConnection> openAdministrator(const QString &file);
 
     // Creates a new database file with the ERP's schema and no business rows.
-    // Refuses an existing file.
+    // Refuses an existing file; a failure (a full disk) leaves no file behind.
     static void createDatabase(const QString &file);
+
+    // The first fault a thorough integrity check of the file finds, or an empty text.
+    // Raises db::DatabaseError when the file cannot be opened at all.
+    static QString checkDatabase(const QString &file);
 
     ~EmbeddedConnection() override;
 
@@ -36,13 +48,16 @@ public:
 
     sqlite3 *sqliteHandle() const { return m_db; }
     SessionState &state() { return m_state; }
+    SessionAccess access() const { return m_access; }
 
-    // Stores the password of the KAVRA_USER role (hashed with a random salt); an empty
-    // password removes the protection.
+    // Stores the password of the KAVRA_USER role (hashed with a random salt), taken as
+    // rolePasswordText() takes it; an empty password removes the protection. Only the
+    // administrator's session may (ORA-01031 otherwise); a password SET ROLE could not present
+    // is refused with ORA-00988.
     void setRolePassword(const QString &password);
 
 private:
-    EmbeddedConnection(sqlite3 *db, QString userName);
+    EmbeddedConnection(sqlite3 *db, QString userName, SessionAccess access);
     db::ResultSet run(const QString &sql, const QStringList &paramNames, const db::ParamValues &params,
                       bool query);
     void setRole(const QString &role, const QString &password);
@@ -57,6 +72,9 @@ private:
 
     sqlite3 *m_db = nullptr;
     SessionState m_state;
+    SessionAccess m_access;
+    // Above zero while the server runs statements of its own on an ordinary session.
+    int m_serverWork = 0;
     // The session's parsed statements, as Oracle keeps its cursors: a report run again
     // translates nothing. Texts that fail to translate are not kept, nor SET ROLE (it
     // carries a password).

@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <sqlite3.h>
+
 namespace server {
 namespace {
 
@@ -201,7 +203,10 @@ void createSchema(sqlite3 *db)
         sqliteutil::exec(db, QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));
         sqliteutil::exec(db, "COMMIT");
     } catch (...) {
-        sqliteutil::exec(db, "ROLLBACK");
+        // A full disk or an I/O error has rolled the transaction back already, and a second
+        // rollback would fail in its place: the first error is the one to tell.
+        if (!sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
 }
@@ -219,6 +224,22 @@ void createSessionTables(sqlite3 *db)
             for (const QString &trigger : conversionTriggers(db, table, true))
                 sqliteutil::exec(db, trigger);
     }
+}
+
+bool isAdministrationTable(const char *sqliteName)
+{
+    static const char *const tables[] = {
+        serverParameterTable,
+        "KAVRA.USUARIO",
+        "KAVRA.USUARIO_EMPRESA",
+        "KAVRA_VEN.EQUIPE_VENDA_USUARIO",
+    };
+    if (!sqliteName)
+        return false;
+    for (const char *table : tables)
+        if (sqlite3_stricmp(table, sqliteName) == 0)
+            return true;
+    return false;
 }
 
 const QStringList &sessionTableNames()

@@ -20,6 +20,14 @@ void createSessionTables(sqlite3 *db);
 // Upper-case qualified names ("KAVRA.CLAUSULA_IN") of the tables private to a session.
 const QStringList &sessionTableNames();
 
+// The table of the server's parameters, among them the role password's hash.
+inline constexpr char serverParameterTable[] = "KAVRA.PARAMETRO_SERVIDOR";
+
+// Whether a shared table (by its SQLite name) is one of the administration tables, which
+// only the administrator writes: the users, their companies and sales teams, and the server's
+// parameters.
+bool isAdministrationTable(const char *sqliteName);
+
 // Version stored in the file by createSchema; a connection refuses other versions.
 inline constexpr int schemaVersion = 2;
 

@@ -40,6 +40,15 @@ const Mapping mappings[] = {
     {R"re(^table (.+) already exists$)re", 955, "name is already used by an existing object"},
     {R"re(^database is locked$)re", 54, "resource busy and acquire with NOWAIT specified or timeout expired"},
     {R"re(^attempt to write a readonly database$)re", 1031, "insufficient privileges"},
+    // The access rules of an ordinary session refused the statement.
+    {R"re(^not authorized$)re", 1031, "insufficient privileges"},
+    {R"re(^access to (.+) is prohibited$)re", 1031, "insufficient privileges"},
+    {R"re(^database or disk is full$)re", 1653,
+     "unable to extend table (the disk that holds the database is full: free some space on it and try "
+     "again)"},
+    {R"re(^database disk image is malformed$)re", 1578,
+     "ORACLE data block corrupted (the database file is damaged: check it with erpdb check FILE and "
+     "restore it from the last backup copy)"},
     {R"re(^unable to open database file$)re", 12541, "TNS:no listener"},
     {R"re(^interrupted$)re", 1013, "user requested cancel of current operation"},
     // SQLite's parser gives up at a depth of its own, which the statement did not show.

@@ -24,7 +24,7 @@ ErpFixture::~ErpFixture()
 
 void ErpFixture::admin(const QStringList &statements) const
 {
-    auto connection = server::EmbeddedConnection::open(file(), QStringLiteral("ERPDB"));
+    auto connection = server::EmbeddedConnection::openAdministrator(file());
     for (const QString &statement : statements)
         connection->execute(statement, {});
 }

@@ -19,7 +19,8 @@ public:
 
     QString file() const { return m_dir.filePath(QStringLiteral("erp.db")); }
 
-    // Statements run one by one as the administrator (ERPDB), on a session of their own.
+    // Statements run one by one in the administrator's session (ERPDB), which alone may write
+    // the users, their companies and teams and the server parameters, or change the schema.
     void admin(const QStringList &statements) const;
     // SYSDATE of the sessions opened from now on runs this far ahead of the local clock.
     void setClockOffset(qint64 seconds) const;

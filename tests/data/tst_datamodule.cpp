@@ -145,8 +145,8 @@ void tst_DataModule::afterConnectRolePassword_data()
     QTest::addColumn<bool>("accepted");
     QTest::newRow("right password") << "s3gr3do"
                                     << "s3gr3do" << true;
-    QTest::newRow("quote in password") << "a\"b"
-                                       << "a\"b" << false;
+    QTest::newRow("quote in password: refused when stored") << "a\"b"
+                                                            << "a\"b" << false;
     QTest::newRow("wrong password") << "s3gr3do"
                                     << "outra" << false;
     QTest::newRow("none given, one stored") << "s3gr3do"
@@ -162,7 +162,14 @@ void tst_DataModule::afterConnectRolePassword()
     QFETCH(QString, stored);
     QFETCH(QString, given);
     QFETCH(bool, accepted);
-    server::EmbeddedConnection::open(m_erp.file(), "ERPDB")->setRolePassword(stored);
+    if (stored.contains(QLatin1Char('"'))) {
+        // SET ROLE takes the password between double quotes, so no stored password holds one.
+        QVERIFY_THROWS_EXCEPTION(
+            db::DatabaseError,
+            server::EmbeddedConnection::openAdministrator(m_erp.file())->setRolePassword(stored));
+        return;
+    }
+    server::EmbeddedConnection::openAdministrator(m_erp.file())->setRolePassword(stored);
 
     TDataModule_Library data;
     QStringList extra = {"DEFAULT COMPANY=7"};
@@ -181,7 +188,7 @@ void tst_DataModule::afterConnectRolePassword()
     QCOMPARE(m_erp.rows(*server::EmbeddedConnection::open(m_erp.file(), "ERPDB"),
                         "select count(*) from kavra.usuario where 1 = 0"),
              "0");
-    server::EmbeddedConnection::open(m_erp.file(), "ERPDB")->setRolePassword({});
+    server::EmbeddedConnection::openAdministrator(m_erp.file())->setRolePassword({});
 }
 
 void tst_DataModule::adoptedHandleIsNotPrepared()

@@ -40,6 +40,8 @@ private slots:
     void logotipoEmpresa_data();
     void logotipoEmpresa();
     void logotipoEmpresaWithoutServer();
+    void logotipoDaEmpresaInformada_data();
+    void logotipoDaEmpresaInformada();
     void serverErrorsPropagate();
 
 private:
@@ -298,6 +300,23 @@ void tst_RotinasBanco::logotipoEmpresa()
     QCOMPARE(logo.isNull(), !size.isValid());
     if (size.isValid())
         QCOMPARE(logo.size(), size);
+}
+
+void tst_RotinasBanco::logotipoDaEmpresaInformada_data()
+{
+    logotipoEmpresa_data();
+}
+
+// The logo of the company asked for, whatever the session's company is (1, without a logo).
+void tst_RotinasBanco::logotipoDaEmpresaInformada()
+{
+    QFETCH(int, company);
+    QFETCH(QSize, size);
+    const QImage logo = LogotipoEmpresa(company);
+    QCOMPARE(logo.isNull(), !size.isValid());
+    if (size.isValid())
+        QCOMPARE(logo.size(), size);
+    QVERIFY(LogotipoEmpresa().isNull());
 }
 
 void tst_RotinasBanco::logotipoEmpresaWithoutServer()

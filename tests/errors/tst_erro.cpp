@@ -19,8 +19,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTest>
 #include <QTextDocument>
 
@@ -223,10 +225,12 @@ void tst_Erro::errorWhileShownWaitsItsTurn()
 {
     WindowDriver driver;
     QStringList shown;
+    QList<QPoint> centres;
     int waiting = -1;
     driver.onDisplay("F_Erro", [&](QWidget &window) {
         auto &form = static_cast<TF_Erro &>(window);
         shown << form.memoText();
+        centres << form.geometry().center();
         // Errors of handlers that run while the window is up: one new, one already shown,
         // one already waiting.
         raise("ORA-20001: VARIAS_LINHAS");
@@ -239,6 +243,7 @@ void tst_Erro::errorWhileShownWaitsItsTurn()
     driver.onDisplay("F_Erro", [&](QWidget &window) {
         auto &form = static_cast<TF_Erro &>(window);
         shown << form.memoText();
+        centres << form.geometry().center();
         form.Copiarinformaestcnicas1->trigger();
     });
     raise(invalidNumber);
@@ -248,6 +253,12 @@ void tst_Erro::errorWhileShownWaitsItsTurn()
              QStringList({invalidNumberText, "Não foi possível gravar.\r\nVerifique os dados do pedido.\r\n"
                                              "Depois tente outra vez."}));
     QCOMPARE(m_form->pendingCount(), 0);
+    // Both in the middle of the screen, the one that waited too.
+    const QPoint middle = QGuiApplication::primaryScreen()->availableGeometry().center();
+    QCOMPARE(centres.size(), 2);
+    for (const QPoint &centre : std::as_const(centres))
+        QVERIFY2((centre - middle).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
     QVERIFY(ui::Clipboard::text().endsWith(tecnica + "ORA-20001: VARIAS_LINHAS\r\n"));
     // The window is free again for the next error.
     raise("Falha seguinte");

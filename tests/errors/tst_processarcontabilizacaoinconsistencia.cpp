@@ -5,6 +5,7 @@
 #include "U_ProcessarContabilizacaoInconsistencia.h"
 #include "U_Rotinas_Banco.h"
 #include "erpfixture.h"
+#include "pdftext.h"
 #include "windowdriver.h"
 
 #include "core/dateformat.h"
@@ -45,15 +46,6 @@ QString pendente(int id, int empresa, const QString &data, const QString &chave,
         .arg(id)
         .arg(empresa)
         .arg(data, chave, especie, documento, descricao);
-}
-
-QString pdfText(const QString &file)
-{
-    QProcess process;
-    process.start(QStandardPaths::findExecutable("pdftotext"), {"-layout", "-enc", "UTF-8", file, "-"});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 QString withoutBlanks(QString text)
@@ -204,7 +196,7 @@ void tst_ProcessarContabilizacaoInconsistencia::severalListedByDateThenKind()
 
 void tst_ProcessarContabilizacaoInconsistencia::longDescriptionCutInGridWholeInPrint()
 {
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+    if (!hasPdfToText())
         QSKIP("pdftotext (poppler-utils) is not installed; it reads the printed report back");
     QStringList words;
     for (int i = 1; i <= 60; ++i)

@@ -5,7 +5,7 @@
 // query, a one-page report, answers to interactive message boxes, and a recorder in place of
 // the programs the export would start.
 
-#include "export/exporttestsupport.h"
+#include "exporttestsupport.h"
 
 #include "ExternalProgram.h"
 

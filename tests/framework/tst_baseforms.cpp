@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "../platform/db/fakedriver.h"
+#include "fakedriver.h"
 
 #include "C_Consult_Form5.h"
 #include "C_Form5.h"

@@ -3,8 +3,8 @@
 // dialog exports it, under a Brazilian locale: every cell read back with openpyxl equals what
 // the query holds. When LibreOffice is installed, its own conversion of the workbook to CSV
 // gives the same figures (a check of what users open; tests do not need it).
-#include "export/workbookreader.h"
 #include "exportformsupport.h"
+#include "workbookreader.h"
 
 #include "C_Print_Form5.h"
 #include "ven111statements.h"

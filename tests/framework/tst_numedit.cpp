@@ -98,6 +98,7 @@ private slots:
     void rangeCheck();
     void pasteIsNotFiltered_data();
     void pasteIsNotFiltered();
+    void pasteBeyondTheDigitsIsRefused();
     void textStopsAtTheVisibleWidth();
 };
 
@@ -215,6 +216,15 @@ void tst_NumEdit::keys_data()
                                                        << "," << 1 << 0;
     QTest::newRow("digit replaces a negative whole text") << 2 << "-5" << true << "7"
                                                           << "7" << 1 << 0;
+    // The value holds 15 significant digits; a further one beeps as any refused key does.
+    QTest::newRow("an 18-digit number keeps its first 15") << 2 << "" << false << "123456789012345678"
+                                                           << "123456789012345" << 15 << 3;
+    QTest::newRow("decimals count as digits") << 2 << "12345678901234,5" << false << "6"
+                                              << "12345678901234,5" << 16 << 1;
+    QTest::newRow("zeros around the digits cost nothing") << 0 << "" << false << "1000000000000000000"
+                                                          << "1000000000000000000" << 19 << 0;
+    QTest::newRow("a digit replacing others may come in") << 2 << "123456789012345" << false << "\b9"
+                                                          << "123456789012349" << 15 << 0;
 }
 
 void tst_NumEdit::keys()
@@ -281,6 +291,9 @@ void tst_NumEdit::paintedText_data()
                                            << "0";
     QTest::newRow("zero with three decimals") << 0.0 << 3 << true << "0,000"
                                               << "0,000";
+    QTest::newRow("fifteen digits, every one shown")
+        << 123456789012345.0 << 2 << true << "123.456.789.012.345,00"
+        << "123456789012345,00";
 }
 
 void tst_NumEdit::paintedText()
@@ -398,6 +411,23 @@ void tst_NumEdit::pasteIsNotFiltered()
     typeKeys(w.box, QStringLiteral("\x16"));
     QCOMPARE(w.box->text(), clipboard);
     QCOMPARE(w.box->Value(), value);
+}
+
+void tst_NumEdit::pasteBeyondTheDigitsIsRefused()
+{
+    Window w;
+    w.focusBox();
+    QApplication::clipboard()->setText(QStringLiteral("123456789012345678"));
+    if (QApplication::clipboard()->text() != QStringLiteral("123456789012345678"))
+        QSKIP("This platform has no clipboard");
+    QSignalSpy beeped(w.box, &TNumEdit::beeped);
+    typeKeys(w.box, QStringLiteral("\x16"));
+    QCOMPARE(w.box->text(), QStringLiteral("0,00"));
+    QCOMPARE(beeped.size(), 1);
+    w.box->selectAll();
+    w.box->paste(); // the context menu's Paste
+    QCOMPARE(w.box->text(), QStringLiteral("0,00"));
+    QCOMPARE(beeped.size(), 2);
 }
 
 void tst_NumEdit::textStopsAtTheVisibleWidth()

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "../platform/report/reportfixture.h"
+#include "reportfixture.h"
 
 #include "C_Print_Form5.h"
 #include "U_Preview.h"
@@ -70,6 +70,8 @@ private slots:
     void layoutAndTexts();
     void openingShowsPageOneAtPageWidth();
     void executeShowsModallyUntilClosed();
+    void viewerFillsTheWindow_data();
+    void viewerFillsTheWindow();
     void typedPageAndEnter_data();
     void typedPageAndEnter();
     void pageEditKeys_data();
@@ -90,7 +92,6 @@ private slots:
 
 private:
     void open();
-    int expectedPosition(const QString &rule, int start) const;
 
     ui::Application *m_app = nullptr;
     QStringList m_exceptions;
@@ -221,6 +222,61 @@ void tst_Preview::executeShowsModallyUntilClosed()
     QCOMPARE(m_form->ppViewer1->report(), &m_report->fixture.report);
 }
 
+void tst_Preview::viewerFillsTheWindow_data()
+{
+    QTest::addColumn<QString>("change"); // what happens to the window after it is shown
+    QTest::newRow("maximised") << "";
+    QTest::newRow("restored") << "restore";
+    QTest::newRow("resized") << "resize";
+    QTest::newRow("maximised again") << "restore, maximise";
+}
+
+// Whatever size the window takes, and whenever, the tool bar spans its top, the status line
+// its bottom, and the viewer all between them.
+void tst_Preview::viewerFillsTheWindow()
+{
+    QFETCH(QString, change);
+    QStringList problems;
+    const auto check = [&](const QString &when) {
+        const QSize size = m_form->size();
+        const QRect expected[] = {QRect(0, 0, size.width(), 55),
+                                  QRect(0, 55, size.width(), size.height() - 70),
+                                  QRect(0, size.height() - 15, size.width(), 15)};
+        const QWidget *parts[] = {m_form->ToolBar1, m_form->ppViewer1, m_form->Panel1};
+        for (int i = 0; i < 3; ++i)
+            if (parts[i]->geometry() != expected[i])
+                problems << QStringLiteral("%1: %2 at %3,%4 %5x%6 in %7x%8")
+                                .arg(when, parts[i]->objectName())
+                                .arg(parts[i]->x())
+                                .arg(parts[i]->y())
+                                .arg(parts[i]->width())
+                                .arg(parts[i]->height())
+                                .arg(size.width())
+                                .arg(size.height());
+    };
+    QTimer::singleShot(0, m_form.get(), [&] {
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QTRY_VERIFY(m_form->isMaximized());
+        check(QStringLiteral("maximised"));
+        for (const QString &step : change.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
+            if (step == QLatin1String("restore")) {
+                m_form->showNormal();
+                QTRY_COMPARE(m_form->size(), QSize(979, 692));
+            } else if (step == QLatin1String("maximise")) {
+                m_form->showMaximized();
+                QTRY_VERIFY(m_form->isMaximized());
+            } else {
+                m_form->resize(640, 480);
+                QTRY_COMPARE(m_form->size(), QSize(640, 480));
+            }
+            check(step);
+        }
+        m_form->close();
+    });
+    m_form->Execute(&m_report->fixture.report);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
 void tst_Preview::typedPageAndEnter_data()
 {
     QTest::addColumn<QString>("typed");
@@ -248,25 +304,21 @@ void tst_Preview::typedPageAndEnter()
     QCOMPARE(m_form->L_Status->text(), m_form->ppViewer1->status());
 }
 
-int tst_Preview::expectedPosition(const QString &rule, int start) const
+namespace {
+
+// Where a key leaves the page's scroll position, from where it was (`start`), the size of one
+// step and the bottom of the page; every position stays within the page.
+using Position = std::function<int(int start, int step, int bottom)>;
+
+const Position top = [](int, int, int) { return 0; };
+const Position bottom = [](int, int, int bottom) { return bottom; };
+const Position unchanged = [](int start, int, int) { return start; };
+Position steps(int count)
 {
-    const report::Viewer *v = m_form->ppViewer1;
-    const int step = v->verticalIncrement();
-    int position = start;
-    if (rule == QLatin1String("top"))
-        position = 0;
-    else if (rule == QLatin1String("bottom"))
-        position = v->verticalBottom();
-    else if (rule == QLatin1String("10 steps down"))
-        position = start + 10 * step;
-    else if (rule == QLatin1String("10 steps up"))
-        position = start - 10 * step;
-    else if (rule == QLatin1String("1 step down"))
-        position = start + step;
-    else if (rule == QLatin1String("1 step up"))
-        position = start - step;
-    return std::clamp(position, 0, v->verticalBottom());
+    return [count](int start, int step, int) { return start + count * step; };
 }
+
+} // namespace
 
 void tst_Preview::pageEditKeys_data()
 {
@@ -274,25 +326,24 @@ void tst_Preview::pageEditKeys_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("shift");
     QTest::addColumn<int>("page"); // 0: the last one
-    QTest::addColumn<QString>("position");
+    QTest::addColumn<Position>("position");
     const Qt::KeyboardModifiers none = Qt::NoModifier;
     const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
-    QTest::newRow("Page Down at the top") << "top" << int(Qt::Key_PageDown) << none << 2 << "10 steps down";
-    QTest::newRow("Page Down at the bottom") << "bottom" << int(Qt::Key_PageDown) << none << 3 << "top";
-    QTest::newRow("Page Up in the middle") << "middle" << int(Qt::Key_PageUp) << none << 2 << "10 steps up";
-    QTest::newRow("Page Up at the top") << "top" << int(Qt::Key_PageUp) << none << 1 << "bottom";
-    QTest::newRow("Ctrl+End") << "middle" << int(Qt::Key_End) << ctrl << 0 << "top";
-    QTest::newRow("Ctrl+Shift+End") << "top" << int(Qt::Key_End) << (ctrl | Qt::ShiftModifier) << 2
-                                    << "bottom";
-    QTest::newRow("End") << "top" << int(Qt::Key_End) << none << 2 << "bottom";
-    QTest::newRow("Ctrl+Home") << "middle" << int(Qt::Key_Home) << ctrl << 1 << "top";
-    QTest::newRow("Ctrl+Alt+Home") << "middle" << int(Qt::Key_Home) << (ctrl | Qt::AltModifier) << 2 << "top";
-    QTest::newRow("Home") << "bottom" << int(Qt::Key_Home) << none << 2 << "top";
-    QTest::newRow("Up") << "middle" << int(Qt::Key_Up) << none << 2 << "1 step up";
-    QTest::newRow("Up at the top") << "top" << int(Qt::Key_Up) << none << 2 << "top";
-    QTest::newRow("Down") << "middle" << int(Qt::Key_Down) << none << 2 << "1 step down";
-    QTest::newRow("Down at the bottom") << "bottom" << int(Qt::Key_Down) << none << 2 << "bottom";
-    QTest::newRow("other key") << "middle" << int(Qt::Key_F5) << none << 2 << "same";
+    QTest::newRow("Page Down at the top") << "top" << int(Qt::Key_PageDown) << none << 2 << steps(10);
+    QTest::newRow("Page Down at the bottom") << "bottom" << int(Qt::Key_PageDown) << none << 3 << top;
+    QTest::newRow("Page Up in the middle") << "middle" << int(Qt::Key_PageUp) << none << 2 << steps(-10);
+    QTest::newRow("Page Up at the top") << "top" << int(Qt::Key_PageUp) << none << 1 << bottom;
+    QTest::newRow("Ctrl+End") << "middle" << int(Qt::Key_End) << ctrl << 0 << top;
+    QTest::newRow("Ctrl+Shift+End") << "top" << int(Qt::Key_End) << (ctrl | Qt::ShiftModifier) << 2 << bottom;
+    QTest::newRow("End") << "top" << int(Qt::Key_End) << none << 2 << bottom;
+    QTest::newRow("Ctrl+Home") << "middle" << int(Qt::Key_Home) << ctrl << 1 << top;
+    QTest::newRow("Ctrl+Alt+Home") << "middle" << int(Qt::Key_Home) << (ctrl | Qt::AltModifier) << 2 << top;
+    QTest::newRow("Home") << "bottom" << int(Qt::Key_Home) << none << 2 << top;
+    QTest::newRow("Up") << "middle" << int(Qt::Key_Up) << none << 2 << steps(-1);
+    QTest::newRow("Up at the top") << "top" << int(Qt::Key_Up) << none << 2 << top;
+    QTest::newRow("Down") << "middle" << int(Qt::Key_Down) << none << 2 << steps(1);
+    QTest::newRow("Down at the bottom") << "bottom" << int(Qt::Key_Down) << none << 2 << bottom;
+    QTest::newRow("other key") << "middle" << int(Qt::Key_F5) << none << 2 << unchanged;
 }
 
 void tst_Preview::pageEditKeys()
@@ -301,7 +352,7 @@ void tst_Preview::pageEditKeys()
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, shift);
     QFETCH(int, page);
-    QFETCH(QString, position);
+    QFETCH(Position, position);
     open();
     report::Viewer *v = m_form->ppViewer1;
     QVERIFY2(v->verticalBottom() > 20 * v->verticalIncrement(), "the page must scroll well beyond 10 steps");
@@ -315,7 +366,8 @@ void tst_Preview::pageEditKeys()
     QTest::keyClick(m_form->NumEdit1, Qt::Key(key), shift);
     QCOMPARE(v->absolutePageNo(), page);
     QCOMPARE(m_form->NumEdit1->Value(), double(page));
-    QCOMPARE(v->verticalPosition(), expectedPosition(position, start));
+    QCOMPARE(v->verticalPosition(), std::clamp(position(start, v->verticalIncrement(), v->verticalBottom()),
+                                               0, v->verticalBottom()));
 }
 
 void tst_Preview::horizontalArrows()

@@ -262,8 +262,8 @@ void tst_PrintForm::languages_data()
     QTest::newRow("Portuguese") << 1 << QStringList{"Relatorio", "&Visualiza", "&Imprime", "&Envia", "&Sair"}
                                 << QStringList{"Exibir o relatório em vídeo", "Imprimir o relatório",
                                                "Enviar E-mail", "Fechar a janela"}
-                                << "Warning"
-                                << "&Yes";
+                                << "Aviso"
+                                << "&Sim";
     QTest::newRow("Spanish") << 2 << QStringList{"Reporte", "&Ver", "&Imprime", "&Envia", "&Salir"}
                              << QStringList{"Vea el informe en video", "Imprimir el informe", "Enviar correo",
                                             "Cierre la ventana"}

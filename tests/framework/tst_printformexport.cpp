@@ -2,8 +2,8 @@
 // The print form's export methods: the questions and titles of the interactive path, opening
 // the workbook, the row limit, the PDF and column exports, and targets that cannot be written
 // (a read-only folder, a full disk), where nothing may be left behind or lost.
-#include "export/workbookreader.h"
 #include "exportformsupport.h"
+#include "workbookreader.h"
 
 #include "C_Print_Form5.h"
 #include "ExternalProgram.h"

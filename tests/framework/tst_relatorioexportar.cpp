@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The export dialog: its controls, the save step with its path rules and messages, and the
 // files it makes through its own print form, read back with openpyxl under a Brazilian locale.
-#include "export/workbookreader.h"
 #include "exportformsupport.h"
+#include "workbookreader.h"
 
 #include "C_Print_Form5.h"
 #include "U_RelatorioExportar.h"
@@ -70,8 +70,7 @@ private:
     std::unique_ptr<SmallReport> m_report;
     std::unique_ptr<ProgramStarts> m_programs;
     QStringList m_exceptions;
-    QJsonObject m_first;  // the first of two exports through one dialog
-    QJsonObject m_second; // the second
+    QJsonObject m_cellsBook; // what cells() reads, written by its first row
 };
 
 void tst_RelatorioExportar::initTestCase()
@@ -164,6 +163,11 @@ void tst_RelatorioExportar::looks()
         QCOMPARE(d.caminho->text(), QString());
         QCOMPARE(d.Label1->text(), QStringLiteral("Formato"));
         QCOMPARE(d.Label11->text(), QStringLiteral("Caminho"));
+        // Each caption ends where it did, beside its field, and has room for every letter.
+        QCOMPARE(d.Label1->geometry().right() + 1, 24 + 38);
+        QCOMPARE(d.Label11->geometry().right() + 1, 23 + 41);
+        for (QLabel *label : {d.Label1, d.Label11})
+            QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
         QCOMPARE(d.SaveDialog1->DefaultExt, QStringLiteral("xlsx"));
         QCOMPARE(d.NumeroTotalColunas, 3);
         // The exporting print form exists and is never shown.
@@ -207,18 +211,18 @@ void tst_RelatorioExportar::twoExcelExportsThroughTheDialog()
     QCOMPARE(entries(m_folders.work()), QStringList({"primeira.xlsx", "segunda.xlsx"}));
 
     QString error;
-    m_first = m_reader.read(first, &error);
-    QVERIFY2(!m_first.isEmpty(), qPrintable(error));
-    m_second = m_reader.read(second, &error);
-    QVERIFY2(!m_second.isEmpty(), qPrintable(error));
-    QCOMPARE(WorkbookReader::sheetNames(m_first), QStringList({"Relatório", "Sheet2"}));
-    QCOMPARE(WorkbookReader::sheetNames(m_second), QStringList({"Relatório", "Sheet2", "Sheet3"}));
-    for (const QJsonObject &book : {m_first, m_second}) {
+    const QJsonObject firstBook = m_reader.read(first, &error);
+    QVERIFY2(!firstBook.isEmpty(), qPrintable(error));
+    const QJsonObject secondBook = m_reader.read(second, &error);
+    QVERIFY2(!secondBook.isEmpty(), qPrintable(error));
+    QCOMPARE(WorkbookReader::sheetNames(firstBook), QStringList({"Relatório", "Sheet2"}));
+    QCOMPARE(WorkbookReader::sheetNames(secondBook), QStringList({"Relatório", "Sheet2", "Sheet3"}));
+    for (const QJsonObject &book : {firstBook, secondBook}) {
         QCOMPARE(book[QStringLiteral("commaNumbers")].toInt(), 0);
         for (int sheet = 1; sheet < WorkbookReader::sheetNames(book).size(); ++sheet)
             QCOMPARE(WorkbookReader::cells(book, sheet), QJsonObject());
     }
-    QCOMPARE(WorkbookReader::cells(m_second, 0), WorkbookReader::cells(m_first, 0));
+    QCOMPARE(WorkbookReader::cells(secondBook, 0), WorkbookReader::cells(firstBook, 0));
 }
 
 void tst_RelatorioExportar::cells_data()
@@ -266,12 +270,19 @@ void tst_RelatorioExportar::cells_data()
 void tst_RelatorioExportar::cells()
 {
     REQUIRE_READER();
-    if (m_first.isEmpty())
-        QSKIP("twoExcelExportsThroughTheDialog failed to write the workbook");
     QFETCH(QString, cell);
     QFETCH(QString, type);
     QFETCH(QVariant, value);
-    compareCell(WorkbookReader::cells(m_first, 0), cell, type, value);
+    if (m_cellsBook.isEmpty()) {
+        // One workbook through the dialog serves every row; the folder is emptied after each.
+        const QString file = m_folders.path(QStringLiteral("celulas.xlsx"));
+        withDialog([&](TF_RelatorioExportar &d) { save(d, 0, file); });
+        QCOMPARE(messages(), QStringList(concluida));
+        QString error;
+        m_cellsBook = m_reader.read(file, &error);
+        QVERIFY2(!m_cellsBook.isEmpty(), qPrintable(error));
+    }
+    compareCell(WorkbookReader::cells(m_cellsBook, 0), cell, type, value);
 }
 
 void tst_RelatorioExportar::excelPathIsUsedAsTyped_data()

@@ -4,11 +4,15 @@
 #include "ven111fixture.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 class tst_ErpHost : public QObject
 {
@@ -22,6 +26,11 @@ private slots:
     void batchWritesPdf();
     void batchFailureKeepsTarget_data();
     void batchFailureKeepsTarget();
+    void batchRefusesTarget_data();
+    void batchRefusesTarget();
+    void batchFileMode_data();
+    void batchFileMode();
+    void batchSweepsRemnants();
 
 private:
     struct Result
@@ -31,21 +40,40 @@ private:
         QString err;
     };
     Result run(const QStringList &args,
-               const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
+               const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(), int umask = -1);
+    // The fixture's report of November 2026 for GERENTE, printed in batch to `pdf`.
+    Result batch(const QString &pdf, int umask = -1);
 
     ErpFixture m_erp;
+    QTemporaryDir m_dir;
+    QByteArray m_hostPdf; // a PDF the host wrote
 };
 
 void tst_ErpHost::initTestCase()
 {
     m_erp.admin({"insert into kavra.usuario (username, nome) values ('DEMO', 'Demo')"});
     m_erp.admin(ven111Fixture);
+    const QString pdf = m_dir.filePath("primeiro.pdf");
+    const Result r = batch(pdf);
+    QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    m_hostPdf = file.readAll();
 }
 
-tst_ErpHost::Result tst_ErpHost::run(const QStringList &args, const QProcessEnvironment &env)
+tst_ErpHost::Result tst_ErpHost::batch(const QString &pdf, int umask)
+{
+    return run({"--db", m_erp.file(), "--user", "gerente", "--batch", "ven111", "--empresa", "1", "--de",
+                "01/11/2026", "--ate", "30/11/2026", "--pdf", pdf},
+               QProcessEnvironment::systemEnvironment(), umask);
+}
+
+tst_ErpHost::Result tst_ErpHost::run(const QStringList &args, const QProcessEnvironment &env, int umask)
 {
     QProcess process;
     process.setProcessEnvironment(env);
+    if (umask >= 0)
+        process.setChildProcessModifier([umask] { ::umask(mode_t(umask)); });
     process.start(ERP_HOST_FILE, args);
     Result r;
     if (!process.waitForFinished(60000)) {
@@ -143,7 +171,7 @@ void tst_ErpHost::rolePasswordNeverShown()
 // The report of the fixture printed in batch to a PDF, read back as text.
 void tst_ErpHost::batchWritesPdf()
 {
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+    if (!hasPdfToText())
         QSKIP("pdftotext (poppler-utils) is not installed");
     QTemporaryDir dir;
     const QString pdf = dir.filePath("ven111.pdf");
@@ -184,7 +212,7 @@ void tst_ErpHost::batchFailureKeepsTarget()
     {
         QFile old(pdf);
         QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("the report of last month");
+        old.write(m_hostPdf); // the report of last month
     }
     const Result r = run(QStringList{"--db", m_erp.file(), "--user", "gerente", "--batch", "ven111",
                                      "--empresa", "1", "--pdf", pdf} +
@@ -195,7 +223,129 @@ void tst_ErpHost::batchFailureKeepsTarget()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"ven111.pdf"});
     QFile old(pdf);
     QVERIFY(old.open(QIODevice::ReadOnly));
-    QCOMPARE(old.readAll(), QByteArray("the report of last month"));
+    QVERIFY(old.readAll() == m_hostPdf);
+}
+
+// Targets a report must not be written over: the run stops before the report, says why, and
+// leaves them as they were.
+void tst_ErpHost::batchRefusesTarget_data()
+{
+    QTest::addColumn<QString>("target"); // "@db" is the fixture's database file
+    QTest::addColumn<QString>("message");
+    QTest::newRow("the open database itself") << "@db"
+                                              << "é o banco de dados aberto";
+    QTest::newRow("a link to the open database") << "link"
+                                                 << "é o banco de dados aberto";
+    QTest::newRow("the database's log") << "@db-wal"
+                                        << "é o banco de dados aberto (o seu arquivo -wal)";
+    QTest::newRow("a file that is no PDF") << "planilha.pdf"
+                                           << "já existe e não é um PDF de relatório";
+    QTest::newRow("a PDF some other program wrote") << "outro.pdf"
+                                                    << "já existe e não é um PDF de relatório";
+    QTest::newRow("a folder") << "pasta"
+                              << "é uma pasta";
+}
+
+void tst_ErpHost::batchRefusesTarget()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    if (target.startsWith('@')) {
+        target = m_erp.file() + target.mid(3);
+    } else if (target == QLatin1String("link")) {
+        target = dir.filePath("ven111.pdf");
+        QVERIFY(QFile::link(m_erp.file(), target));
+    } else if (target == QLatin1String("pasta")) {
+        target = dir.filePath(target);
+        QVERIFY(QDir().mkpath(target));
+    } else {
+        target = dir.filePath(target);
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(target.endsWith("outro.pdf")
+                       ? QByteArray("%PDF-1.4\n% another program's document\n%%EOF\n")
+                       : QByteArray("codigo;valor\n1;1200,00\n"));
+    }
+    // A file of the test's own must come out as it went in (the database is checked below).
+    QByteArray before;
+    if (target.startsWith(dir.path()) && QFileInfo(target).isFile() && !QFileInfo(target).isSymLink()) {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        before = file.readAll();
+    }
+    const Result r = batch(target);
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains("erp-host: o arquivo") && r.err.contains(message), qPrintable(r.err));
+    QVERIFY2(r.err.contains("Nada foi gravado") || r.err.contains("não foi substituído"), qPrintable(r.err));
+    QVERIFY2(!r.out.contains("PDF gravado"), qPrintable(r.out));
+    if (!before.isEmpty()) {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == before);
+    }
+    // The database is whole.
+    QCOMPARE(ErpFixture::rows(m_erp.connection(m_erp.openSession("gerente", "tst_erphost")),
+                              "select count(*) from kavra.usuario"),
+             "3");
+}
+
+// The PDF gets the mode a program writing it in place would give it: a new one what the
+// umask leaves of 0666, one that was there its own.
+void tst_ErpHost::batchFileMode_data()
+{
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("existing"); // mode of the PDF already there; 0: none
+    QTest::addColumn<int>("expected");
+    QTest::newRow("a new PDF under umask 022") << 022 << 0 << 0644;
+    QTest::newRow("a new PDF under umask 027") << 027 << 0 << 0640;
+    QTest::newRow("a new PDF under umask 077") << 077 << 0 << 0600;
+    QTest::newRow("a private PDF stays private") << 022 << 0600 << 0600;
+    QTest::newRow("a PDF shared with the group stays so") << 077 << 0660 << 0660;
+}
+
+void tst_ErpHost::batchFileMode()
+{
+    QFETCH(int, umask);
+    QFETCH(int, existing);
+    QFETCH(int, expected);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("ven111.pdf");
+    if (existing != 0) {
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(m_hostPdf);
+        file.close();
+        QCOMPARE(::chmod(QFile::encodeName(pdf).constData(), mode_t(existing)), 0);
+    }
+    const Result r = batch(pdf, umask);
+    QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
+    struct stat info;
+    QCOMPARE(::stat(QFile::encodeName(pdf).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 07777), expected);
+}
+
+// What runs that died left beside their targets (part of a confidential report) goes with
+// the next run in that folder; a target name as long as the file system takes still works.
+void tst_ErpHost::batchSweepsRemnants()
+{
+    QTemporaryDir dir;
+    for (const QString &remnant : QStringList{".ven111-a1B2c3.part", "ven111.pdf.Xy12Zw.part"}) {
+        QFile file(dir.filePath(remnant));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4 half of a confidential report");
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+    const Result r = batch(dir.filePath("ven111.pdf"));
+    QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"ven111.pdf"});
+
+    QTemporaryDir other;
+    const QString name = QString(251, 'v') + ".pdf";
+    const Result longName = batch(other.filePath(name));
+    QVERIFY2(longName.status == 0, qPrintable(longName.out + longName.err));
+    QCOMPARE(QDir(other.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
 }
 
 QTEST_MAIN(tst_ErpHost)

@@ -8,6 +8,8 @@
 #include "db/databaseerror.h"
 #include "sqlite/embeddedconnection.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 class tst_HostConnection : public QObject
@@ -17,6 +19,8 @@ class tst_HostConnection : public QObject
 private slots:
     void initTestCase();
     void missingDatabase();
+    void unusableDatabase_data();
+    void unusableDatabase();
     void unknownUser();
     void preparedAndRegistered();
     void rolePassword_data();
@@ -63,6 +67,37 @@ void tst_HostConnection::missingDatabase()
                              s.databaseFile + " --demo");
 }
 
+// The server's reasons, told in the user's language with what to do.
+void tst_HostConnection::unusableDatabase_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message"); // %1: the file
+    QTest::newRow("an empty file")
+        << QByteArray()
+        << "O arquivo %1 está incompleto: foi cortado (por uma cópia interrompida ou um "
+           "disco cheio, por exemplo). Restaure a última cópia de segurança: com os "
+           "programas que usam o banco fechados, copie-a sobre %1 e apague %1-wal e "
+           "%1-shm. (ORA-27047)";
+    QTest::newRow("a text file")
+        << QByteArray("empresa;nome\n1;Um\n").repeated(10)
+        << "O arquivo %1 não é um banco de dados do ERP. Confira o nome informado em --db, "
+           "ou crie um banco com: erpdb init %1 --demo (ORA-27048)";
+}
+
+void tst_HostConnection::unusableDatabase()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    host::HostConnection::Settings s = settings();
+    s.databaseFile = dir.filePath("erp.db");
+    QFile file(s.databaseFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    QCOMPARE(errorOf(s), message.arg(s.databaseFile));
+}
+
 void tst_HostConnection::unknownUser()
 {
     QCOMPARE(errorOf(settings("fulano")), "Usuário FULANO não cadastrado em " + m_erp.file() +
@@ -95,30 +130,41 @@ void tst_HostConnection::rolePassword_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("given");
-    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("refusal"); // how the message begins; empty: accepted
+    const QString refused = QStringLiteral("O servidor recusou o papel KAVRA_USER");
     QTest::newRow("right") << "pw-certa"
-                           << "pw-certa" << true;
+                           << "pw-certa" << QString();
     QTest::newRow("wrong") << "pw-certa"
-                           << "pw-errada" << false;
+                           << "pw-errada" << refused;
     QTest::newRow("none given") << "pw-certa"
-                                << "" << false;
+                                << "" << refused;
     QTest::newRow("none stored") << ""
-                                 << "qualquer" << true;
+                                 << "qualquer" << QString();
+    // Taken as erpdb role-password takes it.
+    QTest::newRow("blanks around the given one") << "pw certa"
+                                                 << " pw certa\t" << QString();
+    QTest::newRow("blanks around the stored one") << " pw certa "
+                                                  << "pw certa" << QString();
+    QTest::newRow("single quote, hash and accents") << "o'ç#ã$"
+                                                    << "o'ç#ã$" << QString();
+    QTest::newRow("a double quote, which no stored password holds")
+        << "pw-certa"
+        << "pw\"certa" << QStringLiteral("A senha do papel KAVRA_USER não pode conter aspas duplas");
 }
 
 void tst_HostConnection::rolePassword()
 {
     QFETCH(QString, stored);
     QFETCH(QString, given);
-    QFETCH(bool, accepted);
-    server::EmbeddedConnection::open(m_erp.file(), "ERPDB")->setRolePassword(stored);
+    QFETCH(QString, refusal);
+    server::EmbeddedConnection::openAdministrator(m_erp.file())->setRolePassword(stored);
     host::HostConnection::Settings s = settings();
     s.rolePassword = given;
     const QString error = errorOf(s);
-    server::EmbeddedConnection::open(m_erp.file(), "ERPDB")->setRolePassword({});
-    QCOMPARE(error.isEmpty(), accepted);
-    if (!accepted) {
-        QVERIFY2(error.startsWith("O servidor recusou o papel KAVRA_USER"), qPrintable(error));
+    server::EmbeddedConnection::openAdministrator(m_erp.file())->setRolePassword({});
+    QCOMPARE(error.isEmpty(), refusal.isEmpty());
+    if (!refusal.isEmpty()) {
+        QVERIFY2(error.startsWith(refusal), qPrintable(error));
         // The password never appears in what the user reads.
         QVERIFY(given.isEmpty() || !error.contains(given));
     }

@@ -61,6 +61,10 @@ private slots:
     void hostileValuesAreData_data();
     void hostileValuesAreData();
     void serverRefusalOnOpenReachesCaller();
+    void caseOptionsReadable_data();
+    void caseOptionsReadable();
+    void arrowsMoveTheRowPastAHiddenRowId_data();
+    void arrowsMoveTheRowPastAHiddenRowId();
 
 private:
     // Runs Open with `action` inside the dialog; a dialog still open afterwards is cancelled.
@@ -326,6 +330,77 @@ void tst_PesquisaGlobal5::rowIdHiddenButCounted()
     QCOMPARE(preselected, QStringLiteral("Descrição"));
     QVERIFY(hidden);
     QVERIFY(codeShown);
+    QCOMPARE(result.toInt(), 3);
+}
+
+void tst_PesquisaGlobal5::caseOptionsReadable_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::newRow("default font") << 1.0;
+    QTest::newRow("125%") << 1.25;
+}
+
+// The three case options each have the room their text needs, inside the search panel, and
+// none covers another.
+void tst_PesquisaGlobal5::caseOptionsReadable()
+{
+    QFETCH(double, scale);
+    const QFont original = m_dialog->font();
+    QFont scaled = original;
+    scaled.setPointSizeF(original.pointSizeF() > 0 ? original.pointSizeF() * scale : 8 * scale);
+    if (original.pointSizeF() <= 0)
+        scaled.setPixelSize(qRound(original.pixelSize() * scale));
+    m_dialog->setFont(scaled);
+    const auto restore = qScopeGuard([&] { m_dialog->setFont(original); });
+    QStringList problems;
+    open(teams, [&](TF_PesquisaGlobal5 &d) {
+        const QList<QRadioButton *> options{d.RadioMaiuscula, d.RadioMinuscula, d.RadioIdentico};
+        const QRect panel = d.Panel1->contentsRect();
+        for (int i = 0; i < options.size(); ++i) {
+            QRadioButton *option = options[i];
+            const QRect box(option->mapTo(d.Panel1, QPoint(0, 0)), option->size());
+            if (option->height() < option->sizeHint().height() ||
+                option->width() < option->sizeHint().width())
+                problems << option->text() + QStringLiteral(" too small");
+            if (!panel.contains(box))
+                problems << option->text() + QStringLiteral(" outside the panel");
+            for (int j = i + 1; j < options.size(); ++j)
+                if (option->geometry().intersects(options[j]->geometry()))
+                    problems << option->text() + QStringLiteral(" covers ") + options[j]->text();
+        }
+    });
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral(", "))));
+}
+
+void tst_PesquisaGlobal5::arrowsMoveTheRowPastAHiddenRowId_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::newRow("plain choice") << int(pgSingle);
+    QTest::newRow("word search") << int(pgWordSearch);
+}
+
+// With the row identifier in the hidden first column, the current cell starts in the first
+// column shown; Down, Down and Enter choose the third row. Ordered by code: 05, 10, 30.
+void tst_PesquisaGlobal5::arrowsMoveTheRowPastAHiddenRowId()
+{
+    QFETCH(int, style);
+    int startColumn = -1;
+    bool highlighted = false;
+    const QVariant result = open(
+        teamsWithRowId,
+        [&](TF_PesquisaGlobal5 &d) {
+            d.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            d.DBGrid1->setFocus();
+            startColumn = d.DBGrid1->currentIndex().column();
+            highlighted = d.DBGrid1->selectionModel()->isSelected(d.DBGrid1->currentIndex());
+            QTest::keyClick(d.DBGrid1, Qt::Key_Down);
+            QTest::keyClick(d.DBGrid1, Qt::Key_Down);
+            QTest::keyClick(d.DBGrid1, Qt::Key_Return);
+        },
+        3, 3, pgStyle(style), QStringLiteral("Código"));
+    QCOMPARE(startColumn, 1);
+    QVERIFY(highlighted);
     QCOMPARE(result.toInt(), 3);
 }
 

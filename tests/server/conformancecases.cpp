@@ -143,7 +143,8 @@ std::span<const ConformanceCase> conformanceCases()
         {"constraints 02: a NOT NULL column left out",
          "insert into kavra_ven.equipe_venda (id_equipe_venda) values (99)",
          "ORA-01400: cannot insert NULL into (\"KAVRA_VEN\".\"EQUIPE_VENDA\".\"CODIGO_EQUIPE_VENDA\")"},
-        {"constraints 03: a text primary key never takes NULL",
+        // kavra.usuario belongs to the administrator: an ordinary session is refused first.
+        {"constraints 03: a text primary key never takes NULL (administrator)",
          "insert into kavra.usuario (username, nome) values (null, 'Sem nome')",
          "ORA-01400: cannot insert NULL into (\"KAVRA\".\"USUARIO\".\"USERNAME\")"},
         {"constraints 04: a VARCHAR2 value longer than the column",

@@ -13,6 +13,11 @@ std::unique_ptr<server::EmbeddedConnection> ServerFixture::connect(const QString
     return server::EmbeddedConnection::open(file(), user);
 }
 
+std::unique_ptr<server::EmbeddedConnection> ServerFixture::admin() const
+{
+    return server::EmbeddedConnection::openAdministrator(file());
+}
+
 void ServerFixture::run(server::EmbeddedConnection &connection, const QStringList &statements)
 {
     for (const QString &statement : statements)

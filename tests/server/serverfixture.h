@@ -15,6 +15,9 @@ public:
 
     QString file() const { return m_dir.filePath(QStringLiteral("erp.db")); }
     std::unique_ptr<server::EmbeddedConnection> connect(const QString &user = QStringLiteral("TESTE")) const;
+    // The administrator's session: fixtures that write users, their companies and teams, or
+    // server parameters load through it.
+    std::unique_ptr<server::EmbeddedConnection> admin() const;
 
     // Runs statements through the Oracle front, each on its own.
     static void run(server::EmbeddedConnection &connection, const QStringList &statements);

@@ -2,9 +2,12 @@
 // The erpdb administration tool: script splitting and the command line end to end.
 #include "sqlscript.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 class tst_Erpdb : public QObject
 {
@@ -16,6 +19,11 @@ private slots:
     void commandLine();
     void errors_data();
     void errors();
+    void administratorAndUsers();
+    void rolePassword_data();
+    void rolePassword();
+    void check();
+    void initOnAFullDisk();
 
 private:
     struct Result
@@ -69,14 +77,16 @@ void tst_Erpdb::commandLine()
     QCOMPARE(erpdb({"init", file}).exitCode, 0);
     QCOMPARE(erpdb({"init", file}).exitCode, 1); // never overwrites
 
-    // An unknown user can still administer, so that fixtures can create users.
-    const Result created =
-        erpdb({"sql", file, "--user", "novo"},
-              "insert into kavra.usuario (username, nome) values (user, 'Novo');\n"
-              "BEGIN\n  KAVRA.PKG_KAVRA.SET_EMPRESA(3);\nEND;\n/\n"
-              "select username, nome, kavra.pkg_kavra.get_empresa empresa from kavra.usuario;\n");
+    // Fixtures create users as the administrator; the user's own session then runs.
+    const Result created = erpdb({"sql", file, "--admin"},
+                                 "insert into kavra.usuario (username, nome) values ('NOVO', 'Novo');\n");
     QCOMPARE(created.err, QString());
-    QCOMPARE(created.out, QStringLiteral("USERNAME\tNOME\tEMPRESA\nNOVO\tNovo\t3\n"));
+    const Result session =
+        erpdb({"sql", file, "--user", "novo"}, "BEGIN\n  KAVRA.PKG_KAVRA.SET_EMPRESA(3);\nEND;\n/\n"
+                                               "select username, nome, kavra.pkg_kavra.get_empresa empresa "
+                                               "from kavra.usuario where username = user;\n");
+    QCOMPARE(session.err, QString());
+    QCOMPARE(session.out, QStringLiteral("USERNAME\tNOME\tEMPRESA\nNOVO\tNovo\t3\n"));
 
     const Result bound = erpdb({"sql", file, "--bind", "d=2026-12-15", "--bind", "n=2.5", "--bind", "t=abc"},
                                "select to_char(:d, 'DD/MM/YYYY') d, :n * 2 n, :t || 'd' t from dual;\n");
@@ -123,6 +133,147 @@ void tst_Erpdb::errors()
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QCOMPARE(r.out, QString());
+}
+
+// The administrator alone writes the users and their rights, and changes the schema; an
+// ordinary session is told so, and told how to run as the administrator.
+void tst_Erpdb::administratorAndUsers()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("erp.db");
+    QCOMPARE(erpdb({"init", file}).exitCode, 0);
+    const QByteArray grant =
+        "insert into kavra.usuario_empresa (username, codigo_empresa) values ('ANA', 9);\n";
+    for (const QStringList &session : {QStringList{"--user", "ana"}, QStringList{}}) {
+        const Result refused = erpdb(QStringList{"sql", file} + session, grant);
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains("statement 1: ORA-01031: insufficient privileges"),
+                 qPrintable(refused.err));
+        QVERIFY2(refused.err.contains("run erpdb sql FILE --admin"), qPrintable(refused.err));
+    }
+    const Result dropped = erpdb({"sql", file, "--user", "ana"}, "drop table kavra_fis.empresa;\n");
+    QVERIFY2(dropped.err.contains("ORA-01031"), qPrintable(dropped.err));
+
+    QCOMPARE(erpdb({"sql", file, "--admin"}, grant).exitCode, 0);
+    QCOMPARE(erpdb({"sql", file, "--admin"}, "create table kavra.extra (n number);\n").exitCode, 0);
+    QCOMPARE(erpdb({"sql", file, "--user", "ana"},
+                   "select codigo_empresa from kavra.usuario_empresa where username = user;\n")
+                 .out,
+             QStringLiteral("CODIGO_EMPRESA\n9\n"));
+    const Result both = erpdb({"sql", file, "--admin", "--user", "ana"}, grant);
+    QCOMPARE(both.exitCode, 1);
+    QVERIFY2(both.err.contains("--admin and --user exclude each other"), qPrintable(both.err));
+}
+
+// What role-password stores is what SET ROLE, with the same text, presents: blanks at
+// either end count nowhere.
+void tst_Erpdb::rolePassword_data()
+{
+    QTest::addColumn<QByteArray>("line");      // as typed into role-password
+    QTest::addColumn<QString>("presented");    // between the double quotes of SET ROLE
+    QTest::addColumn<QString>("storeMessage"); // empty: stored
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("a plain password") << QByteArray("segredo\n") << "segredo" << QString() << true;
+    QTest::newRow("blanks around it when stored")
+        << QByteArray("  duas palavras \t\r\n") << "duas palavras" << QString() << true;
+    QTest::newRow("blanks around it when presented")
+        << QByteArray("segredo") << " segredo  " << QString() << true;
+    QTest::newRow("quote, hash and accents") << QByteArray("o'ç#ã\n") << "o'ç#ã" << QString() << true;
+    QTest::newRow("a wrong one") << QByteArray("segredo\n") << "Segredo" << QString() << false;
+    QTest::newRow("a double quote cannot be presented, so it is not stored")
+        << QByteArray("aspa\"dupla\n") << QString() << "ORA-00988" << false;
+}
+
+void tst_Erpdb::rolePassword()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, presented);
+    QFETCH(QString, storeMessage);
+    QFETCH(bool, accepted);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("erp.db");
+    QCOMPARE(erpdb({"init", file}).exitCode, 0);
+    const Result stored = erpdb({"role-password", file}, line);
+    if (!storeMessage.isEmpty()) {
+        QCOMPARE(stored.exitCode, 1);
+        QVERIFY2(stored.err.contains(storeMessage), qPrintable(stored.err));
+        QVERIFY2(stored.err.contains("double quote"), qPrintable(stored.err));
+        return;
+    }
+    QCOMPARE(stored.out, QStringLiteral("Role password stored.\n"));
+    const Result role =
+        erpdb({"sql", file, "--user", "ana"},
+              QStringLiteral("SET ROLE KAVRA_USER IDENTIFIED BY \"%1\";\nselect 1 ok from dual;\n")
+                  .arg(presented)
+                  .toUtf8());
+    QCOMPARE(role.exitCode, accepted ? 0 : 1);
+    if (!accepted)
+        QVERIFY2(role.err.contains("ORA-01979"), qPrintable(role.err));
+}
+
+void tst_Erpdb::check()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("erp.db");
+    QCOMPARE(erpdb({"init", file, "--demo", "--scale", "1"}).exitCode, 0);
+    const Result good = erpdb({"check", file});
+    QCOMPARE(good.exitCode, 0);
+    QCOMPARE(good.out, file + QStringLiteral(": no fault found.\n"));
+
+    // A byte of an index key changed on the disk: the table still has the row, the index
+    // points elsewhere, and a report reading through the index would count it wrong.
+    const int root = erpdb({"sql", file, "--admin"},
+                           "select rootpage from sqlite_master where name = 'IX_EQUIPE_CODIGO';\n")
+                         .out.section('\n', 1, 1)
+                         .toInt();
+    QVERIFY(root > 1);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qint64 page = qint64(root - 1) * 4096;
+    const qsizetype end = page + 4096;
+    // In the cells, past the page's header and its array of cell pointers.
+    qsizetype at =
+        page + qFromBigEndian<quint16>(reinterpret_cast<const uchar *>(bytes.constData()) + page + 5);
+    while (at < end &&
+           !(bytes[at] >= '1' && bytes[at] <= '8' && bytes[at - 1] >= '0' && bytes[at - 1] <= '9'))
+        ++at;
+    QVERIFY(at < end);
+    bytes[at] = char(bytes[at] + 1);
+    QVERIFY(f.seek(0));
+    QCOMPARE(f.write(bytes), bytes.size());
+    f.close();
+
+    const Result damaged = erpdb({"check", file});
+    QCOMPARE(damaged.exitCode, 1);
+    QVERIFY2(damaged.err.startsWith("erpdb: ORA-01578: "), qPrintable(damaged.err));
+    QVERIFY2(damaged.err.contains("restore it from the last backup copy"), qPrintable(damaged.err));
+}
+
+// A tmpfs too small for the schema, in a user and mount namespace of its own: the tool says
+// the disk is full and leaves nothing behind.
+void tst_Erpdb::initOnAFullDisk()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("cheio");
+    QVERIFY(QDir().mkpath(folder));
+    const QString script = QStringLiteral("mount -t tmpfs -o size=48k tmpfs \"$1\" || exit 97\n"
+                                          "\"$2\" init \"$1/erp.db\"\n"
+                                          "echo \"@@exit $?\"\n"
+                                          "echo @@files; ls -A \"$1\"\n");
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("unshare"), {QStringLiteral("-Urm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                        script, QStringLiteral("sh"), folder, QStringLiteral(ERPDB_PATH)});
+    QVERIFY(p.waitForFinished(60000));
+    const QString output = QString::fromUtf8(p.readAll());
+    if (p.exitCode() != 0)
+        QSKIP(qPrintable(
+            QLatin1String("a small tmpfs cannot be mounted here (unshare -Urm, mount -t tmpfs): ") + output));
+    QVERIFY2(output.contains("erpdb: ORA-01653: "), qPrintable(output));
+    QVERIFY2(output.contains("is full"), qPrintable(output));
+    QVERIFY2(!output.contains("ORA-00600"), qPrintable(output));
+    QVERIFY2(output.endsWith("@@exit 1\n@@files\n"), qPrintable(output));
 }
 
 QTEST_GUILESS_MAIN(tst_Erpdb)

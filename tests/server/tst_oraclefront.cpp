@@ -41,9 +41,8 @@ private:
 
 void tst_OracleFront::initTestCase()
 {
-    m_db = m_fixture.connect(QStringLiteral("tester"));
     ServerFixture::run(
-        *m_db,
+        *m_fixture.admin(),
         {
             QStringLiteral("insert into kavra.usuario (username, nome) values ('TESTER', 'Tester')"),
             QStringLiteral(
@@ -70,6 +69,7 @@ void tst_OracleFront::initTestCase()
                 "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) "
                 "values (3, 'X1', 'Letras')"),
         });
+    m_db = m_fixture.connect(QStringLiteral("tester"));
 }
 
 void tst_OracleFront::statements_data()
@@ -209,8 +209,13 @@ void tst_OracleFront::conformance()
 {
     QFETCH(QString, sql);
     QFETCH(QString, expected);
+    // A case named for the administrator runs in the administrator's session.
+    const bool asAdministrator =
+        QString::fromUtf8(QTest::currentDataTag()).endsWith(QLatin1String("(administrator)"));
+    const std::unique_ptr<server::EmbeddedConnection> admin = asAdministrator ? m_fixture.admin() : nullptr;
+    server::EmbeddedConnection &connection = asAdministrator ? *admin : *m_db;
     try {
-        const db::ResultSet result = m_db->execute(sql, {});
+        const db::ResultSet result = connection.execute(sql, {});
         QCOMPARE(rowsText(result), expected);
     } catch (const db::DatabaseError &e) {
         QCOMPARE(expected.size() == 9 ? e.message().left(9) : e.message(), expected);
@@ -456,7 +461,7 @@ void tst_OracleFront::blockHandlers()
 
 void tst_OracleFront::rolePassword()
 {
-    auto admin = m_fixture.connect(QStringLiteral("ERPDB"));
+    auto admin = m_fixture.admin();
     admin->setRolePassword(QStringLiteral("Segredo#1"));
     auto session = m_fixture.connect(QStringLiteral("tester"));
     session->execute(QStringLiteral("SET ROLE KAVRA_USER IDENTIFIED BY \"Segredo#1\""), {});

@@ -223,7 +223,7 @@ private:
 
 void tst_Ven111Statements::initTestCase()
 {
-    auto admin = m_fixture.connect(QStringLiteral("ERPDB"));
+    auto admin = m_fixture.admin();
     for (const char *statement : fixture)
         admin->execute(QString::fromUtf8(statement), {});
 }

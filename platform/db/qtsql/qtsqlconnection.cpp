@@ -2,6 +2,7 @@
 #include "qtsqlconnection.h"
 
 #include "qtsqlerror.h"
+#include "qtsqlpostgres.h"
 
 #include "db/sqlparams.h"
 
@@ -70,7 +71,8 @@ QVariant serverValue(const QVariant &value)
 } // namespace
 
 QtSqlConnection::QtSqlConnection(const QString &connectionName, const QString &userName)
-    : m_connectionName(connectionName), m_userName(userName)
+    : m_connectionName(connectionName), m_userName(userName),
+      m_typedLiterals(QSqlDatabase::database(connectionName, false).driverName() == QLatin1String("QPSQL"))
 {
 }
 
@@ -89,18 +91,24 @@ ResultSet QtSqlConnection::execute(const QString &sql, const ParamValues &params
     query.setForwardOnly(true);
     // Numbers arrive as floating point, as the ERP's client settings ask (no BCD).
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!query.prepare(sql))
-        throw fromQtSqlError(query.lastError());
-    QStringList bound;
-    for (const ParamMarker &marker : findParamMarkers(sql)) {
-        if (bound.contains(marker.name))
-            continue;
-        bound << marker.name;
-        const auto it = params.constFind(marker.name.toUpper());
-        query.bindValue(QLatin1Char(':') + marker.name, it == params.cend() ? QVariant() : serverValue(*it));
+    if (m_typedLiterals) {
+        if (!query.exec(withTypedLiterals(sql, params)))
+            throw fromQtSqlError(query.lastError());
+    } else {
+        if (!query.prepare(sql))
+            throw fromQtSqlError(query.lastError());
+        QStringList bound;
+        for (const ParamMarker &marker : findParamMarkers(sql)) {
+            if (bound.contains(marker.name))
+                continue;
+            bound << marker.name;
+            const auto it = params.constFind(marker.name.toUpper());
+            query.bindValue(QLatin1Char(':') + marker.name,
+                            it == params.cend() ? QVariant() : serverValue(*it));
+        }
+        if (!query.exec())
+            throw fromQtSqlError(query.lastError());
     }
-    if (!query.exec())
-        throw fromQtSqlError(query.lastError());
 
     ResultSet result;
     if (!query.isSelect()) {

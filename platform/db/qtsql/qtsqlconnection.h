@@ -9,7 +9,8 @@ namespace db {
 
 // One connection of the Qt SQL driver. Statements go to the server as they are; named
 // parameters are bound by the spelling the statement uses, each name once for all its
-// occurrences.
+// occurrences. On PostgreSQL the values are written into the statement as typed literals
+// instead, and the statement runs unprepared (see qtsqlpostgres.h).
 class QtSqlConnection : public Connection
 {
 public:
@@ -22,6 +23,7 @@ public:
 private:
     QString m_connectionName;
     QString m_userName;
+    bool m_typedLiterals = false;
 };
 
 } // namespace db

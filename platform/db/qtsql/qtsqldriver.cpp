@@ -3,11 +3,14 @@
 
 #include "qtsqlconnection.h"
 #include "qtsqlerror.h"
+#include "qtsqlpostgres.h"
 
 #include "db/databaseerror.h"
 
 #include <QAtomicInt>
 #include <QSqlDatabase>
+
+#include <optional>
 
 namespace db {
 
@@ -36,11 +39,21 @@ std::unique_ptr<Connection> QtSqlDriver::connect(const ParamList &params)
         db.setUserName(userName);
         db.setPassword(paramValue(params, QStringLiteral("PASSWORD")));
         db.setConnectOptions(paramValue(params, QStringLiteral("CONNECT OPTIONS")));
+        std::optional<DatabaseError> failure;
         if (!db.open()) {
-            const DatabaseError error = fromQtSqlError(db.lastError());
+            failure = fromQtSqlError(db.lastError());
+        } else if (driver == QLatin1String("QPSQL")) {
+            try {
+                setUpPostgresSession(db);
+            } catch (const DatabaseError &e) {
+                failure = e;
+            }
+        }
+        if (failure) {
+            db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(connectionName);
-            throw error;
+            throw *failure;
         }
     }
     return std::make_unique<QtSqlConnection>(connectionName, userName);

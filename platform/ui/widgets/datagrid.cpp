@@ -75,6 +75,18 @@ void DataGrid::applyColumns()
     }
     if (m_selectedIndex >= columnCount())
         m_selectedIndex = 0;
+    // The current cell is never in a hidden column (a ROWID the caller needs but nobody
+    // reads): there it would show no highlight and the arrow keys would not move it.
+    if (isColumnHidden(m_selectedIndex))
+        m_selectedIndex = firstVisibleColumn();
+}
+
+int DataGrid::firstVisibleColumn() const
+{
+    for (int i = 0; i < columnCount(); ++i)
+        if (!isColumnHidden(i))
+            return i;
+    return 0;
 }
 
 bool DataGrid::indicator() const

@@ -55,6 +55,7 @@ protected:
 
 private:
     void applyColumns();
+    int firstVisibleColumn() const;
     void followQueryRow(int row);
 
     QueryModel *m_model;

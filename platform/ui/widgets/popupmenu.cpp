@@ -4,6 +4,7 @@
 #include <QActionEvent>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QStyleOptionMenuItem>
 
 namespace ui {
 
@@ -85,6 +86,34 @@ void PopupMenu::actionEvent(QActionEvent *event)
     if (event->type() == QEvent::ActionAdded)
         event->action()->setShortcutContext(Qt::WidgetShortcut);
     QMenu::actionEvent(event);
+}
+
+QString PopupMenu::shortcutText(const QKeySequence &shortcut)
+{
+    QStringList keys;
+    for (int i = 0; i < shortcut.count(); ++i) {
+        const QKeyCombination combination = shortcut[i];
+        // Enter is the key's name on keyboards; Qt calls the main one Return.
+        const Qt::Key key = combination.key() == Qt::Key_Return ? Qt::Key_Enter : combination.key();
+        keys << QKeySequence(QKeyCombination(combination.keyboardModifiers(), key))
+                    .toString(QKeySequence::PortableText);
+    }
+    return keys.join(QStringLiteral(", "));
+}
+
+void PopupMenu::initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const
+{
+    QMenu::initStyleOption(option, action);
+    if (option->menuItemType == QStyleOptionMenuItem::Separator) {
+        option->text.clear();
+        return;
+    }
+    // The text's own short-cut part (after a tab) when it has one; the action's otherwise.
+    const qsizetype tab = option->text.indexOf(QLatin1Char('\t'));
+    if (tab >= 0 && action->text().contains(QLatin1Char('\t')))
+        return;
+    if (!action->shortcut().isEmpty() && tab >= 0)
+        option->text = option->text.left(tab + 1) + shortcutText(action->shortcut());
 }
 
 bool PopupMenu::triggerShortcut(const QKeySequence &shortcut)

@@ -26,8 +26,14 @@ public:
     // Offers a key typed in `focused` to the menus on its way up to its window, nearest first.
     static bool dispatchShortcut(QWidget *focused, const QKeySequence &shortcut);
 
+    // A short-cut as the menu shows it: keys named as keyboards print them ("Enter", "Esc",
+    // "Ctrl+P"), not by the platform's key names ("Return").
+    static QString shortcutText(const QKeySequence &shortcut);
+
 protected:
     void actionEvent(QActionEvent *event) override;
+    // Separators are lines, whatever caption marks them ("-"); short-cuts as shortcutText().
+    void initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const override;
 };
 
 } // namespace ui

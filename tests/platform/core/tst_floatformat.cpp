@@ -15,6 +15,7 @@ private slots:
     void formatFloat_data();
     void formatFloat();
     void formatFloatWritesSeparatorsOfSettings();
+    void parsedFormatServesEveryValueOfAColumn();
     void processSettingsApplyToLaterCalls();
     void floatToStr_data();
     void floatToStr();
@@ -181,6 +182,26 @@ void tst_FloatFormat::formatFloatWritesSeparatorsOfSettings()
     core::FormatSettings blank = m_br;
     blank.thousandSeparator = QLatin1Char(' ');
     QCOMPARE(core::formatFloat(QStringLiteral("#,0.00"), -1234567.5, blank), QStringLiteral("-1 234 567,50"));
+}
+
+void tst_FloatFormat::parsedFormatServesEveryValueOfAColumn()
+{
+    // One format parsed once, its sections taken in turn in any order, and the settings of
+    // each call.
+    const core::FloatFormat format(QStringLiteral("#,0.00;(#,0.00);\"zero\""));
+    QCOMPARE(format.format(), QStringLiteral("#,0.00;(#,0.00);\"zero\""));
+    QCOMPARE(format.apply(1234.5, m_br), QStringLiteral("1.234,50"));
+    QCOMPARE(format.apply(0.001, m_br), QStringLiteral("zero"));
+    QCOMPARE(format.apply(-1234.5, m_br), QStringLiteral("(1.234,50)"));
+    QCOMPARE(format.apply(1234.5, m_br), QStringLiteral("1.234,50"));
+    core::FormatSettings us;
+    us.decimalSeparator = QLatin1Char('.');
+    us.thousandSeparator = QLatin1Char(',');
+    QCOMPARE(format.apply(-1234.5, us), QStringLiteral("(1,234.50)"));
+    QCOMPARE(format.apply(kNaN, m_br), QStringLiteral("NAN"));
+    // Without a format, the general form.
+    QCOMPARE(core::FloatFormat().apply(1.5, m_br), QStringLiteral("1,5"));
+    QCOMPARE(core::FloatFormat(QString()).apply(1.5, m_br), QStringLiteral("1,5"));
 }
 
 void tst_FloatFormat::processSettingsApplyToLaterCalls()

@@ -81,6 +81,14 @@ private slots:
     void footerHiddenByDetailHandler_data();
     void footerHiddenByDetailHandler();
     void repeatedValuesSuppressed();
+    void repeatedValuesNamedAgainInEachGroupAndPage_data();
+    void repeatedValuesNamedAgainInEachGroupAndPage();
+    void figuresNeverLoseADigit_data();
+    void figuresNeverLoseADigit();
+    void longNamesEndWithAnEllipsis_data();
+    void longNamesEndWithAnEllipsis();
+    void summaryNeverLeftAlone_data();
+    void summaryNeverLeftAlone();
     void memoStretchesItsBand();
     void memoWrapping_data();
     void memoWrapping();
@@ -205,6 +213,166 @@ void tst_Generator::repeatedValuesSuppressed()
              QStringList({"Equipe Norte", "", "", "Equipe Sul", "", "", "", "Equipe Leste", ""}));
     QCOMPARE(perDetailRow(*pages, QStringLiteral("detail/fldAgente")),
              QStringList({"10 Ana", "", "11 Bruno", "20 Carla", "", "", "21 Davi", "30 Eva", ""}));
+}
+
+void tst_Generator::repeatedValuesNamedAgainInEachGroupAndPage_data()
+{
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<QStringList>("teams");  // the team text printed on each detail row
+    QTest::addColumn<QStringList>("agents"); // the agent text
+    // Bruno is the last agent of one team and the first of the next: the second team's block
+    // names him too.
+    QTest::newRow("agent in two teams")
+        << (agentRows(1, QStringLiteral("10 Ana"), 2) + agentRows(1, QStringLiteral("11 Bruno"), 2) +
+            agentRows(2, QStringLiteral("11 Bruno"), 2))
+        << QStringList({"Equipe Norte", "", "", "", "Equipe Sul", ""})
+        << QStringList({"10 Ana", "", "11 Bruno", "", "11 Bruno", ""});
+    // One agent of one team over two pages (27 rows fill the first): the second page starts
+    // with both names.
+    QStringList teams(40, QString());
+    QStringList agents(40, QString());
+    teams[0] = teams[27] = QStringLiteral("Equipe Norte");
+    agents[0] = agents[27] = QStringLiteral("10 Ana");
+    QTest::newRow("group over two pages") << agentRows(1, QStringLiteral("10 Ana"), 40) << teams << agents;
+}
+
+void tst_Generator::repeatedValuesNamedAgainInEachGroupAndPage()
+{
+    QFETCH(Rows, rows);
+    QFETCH(QStringList, teams);
+    QFETCH(QStringList, agents);
+    Fixture f(rows);
+    const auto pages = f.report.generate();
+    QCOMPARE(perDetailRow(*pages, QStringLiteral("detail/fldEquipe")), teams);
+    QCOMPARE(perDetailRow(*pages, QStringLiteral("detail/fldAgente")), agents);
+    // Every page that holds detail rows names its team and agent on its first row.
+    const auto values = itemsOf(*pages, QStringLiteral("detail/fldValor"));
+    const auto names = itemsOf(*pages, QStringLiteral("detail/fldEquipe"));
+    for (int p = 0; p < pages->pageCount(); ++p) {
+        const auto first =
+            std::find_if(values.begin(), values.end(), [p](const auto &v) { return v.page == p; });
+        if (first == values.end())
+            continue;
+        QVERIFY2(
+            std::any_of(names.begin(), names.end(),
+                        [&](const auto &n) { return n.page == p && qFuzzyCompare(n.item.y, first->item.y); }),
+            qPrintable(QStringLiteral("page %1 starts without its team").arg(p + 1)));
+    }
+}
+
+void tst_Generator::figuresNeverLoseADigit_data()
+{
+    // The value column is 24 mm wide from 130 mm on the sheet, in 7-point Arial.
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("minimum");  // the smallest size the field may take
+    QTest::addColumn<double>("smallest"); // bounds of the point size it prints in
+    QTest::addColumn<double>("largest");
+    QTest::addColumn<bool>("withinBox"); // or out of its left edge, into the column's margin
+    QTest::newRow("fits") << 1234.5 << "1.234,50" << 5.0 << 7.0 << 7.0 << true;
+    QTest::newRow("fits at full size") << 99999999999.99 << "99.999.999.999,99" << 5.0 << 7.0 << 7.0 << true;
+    QTest::newRow("shrinks") << 1e15 << "1.000.000.000.000.000,00" << 5.0 << 5.0 << 6.9 << true;
+    QTest::newRow("negative, shrinks") << -2e15 << "-2.000.000.000.000.000,00" << 5.0 << 5.0 << 6.9 << true;
+    QTest::newRow("past the smallest size")
+        << 1e15 << "1.000.000.000.000.000,00" << 6.0 << 6.0 << 6.0 << false;
+}
+
+void tst_Generator::figuresNeverLoseADigit()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QFETCH(double, minimum);
+    QFETCH(double, smallest);
+    QFETCH(double, largest);
+    QFETCH(bool, withinBox);
+    Fixture f({row(1, QStringLiteral("10 Ana"), 1, value, 0.01)});
+    static_cast<report::TextComponent *>(f.report.findComponent(QStringLiteral("fldValor")))
+        ->setMinimumPointSize(minimum);
+    const auto pages = f.report.generate();
+    const auto printed = itemsOf(*pages, QStringLiteral("detail/fldValor"));
+    QCOMPARE(printed.size(), 1);
+    const report::PageItem &item = printed.first().item;
+    QCOMPARE(item.text, text);
+    QVERIFY(!item.clip);
+    const report::ItemStyle &style = pages->style(item.style);
+    QVERIFY2(style.fontSize >= smallest && style.fontSize <= largest,
+             qPrintable(QString::number(style.fontSize)));
+    // Measured in the size it prints in, the whole text lies in the item, which ends at the
+    // column's right edge.
+    const double width =
+        report::TextMetrics::width(report::TextMetrics::font(style, style.fontSize), item.text);
+    QVERIFY(width <= item.width + 1e-3);
+    QVERIFY(qAbs(item.x + item.width - (5 + 125 + 24)) < 1e-3);
+    QCOMPARE(item.x >= 5 + 125 - 1e-3, withinBox);
+    // A smaller figure sits on the line's baseline: its top is lower by what its ascent lacks.
+    using report::TextMetrics;
+    const double lower = TextMetrics::ascent(TextMetrics::metrics(TextMetrics::font(style, 7))) -
+                         TextMetrics::ascent(TextMetrics::metrics(TextMetrics::font(style, style.fontSize)));
+    QVERIFY(qAbs(item.y - lower - itemsOf(*pages, QStringLiteral("detail/fldComissao")).first().item.y) <
+            1e-3);
+}
+
+void tst_Generator::longNamesEndWithAnEllipsis_data()
+{
+    QTest::addColumn<QString>("agent");
+    QTest::addColumn<QString>("printed"); // "…" where it is cut
+    QTest::newRow("fits") << "10 Ana"
+                          << "10 Ana";
+    QTest::newRow("too long") << "10 Representante Comercial Autônomo de Nome Comprido"
+                              << "10 Representante Comerci…";
+}
+
+void tst_Generator::longNamesEndWithAnEllipsis()
+{
+    QFETCH(QString, agent);
+    QFETCH(QString, printed);
+    Fixture f({row(1, agent, 1, 10, 0.1)});
+    const auto pages = f.report.generate();
+    const auto names = itemsOf(*pages, QStringLiteral("detail/fldAgente"));
+    QCOMPARE(names.size(), 1);
+    const report::PageItem &item = names.first().item;
+    QCOMPARE(item.text, printed);
+    QVERIFY(!item.clip);
+    const report::ItemStyle &style = pages->style(item.style);
+    QCOMPARE(style.fontSize, 8.f);
+    QVERIFY(report::TextMetrics::width(report::TextMetrics::font(style, 8), item.text) <= 38 + 1e-3);
+}
+
+void tst_Generator::summaryNeverLeftAlone_data()
+{
+    QTest::addColumn<bool>("preventOrphans");
+    QTest::newRow("orphans prevented") << true;
+    QTest::newRow("orphans allowed") << false;
+}
+
+// However many rows come before it, the summary's title has a line of its own under it on its
+// page and the grand total a line above it. With orphans allowed some of the lengths tried
+// leave one of them alone, which shows that the lengths reach the cases that matter.
+void tst_Generator::summaryNeverLeftAlone()
+{
+    QFETCH(bool, preventOrphans);
+    QStringList alone;
+    for (int count = 1; count <= 32; ++count) {
+        Fixture f(agentRows(1, QStringLiteral("A"), count));
+        auto *sub = static_cast<report::Subreport *>(f.report.findComponent(QStringLiteral("subResumo")));
+        sub->report().setPreventOrphans(preventOrphans);
+        const auto pages = f.report.generate();
+        const auto title = itemsOf(*pages, QStringLiteral("title/lblResumo"));
+        const auto total = itemsOf(*pages, QStringLiteral("summary/lblTotalGeral"));
+        const auto lines = itemsOf(*pages, QStringLiteral("detail/fldTabela"));
+        QCOMPARE(title.size(), 1);
+        QCOMPARE(total.size(), 1);
+        QCOMPARE(lines.size(), 3);
+        if (lines.first().page != title.first().page)
+            alone << QStringLiteral("title after %1 rows").arg(count);
+        if (lines.last().page != total.first().page)
+            alone << QStringLiteral("total after %1 rows").arg(count);
+        QCOMPARE(textsOf(*pages, QStringLiteral("detail/fldValor")).size(), count);
+    }
+    if (preventOrphans)
+        QVERIFY2(alone.isEmpty(), qPrintable(alone.join(QStringLiteral(", "))));
+    else
+        QVERIFY(!alone.isEmpty());
 }
 
 void tst_Generator::memoStretchesItsBand()

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "pdftext.h"
 #include "reportfixture.h"
 
 #include "core/error.h"
@@ -22,16 +23,6 @@ using fixture::row;
 using fixture::Rows;
 
 namespace {
-
-QString pdfText(const QString &pdftotext, const QString &file)
-{
-    QProcess process;
-    process.start(pdftotext, {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
-                              file, QStringLiteral("-")});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 // The first of `expected` not found in `text` after the one before it; empty when all are.
 QString firstOutOfOrder(const QString &text, const QStringList &expected)
@@ -92,26 +83,17 @@ class tst_PdfDevice : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void textStaysTextInReadingOrder();
     void everyPageCarriesHeaderAndNumber();
     void failedWriteKeepsTheEarlierFile_data();
     void failedWriteKeepsTheEarlierFile();
     void deviceErrors_data();
     void deviceErrors();
-
-private:
-    QString m_pdftotext;
 };
-
-void tst_PdfDevice::initTestCase()
-{
-    m_pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-}
 
 void tst_PdfDevice::textStaysTextInReadingOrder()
 {
-    if (m_pdftotext.isEmpty())
+    if (!hasPdfToText())
         QSKIP("pdftotext (poppler-utils) is not installed; it reads the PDF back");
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("listagem.pdf"));
@@ -121,7 +103,7 @@ void tst_PdfDevice::textStaysTextInReadingOrder()
     QFile::remove(QStringLiteral(VEN111_BINARY_DIR "/report-listing.pdf"));
     QFile::copy(file, QStringLiteral(VEN111_BINARY_DIR "/report-listing.pdf"));
 
-    const QString text = pdfText(m_pdftotext, file);
+    const QString text = pdfText(file);
     QCOMPARE(text.count(QLatin1Char('\f')), 1);
     const QStringList expected{"Relatório de Teste",
                                "Empresa:",
@@ -190,7 +172,7 @@ void tst_PdfDevice::textStaysTextInReadingOrder()
 
 void tst_PdfDevice::everyPageCarriesHeaderAndNumber()
 {
-    if (m_pdftotext.isEmpty())
+    if (!hasPdfToText())
         QSKIP("pdftotext (poppler-utils) is not installed; it reads the PDF back");
     Rows rows;
     for (int team = 1; team <= 3; ++team) {
@@ -204,7 +186,7 @@ void tst_PdfDevice::everyPageCarriesHeaderAndNumber()
     QFile::remove(QStringLiteral(VEN111_BINARY_DIR "/report-pages.pdf"));
     QFile::copy(file, QStringLiteral(VEN111_BINARY_DIR "/report-pages.pdf"));
 
-    QStringList pages = pdfText(m_pdftotext, file).split(QLatin1Char('\f'));
+    QStringList pages = pdfText(file).split(QLatin1Char('\f'));
     pages.removeLast(); // after the last page break
     QVERIFY(pages.size() >= 2);
     for (qsizetype i = 0; i < pages.size(); ++i) {

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: MIT
+#include "pdftext.h"
 #include "reportfixture.h"
 
 #include "report/printerdevice.h"
 #include "report/viewer.h"
+#include "report/wording.h"
+
+#include "core/error.h"
 
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -30,17 +35,6 @@ Rows longListing()
     return rows;
 }
 
-QStringList pdfPages(const QString &file)
-{
-    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    QProcess process;
-    process.start(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
-    process.waitForFinished(60000);
-    QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\f'));
-    pages.removeLast();
-    return pages;
-}
-
 } // namespace
 
 class tst_Viewer : public QObject
@@ -61,6 +55,8 @@ private slots:
     void printsTheViewedPages_data();
     void printsTheViewedPages();
     void reportPrintsOnThePrinterByName();
+    void missingPrinterInTheUsersLanguage_data();
+    void missingPrinterInTheUsersLanguage();
     void viewerDetachesFromItsReport();
     void firstPageShowsWhileTheRestIsLaidOut();
     void failedGenerationBringsBackThePagesShown();
@@ -112,40 +108,33 @@ void tst_Viewer::printToDevicesShowsTheFirstPage()
     QVERIFY(m_viewer->focusPolicy() != Qt::NoFocus);
 }
 
+using ViewerAction = std::function<void(report::Viewer &viewer)>;
+
 void tst_Viewer::navigation_data()
 {
-    QTest::addColumn<QString>("action");
+    QTest::addColumn<ViewerAction>("action");
     QTest::addColumn<int>("page");     // from page 2
     QTest::addColumn<bool>("changed"); // whether pageChanged fired
-    QTest::newRow("next") << "next" << 3 << true;
-    QTest::newRow("prior") << "prior" << 1 << true;
-    QTest::newRow("first") << "first" << 1 << true;
-    QTest::newRow("last") << "last" << 4 << true;
-    QTest::newRow("absolute") << "goto 3" << 3 << true;
-    QTest::newRow("same page") << "goto 2" << 2 << false;
-    QTest::newRow("beyond the last") << "goto 99" << 4 << true;
-    QTest::newRow("before the first") << "goto -5" << 1 << true;
+    QTest::newRow("next") << ViewerAction([](report::Viewer &v) { v.nextPage(); }) << 3 << true;
+    QTest::newRow("prior") << ViewerAction([](report::Viewer &v) { v.priorPage(); }) << 1 << true;
+    QTest::newRow("first") << ViewerAction([](report::Viewer &v) { v.firstPage(); }) << 1 << true;
+    QTest::newRow("last") << ViewerAction([](report::Viewer &v) { v.lastPage(); }) << 4 << true;
+    QTest::newRow("absolute") << ViewerAction([](report::Viewer &v) { v.gotoPage(3); }) << 3 << true;
+    QTest::newRow("same page") << ViewerAction([](report::Viewer &v) { v.gotoPage(2); }) << 2 << false;
+    QTest::newRow("beyond the last") << ViewerAction([](report::Viewer &v) { v.gotoPage(99); }) << 4 << true;
+    QTest::newRow("before the first") << ViewerAction([](report::Viewer &v) { v.gotoPage(-5); }) << 1 << true;
 }
 
 void tst_Viewer::navigation()
 {
-    QFETCH(QString, action);
+    QFETCH(ViewerAction, action);
     QFETCH(int, page);
     QFETCH(bool, changed);
     m_viewer->printToDevices();
     m_viewer->gotoPage(2);
     QSignalSpy spy(m_viewer.get(), &report::Viewer::pageChanged);
     QSignalSpy status(m_viewer.get(), &report::Viewer::statusChanged);
-    if (action == QLatin1String("next"))
-        m_viewer->nextPage();
-    else if (action == QLatin1String("prior"))
-        m_viewer->priorPage();
-    else if (action == QLatin1String("first"))
-        m_viewer->firstPage();
-    else if (action == QLatin1String("last"))
-        m_viewer->lastPage();
-    else
-        m_viewer->gotoPage(action.mid(5).toInt());
+    action(*m_viewer);
     QCOMPARE(m_viewer->absolutePageNo(), page);
     QCOMPARE(spy.size(), changed ? 1 : 0);
     QCOMPARE(status.size(), changed ? 1 : 0);
@@ -254,7 +243,7 @@ void tst_Viewer::printsTheViewedPages()
 {
     QFETCH(QString, choice);
     QFETCH(int, printedPages);
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+    if (!hasPdfToText())
         QSKIP("pdftotext (poppler-utils) is not installed; it reads the printed file back");
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("impresso.pdf"));
@@ -288,7 +277,7 @@ void tst_Viewer::printsTheViewedPages()
         QVERIFY(!QFile::exists(file));
         return;
     }
-    const QStringList pages = pdfPages(file);
+    const QStringList pages = pdfPages(file, PdfLayout::ReadingOrder);
     QCOMPARE(pages.size(), printedPages);
     const int first = choice == QLatin1String("current") ? 3 : choice == QLatin1String("2-3") ? 2 : 1;
     for (int i = 0; i < printedPages; ++i)
@@ -313,6 +302,53 @@ void tst_Viewer::reportPrintsOnThePrinterByName()
     QVERIFY(m_fixture->report.print());
     QCOMPARE(asked, 1);
     QVERIFY(QFileInfo(file).size() > 0);
+}
+
+void tst_Viewer::missingPrinterInTheUsersLanguage_data()
+{
+    QTest::addColumn<report::Wording::Language>("language");
+    QTest::addColumn<QString>("printer");
+    QTest::addColumn<QString>("message");
+    using L = report::Wording::Language;
+    QTest::newRow("named, Portuguese")
+        << L::Portuguese << "Fila 3"
+        << "A impressora \"Fila 3\" não está disponível. Verifique se ela está ligada ou escolha outra e "
+           "imprima novamente.";
+    QTest::newRow("default, Portuguese")
+        << L::Portuguese << "Default"
+        << "Nenhuma impressora padrão está disponível. Instale ou ligue uma impressora e imprima novamente.";
+    QTest::newRow("named, Spanish") << L::Spanish << "Fila 3"
+                                    << "La impresora \"Fila 3\" no está disponible. Verifique que esté "
+                                       "encendida o elija otra e imprima de nuevo.";
+    QTest::newRow("named, English")
+        << L::English << "Fila 3"
+        << "The printer \"Fila 3\" is not available. Check that it is switched on "
+           "or choose another and print again.";
+}
+
+// The report's printer is not there: the user reads why, in the module's language.
+void tst_Viewer::missingPrinterInTheUsersLanguage()
+{
+    QFETCH(report::Wording::Language, language);
+    QFETCH(QString, printer);
+    QFETCH(QString, message);
+    if (printer == QLatin1String("Default") ? !QPrinterInfo::defaultPrinter().isNull()
+                                            : !QPrinterInfo::printerInfo(printer).isNull())
+        QSKIP("this machine has that printer");
+    report::Wording::setLanguage(language);
+    const auto restore =
+        qScopeGuard([] { report::Wording::setLanguage(report::Wording::Language::Portuguese); });
+    report::PrinterDevice::setDialogHook(
+        [](QPrinter &, const report::PrinterDevice::DialogRequest &) { return true; });
+    m_fixture->report.pageSetup().setPrinterName(printer);
+    m_fixture->report.setDeviceType(QStringLiteral("Printer"));
+    QString error;
+    try {
+        m_fixture->report.print();
+    } catch (const core::Error &e) {
+        error = e.message();
+    }
+    QCOMPARE(error, message);
 }
 
 void tst_Viewer::viewerDetachesFromItsReport()

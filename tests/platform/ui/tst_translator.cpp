@@ -4,8 +4,10 @@
 #include "ui/messagedialog.h"
 #include "ui/translator.h"
 
+#include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 class tst_Translator : public QObject
@@ -21,6 +23,8 @@ private slots:
     void outOfRangeIsIgnored();
     void missingControlAndTextAreSkipped();
     void detached();
+    void systemFailuresInTheModulesLanguage_data();
+    void systemFailuresInTheModulesLanguage();
 };
 
 namespace {
@@ -71,7 +75,7 @@ void tst_Translator::dispatcherSwitchesEveryForm_data()
     QTest::newRow("Portuguese") << 1 << "Relatorio"
                                 << "&Sair"
                                 << "Fechar a janela"
-                                << "Warning";
+                                << "Aviso";
 }
 
 void tst_Translator::dispatcherSwitchesEveryForm()
@@ -148,6 +152,29 @@ void tst_Translator::detached()
     form.translator->setDispatcher(nullptr);
     dispatcher.setActiveLanguage(3);
     QCOMPARE(form.button->text(), "&Sair");
+}
+
+void tst_Translator::systemFailuresInTheModulesLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("missing"); // opening a file of a folder that does not exist
+    QTest::newRow("Portuguese") << 1 << "arquivo ou pasta inexistente";
+    QTest::newRow("Spanish") << 2 << "no existe el archivo o la carpeta";
+    QTest::newRow("English") << 3 << "No such file or directory";
+}
+
+// A message about a file that adds the platform's words for the failure reads them in the
+// module's language.
+void tst_Translator::systemFailuresInTheModulesLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, missing);
+    ui::LanguageDispatcher dispatcher;
+    dispatcher.setActiveLanguage(language);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("não existe/relatorio.xlsx")));
+    QVERIFY(!file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.errorString(), missing);
 }
 
 QTEST_MAIN(tst_Translator)

@@ -11,6 +11,7 @@
 #include "db/database.h"
 #include "db/field.h"
 #include "db/query.h"
+#include "ui/abort.h"
 #include "ui/messagedialog.h"
 #include "ui/widgets/datagrid.h"
 #include "ui/widgets/dateedit.h"
@@ -240,7 +241,9 @@ void tst_RComissoesFaturamentoLiquidacao::invalidAgent()
     QFETCH(QString, teams);
     m_form->mmEquipe->setPlainText(teams);
     m_form->edtRep->setValue(agent);
-    m_form->edtRepExit(m_form->edtRep);
+    // After the warning the check ends whatever took the focus from the field (a click on
+    // Visualiza) with the silent abort.
+    QVERIFY_THROWS_EXCEPTION(ui::Abort, m_form->edtRepExit(m_form->edtRep));
     const auto records = ui::MessageDialog::records();
     QCOMPARE(records.size(), 1);
     QCOMPARE(records.first().text, invalidAgentText);

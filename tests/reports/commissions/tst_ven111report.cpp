@@ -7,6 +7,7 @@
 #include "U_Datamodule_Library.h"
 #include "U_Preview.h"
 #include "U_RComissoesFaturamentoLiquidacao.h"
+#include "cursorwatch.h"
 #include "erpfixture.h"
 #include "ven111fixture.h"
 #include "ven111relatorio.h"
@@ -18,12 +19,19 @@
 #include "report/pagelist.h"
 #include "report/printerdevice.h"
 #include "report/report.h"
+#include "report/subreport.h"
+#include "report/textcomponent.h"
+#include "report/textmetrics.h"
+#include "ui/abort.h"
 #include "ui/application.h"
 #include "ui/messagedialog.h"
 #include "ui/widgets/dateedit.h"
+#include "ui/widgets/elidedlabel.h"
 #include "ui/widgets/lookupcombobox.h"
 #include "ui/widgets/speedbutton.h"
 
+#include <QBuffer>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
@@ -119,6 +127,27 @@ TF_Preview *shownPreview()
     return nullptr;
 }
 
+// A component of the report or of its summary's child report.
+report::Component *component(report::Report &report, const QString &name)
+{
+    if (report::Component *found = report.findComponent(name))
+        return found;
+    auto *sub = static_cast<report::Subreport *>(report.findComponent("ppSubReport1"));
+    return sub ? sub->report().findComponent(name) : nullptr;
+}
+
+// A Windows bitmap of `size`, as the ERP stores company logos.
+QByteArray bitmap(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
 QString headerText(const report::PageList &pages, const QString &component)
 {
     for (const report::PageItem &item : pages.page(0).items)
@@ -147,6 +176,13 @@ private slots:
     void serverErrorReachesExceptionEvent();
     void printsToPdf();
     void doubleClickMakesOnePreview();
+    void figuresAndNamesWhole();
+    void longAgentNameInTheWindow();
+    void logoOfTheReportsCompany_data();
+    void logoOfTheReportsCompany();
+    void refusedAgentStopsTheRun_data();
+    void refusedAgentStopsTheRun();
+    void statementsRunUnderTheBusyCursor();
 
 private:
     // Fills the filters and clicks `button`; a preview that opens is closed at once.
@@ -167,7 +203,11 @@ void tst_Ven111Report::initTestCase()
 {
     ui::MessageDialog::setNonInteractive(true);
     m_erp.admin(ven111Fixture);
+    m_erp.admin(ven111FixtureEmpresa2);
     m_gerente = m_erp.openSession("GERENTE");
+    m_erp.connection(m_gerente).execute(
+        "update kavra_fis.empresa set logotipo = :logo where codigo_empresa = 2",
+        {{"LOGO", bitmap({40, 10})}});
     m_erro = m_erp.openSession("ERRO");
     for (db::ConnectionHandle h : {m_gerente, m_erro})
         ErpFixture::rows(m_erp.connection(h), "BEGIN KAVRA.PKG_KAVRA.SET_EMPRESA(1); END;");
@@ -322,6 +362,9 @@ void tst_Ven111Report::overallRate_data()
     QTest::newRow("half rounds away from zero") << 107.0 << 4000.0 << "2,68";
     QTest::newRow("negative half") << -107.0 << 4000.0 << "-2,68";
     QTest::newRow("thousands") << 1234567.0 << 1000.0 << "123.456,70";
+    // 1005 / 100000 is 1.005 exactly: rounded on its decimal value it is 1,01. Dividing the
+    // binary 1.005 by 0.01 gives 100.49999999999999, which the ERP's recipe turns into 1,00.
+    QTest::newRow("a half the binary value hides") << 1005.0 << 100000.0 << "1,01";
 }
 
 void tst_Ven111Report::overallRate()
@@ -385,7 +428,7 @@ void tst_Ven111Report::serverErrorReachesExceptionEvent()
 // this PDF file", and the file read back holds the report.
 void tst_Ven111Report::printsToPdf()
 {
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+    if (!hasPdfToText())
         QSKIP("pdftotext (poppler-utils) is not installed");
     QTemporaryDir dir;
     const QString pdf = dir.filePath("ven111.pdf");
@@ -446,6 +489,221 @@ void tst_Ven111Report::doubleClickMakesOnePreview()
     // The preview is released once shown; the global no longer points at it.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!F_Preview);
+}
+
+// Company 2 of the fixture: figures wider than their columns at full size, an agent who ends one
+// team and starts the next, long team and agent names.
+void tst_Ven111Report::figuresAndNamesWhole()
+{
+    m_form->cmbEmpresa->setKeyValue(2);
+    run(m_form->B_Visualiza);
+    QVERIFY(ui::MessageDialog::records().isEmpty());
+    QVERIFY2(m_exceptions.isEmpty(), qPrintable(m_exceptions.join('\n')));
+    const auto p = pages();
+
+    // Every figure prints whole, inside its column's box, smaller where it must.
+    int shrunk = 0;
+    for (int page = 0; page < p->pageCount(); ++page) {
+        for (const report::PageItem &item : p->page(page).items) {
+            const QString source = p->source(item.source);
+            if (item.kind != report::PageItem::Kind::Text || source.startsWith("header/") ||
+                source.startsWith("footer/") || !report::TextComponent::isFigure(item.text))
+                continue;
+            const report::ItemStyle &style = p->style(item.style);
+            const double width =
+                report::TextMetrics::width(report::TextMetrics::font(style, style.fontSize), item.text);
+            QVERIFY2(!item.clip && width <= item.width + 1e-3, qPrintable(source + ' ' + item.text));
+            const report::Component *box = component(*m_form->ppRelatorio, source.section('/', 1));
+            QVERIFY2(box, qPrintable(source));
+            QVERIFY2(item.x >= 6.35 + box->left() - 1e-3 &&
+                         item.x + item.width <= 6.35 + box->left() + box->width() + 1e-3,
+                     qPrintable(source + ' ' + item.text));
+            shrunk += style.fontSize < 7 ? 1 : 0;
+        }
+    }
+    QVERIFY(shrunk > 0);
+
+    const QStringList printed = printedLines(*p);
+    const QStringList expected = {
+        "detail: Equipe Nove|201 "
+        "Ana|3.156.300,000|10,00|252.504.000,00|3.156.300,000|10,00|252.504.000,00|1|2,00|"
+        "5.050.080,00",
+        "detail: |205 Zeca|1,000|1,00|10,00|1,000|1,00|10,00|1|2,00|0,20",
+        "groupFooter[ppGroup1]: ||3.156.301,000|11,00|252.504.010,00|3.156.301,000|11,00|252.504.010,00|||"
+        "5.050.080,20",
+        // Zeca ended team 9 and starts team 10: named again.
+        "detail: Equipe Dez|205 Zeca|1,000|1,00|20,00|1,000|1,00|20,00|1|2,00|0,40",
+        "groupFooter[ppGroup1]: ||1,000|1,00|20,00|1,000|1,00|20,00|||0,40",
+    };
+    QVERIFY2(printed.mid(0, expected.size()) == expected, qPrintable(printed.join('\n')));
+
+    // The long names end with an ellipsis inside their columns.
+    const QStringList longLine =
+        printed.value(expected.size()).mid(QStringLiteral("detail: ").size()).split('|');
+    QVERIFY2(longLine.size() == 11, qPrintable(printed.value(expected.size())));
+    QVERIFY2(longLine[0].startsWith("Equipe Regional") && longLine[0].endsWith(QChar(0x2026)),
+             qPrintable(longLine[0]));
+    QVERIFY2(longLine[1].startsWith("206 Representante") && longLine[1].endsWith(QChar(0x2026)),
+             qPrintable(longLine[1]));
+    for (const QString &name : {QStringLiteral("ppDBTextEQUIPE"), QStringLiteral("ppDBTextAGENTE")}) {
+        for (int page = 0; page < p->pageCount(); ++page) {
+            for (const report::PageItem &item : p->page(page).items) {
+                if (p->source(item.source) != "detail/" + name)
+                    continue;
+                const report::ItemStyle &style = p->style(item.style);
+                QVERIFY(!item.clip);
+                QVERIFY(
+                    report::TextMetrics::width(report::TextMetrics::font(style, style.fontSize), item.text) <=
+                    component(*m_form->ppRelatorio, name)->width() + 1e-3);
+            }
+        }
+    }
+}
+
+// The window's label ends a long name with an ellipsis; the report's header, which has room,
+// prints it whole.
+void tst_Ven111Report::longAgentNameInTheWindow()
+{
+    const QString name = "Representante Comercial Autônomo de Nome Muito Comprido da Silva Ltda";
+    m_form->cmbEmpresa->setKeyValue(2);
+    m_form->edtRep->setValue(206);
+    m_form->edtRepExit(m_form->edtRep);
+    auto *label = qobject_cast<ui::ElidedLabel *>(m_form->lblRep);
+    QVERIFY(label);
+    QCOMPARE(label->text(), name);
+    const QString shown = label->shownText();
+    QVERIFY2(shown.endsWith(QChar(0x2026)) && name.startsWith(shown.chopped(1)), qPrintable(shown));
+    QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width());
+    // A short one shows whole.
+    m_form->edtRep->setValue(205);
+    m_form->edtRepExit(m_form->edtRep);
+    QCOMPARE(label->shownText(), "Zeca");
+
+    m_form->edtRep->setValue(206);
+    m_form->edtRepExit(m_form->edtRep);
+    run(m_form->B_Visualiza, QString(), 206);
+    QCOMPARE(headerText(*pages(), "ppAgenteRelatorio"), "206 " + name);
+}
+
+void tst_Ven111Report::logoOfTheReportsCompany_data()
+{
+    QTest::addColumn<int>("company");
+    QTest::addColumn<QSize>("logo"); // invalid: none printed
+    // The session's company is 1, which has no logo, in both rows.
+    QTest::newRow("company with a logo") << 2 << QSize(40, 10);
+    QTest::newRow("company without one") << 1 << QSize();
+}
+
+void tst_Ven111Report::logoOfTheReportsCompany()
+{
+    QFETCH(int, company);
+    QFETCH(QSize, logo);
+    m_form->cmbEmpresa->setKeyValue(company);
+    run(m_form->B_Visualiza);
+    const auto p = pages();
+    const QString dump = report::PageDump::dump(*p);
+    QCOMPARE(dump.contains("header/ppImage1 image"), logo.isValid());
+    if (logo.isValid()) {
+        QCOMPARE(p->imageCount(), 1);
+        QCOMPARE(p->image(0).size(), logo);
+    }
+}
+
+void tst_Ven111Report::refusedAgentStopsTheRun_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Visualiza") << "B_Visualiza";
+    QTest::newRow("Imprime") << "B_Imprime";
+}
+
+// The agent is typed and the button clicked at once: the agent's check runs as the click takes
+// the focus, refuses him, and the click goes no further.
+void tst_Ven111Report::refusedAgentStopsTheRun()
+{
+    QFETCH(QString, button);
+    int dialogs = 0;
+    report::PrinterDevice::setDialogHook([&](QPrinter &, const report::PrinterDevice::DialogRequest &) {
+        ++dialogs;
+        return false;
+    });
+    const auto restore = qScopeGuard([] {
+        report::PrinterDevice::setDialogHook(
+            [](QPrinter &, const report::PrinterDevice::DialogRequest &) { return false; });
+    });
+    m_form->edtDataFatIni->setDate(QDate(2026, 11, 1));
+    m_form->edtDataFatFim->setDate(QDate(2026, 11, 30));
+    QApplication::setActiveWindow(m_form.get());
+    m_form->edtRep->setFocus();
+    QVERIFY(m_form->edtRep->hasFocus());
+    QTest::keyClicks(m_form->edtRep, "111");
+    bool previewed = false;
+    QTimer::singleShot(0, m_form.get(), [&] {
+        if (TF_Preview *preview = shownPreview()) {
+            previewed = true;
+            preview->close();
+        }
+    });
+    m_form->findChild<ui::SpeedButton *>(button)->click();
+
+    const QList<ui::MessageDialog::Record> records = ui::MessageDialog::records();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].kind, ui::MessageDialog::Warning);
+    QVERIFY(records[0].text.startsWith("Representante Inválido!"));
+    QVERIFY(!m_form->Q_Relatorio->isActive());
+    QVERIFY(!previewed);
+    QCOMPARE(dialogs, 0);
+    QVERIFY(m_exceptions.isEmpty());
+    QCOMPARE(m_form->edtRep->Value(), 0.0);
+    QVERIFY(!m_form->botaoClicado());
+}
+
+// Every statement the window runs shows the SQL-wait cursor (the report's pages the hourglass),
+// and the cursor is back to normal after each path: a report shown, an agent refused, no data.
+void tst_Ven111Report::statementsRunUnderTheBusyCursor()
+{
+    std::shared_ptr<CursorWatch> watch;
+    const db::ConnectionHandle watched = CursorWatch::start(m_gerente, watch);
+    const auto restore = qScopeGuard([&] {
+        m_form.reset();
+        m_data->Database1->setHandle(m_gerente);
+        db::Session::defaultSession().unregisterConnection(watched);
+    });
+    m_form.reset();
+    m_data->Database1->setHandle(watched);
+    m_form = std::make_unique<TF_RComissoesFaturamentoLiquidacao>();
+    m_form->show();
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    run(m_form->B_Visualiza, QString(), 201);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    // Printed (to a file): the printer's dialog without the hourglass, the pages with it.
+    QTemporaryDir dir;
+    bool busyAtDialog = true;
+    report::PrinterDevice::setDialogHook(
+        [&](QPrinter &printer, const report::PrinterDevice::DialogRequest &) {
+            busyAtDialog = QGuiApplication::overrideCursor() != nullptr;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(dir.filePath("ven111.pdf"));
+            return true;
+        });
+    const qsizetype beforePrint = watch->statements.size();
+    run(m_form->B_Imprime, QString(), 202);
+    report::PrinterDevice::setDialogHook(
+        [](QPrinter &, const report::PrinterDevice::DialogRequest &) { return false; });
+    QVERIFY(!busyAtDialog);
+    QVERIFY(QFileInfo(dir.filePath("ven111.pdf")).size() > 0);
+    QVERIFY(watch->statements.mid(beforePrint).filter("LOGOTIPO").size() > 0);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    m_form->edtRep->setValue(999);
+    QVERIFY_THROWS_EXCEPTION(ui::Abort, m_form->edtRepExit(m_form->edtRep));
+    QVERIFY(!QGuiApplication::overrideCursor());
+    run(m_form->B_Imprime, QString(), 0, QDate(2025, 1, 1), QDate(2025, 1, 31));
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    QCOMPARE(ui::MessageDialog::records().size(), 2); // the refused agent, no data
+    QVERIFY(m_exceptions.isEmpty());
+    QVERIFY(watch->statements.size() > 10);
+    QVERIFY2(watch->withoutCursor().isEmpty(), qPrintable(watch->withoutCursor().join('\n')));
 }
 
 QTEST_MAIN(tst_Ven111Report)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "../../db/fakedriver.h"
+#include "fakedriver.h"
 
 #include "ui/widgets/datagrid.h"
 
@@ -57,6 +57,8 @@ private slots:
     void titleClickAndDoubleClick();
     void selectedColumn_data();
     void selectedColumn();
+    void hiddenFirstColumn_data();
+    void hiddenFirstColumn();
     void readOnly();
 };
 
@@ -189,6 +191,40 @@ void tst_DataGrid::selectedColumn()
     grid.moveSelectedIndexRight();
     QCOMPARE(grid.selectedIndex(), after);
     QCOMPARE(grid.currentIndex().column(), after);
+}
+
+void tst_DataGrid::hiddenFirstColumn_data()
+{
+    QTest::addColumn<bool>("reopen"); // the query opened again after the columns were given
+    QTest::newRow("columns given") << false;
+    QTest::newRow("query opened again") << true;
+}
+
+// A grid whose first column is hidden (a row identifier) starts its current cell in the first
+// column shown, and the arrow keys move the current row, and the query's, with it.
+void tst_DataGrid::hiddenFirstColumn()
+{
+    QFETCH(bool, reopen);
+    Fixture f;
+    ui::DataGrid grid;
+    grid.setQuery(&f.query);
+    grid.setColumns({{QStringLiteral("CODIGO"), QString(), false, 0},
+                     {QStringLiteral("NOME"), QString(), true, 0},
+                     {QStringLiteral("VALOR"), QString(), true, 0}});
+    if (reopen) {
+        f.query.close();
+        f.query.open();
+    }
+    grid.show();
+    grid.setFocus();
+    QCOMPARE(grid.currentIndex().row(), 0);
+    QCOMPARE(grid.currentIndex().column(), 1);
+    QTest::keyClick(&grid, Qt::Key_Down);
+    QTest::keyClick(&grid, Qt::Key_Down);
+    QCOMPARE(grid.currentIndex().row(), 2);
+    QCOMPARE(f.query.recNo(), 3);
+    QTest::keyClick(&grid, Qt::Key_Up);
+    QCOMPARE(f.query.recNo(), 2);
 }
 
 void tst_DataGrid::readOnly()

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "../../db/fakedriver.h"
+#include "fakedriver.h"
 
 #include "ui/widgets/lookupcombobox.h"
 

@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStyleOptionMenuItem>
 #include <QTest>
 
 namespace {
@@ -33,6 +34,19 @@ struct Form
     }
 };
 
+// A menu whose items can be asked what they show.
+class ShownMenu : public ui::PopupMenu
+{
+public:
+    using ui::PopupMenu::PopupMenu;
+    QString shown(const QAction *action) const
+    {
+        QStyleOptionMenuItem option;
+        initStyleOption(&option, action);
+        return option.text;
+    }
+};
+
 } // namespace
 
 class tst_PopupMenu : public QObject
@@ -45,6 +59,8 @@ private slots:
     void nearestMenuWins();
     void disabledItemLetsTheKeyThrough();
     void keyPreviewSeesTypedCharactersFirst();
+    void itemsShowTheirKeysAsKeyboardsNameThem_data();
+    void itemsShowTheirKeysAsKeyboardsNameThem();
 };
 
 void tst_PopupMenu::shortcutsWorkAnywhereInTheOwner_data()
@@ -120,6 +136,36 @@ void tst_PopupMenu::keyPreviewSeesTypedCharactersFirst()
     QTest::keyClick(f.edit, Qt::Key_Left); // types nothing: not previewed
     QCOMPARE(seen, QStringLiteral("axb"));
     QCOMPARE(f.edit->text(), QStringLiteral("ab"));
+}
+
+void tst_PopupMenu::itemsShowTheirKeysAsKeyboardsNameThem_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QKeySequence>("shortcut");
+    QTest::addColumn<bool>("separator");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Enter") << "Fechar" << QKeySequence(Qt::Key_Return) << false << "Fechar\tEnter";
+    QTest::newRow("keypad Enter") << "OK" << QKeySequence(Qt::Key_Enter) << false << "OK\tEnter";
+    QTest::newRow("Esc") << "Sair" << QKeySequence(Qt::Key_Escape) << false << "Sair\tEsc";
+    QTest::newRow("Ctrl+P") << "Imprime" << QKeySequence(Qt::CTRL | Qt::Key_P) << false << "Imprime\tCtrl+P";
+    QTest::newRow("F3") << "&Localizar" << QKeySequence(Qt::Key_F3) << false << "&Localizar\tF3";
+    QTest::newRow("no short-cut") << "Copiar" << QKeySequence() << false << "Copiar";
+    QTest::newRow("separator marked with a dash") << "-" << QKeySequence() << true << "";
+}
+
+void tst_PopupMenu::itemsShowTheirKeysAsKeyboardsNameThem()
+{
+    QFETCH(QString, caption);
+    QFETCH(QKeySequence, shortcut);
+    QFETCH(bool, separator);
+    QFETCH(QString, shown);
+    QWidget owner;
+    ShownMenu menu(&owner);
+    QAction *item = menu.addAction(caption);
+    item->setShortcut(shortcut);
+    item->setSeparator(separator);
+    item->setShortcutVisibleInContextMenu(true);
+    QCOMPARE(menu.shown(item), shown);
 }
 
 QTEST_MAIN(tst_PopupMenu)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "../../platform/db/fakedriver.h"
+#include "fakedriver.h"
 
 #include "export/exporterror.h"
 

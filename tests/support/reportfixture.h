@@ -6,7 +6,7 @@
 // with a subreport whose own summary computes a rate, and a page footer with page numbers.
 // A5 landscape, so that a few dozen rows make several pages.
 
-#include "../db/fakedriver.h"
+#include "fakedriver.h"
 
 #include "core/floatformat.h"
 #include "db/query.h"
@@ -207,6 +207,11 @@ struct Fixture
         team->setPreventOrphans(options.preventOrphans);
         agent = &report.addGroup(QStringLiteral("AGENTE"));
         agent->setKeepTogether(options.keepTogether);
+        // A team's name prints again for each team and an agent's for each run of the agent.
+        static_cast<FieldText *>(report.findComponent(QStringLiteral("fldEquipe")))
+            ->setRepeatedValuesGroup(team);
+        static_cast<FieldText *>(report.findComponent(QStringLiteral("fldAgente")))
+            ->setRepeatedValuesGroup(agent);
 
         // An agent with a single line gets no subtotal.
         Band &agentFooter = agent->footer();

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QProcess>
+#include "pdftext.h"
+
 #include <QStringList>
 
 // A small ERP database for report VEN111 whose figures are worked out by hand, run as the
@@ -130,13 +131,71 @@ inline const QStringList ven111Fixture = {
     "aliquota_comissao, valor_comissao) values (7, 1, 201, 5, 1, -3, 0, -0.3, 10, -0.02)",
 };
 
-// The text of a PDF file as pdftotext lays it out (columns kept on their lines); empty when
-// pdftotext did not run.
-inline QString pdfText(const QString &pdf)
-{
-    QProcess pdftotext;
-    pdftotext.start("pdftotext", {"-layout", pdf, "-"});
-    if (!pdftotext.waitForFinished(30000))
-        return QString();
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
-}
+// Company 2 of the same database, for what a sales manager must see whole: GERENTE sees it too
+// and its logo is a 40 x 10 bitmap (set by the test; company 1 has none). November 2026:
+//   team 9, agent 201 Ana, rate 2, table 1: I and R qty 3.156.300 weight 10 value 252.504.000,
+//   commission 5.050.080: figures wider than their columns at full size;
+//   team 9, agent 205 Zeca, rate 2, table 1: I and R qty 1 weight 1 value 10, commission 0,20;
+//   team 10, agent 205 Zeca, rate 2, table 1: I and R qty 1 weight 1 value 20, commission 0,40
+//   (the last agent of team 9 is the first of team 10);
+//   team 11, whose name is long, agent 206, whose name is long, rate 2, table 1: I and R qty 1
+//   weight 1 value 30, commission 0,60.
+inline const QStringList ven111FixtureEmpresa2 = {
+    "insert into kavra_fis.empresa (codigo_empresa, razao_social, uf, cidade) values (2, 'Empresa Dois', "
+    "'MG', "
+    "'Uberaba')",
+    "insert into kavra_ven.parametros (codigo_empresa) values (2)",
+    "insert into kavra.usuario_empresa (username, codigo_empresa) values ('GERENTE', 2)",
+    "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) values (4, '11', "
+    "'Equipe Regional de Vendas do Interior Paulista e do Sul de Minas Gerais')",
+    "insert into kavra_ven.equipe_venda_usuario (id_equipe_venda, username, visualiza_pedido_equipe) values "
+    "(4, 'GERENTE', 1)",
+    "insert into kavra_fin.representante (codigo_representante, razao_social, id_entidade) values (205, "
+    "'Zeca', 205)",
+    "insert into kavra_fin.representante (codigo_representante, razao_social, id_entidade) values (206, "
+    "'Representante Comercial Autônomo de Nome Muito Comprido da Silva Ltda', 206)",
+    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, "
+    "sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) "
+    "values (11, 2, 201, 1, 1, 11, 2, 'GERENTE', date '2026-11-05')",
+    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, "
+    "sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) "
+    "values (12, 2, 205, 1, 1, 11, 2, 'GERENTE', date '2026-11-06')",
+    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, "
+    "sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) "
+    "values (13, 2, 205, 1, 1, 11, 1, 'GERENTE', date '2026-11-07')",
+    "insert into kavra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_representante, codigo_cliente, "
+    "sequencial_regiao_venda, sequencial_tabela_preco, id_equipe_venda, usuario_digitacao, data_faturamento) "
+    "values (14, 2, 206, 1, 1, 11, 4, 'GERENTE', date '2026-11-08')",
+    "insert into kavra_ven.item_pedido (sequencial_pedido, sequencial_produto, comissao) values (11, 1, 2)",
+    "insert into kavra_ven.item_pedido (sequencial_pedido, sequencial_produto, comissao) values (12, 1, 2)",
+    "insert into kavra_ven.item_pedido (sequencial_pedido, sequencial_produto, comissao) values (13, 1, 2)",
+    "insert into kavra_ven.item_pedido (sequencial_pedido, sequencial_produto, comissao) values (14, 1, 2)",
+    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, "
+    "codigo_cliente, situacao) values (11, 2, 11, 1, 'N')",
+    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, "
+    "codigo_cliente, situacao) values (12, 2, 12, 1, 'N')",
+    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, "
+    "codigo_cliente, situacao) values (13, 2, 13, 1, 'N')",
+    "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, "
+    "codigo_cliente, situacao) values (14, 2, 14, 1, 'N')",
+    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, "
+    "valor_unitario, tipo_unidade_medida) values (11, 1, 3156300, 10, 80, 'U')",
+    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, "
+    "valor_unitario, tipo_unidade_medida) values (12, 1, 1, 1, 10, 'U')",
+    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, "
+    "valor_unitario, tipo_unidade_medida) values (13, 1, 1, 1, 20, 'U')",
+    "insert into kavra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto, quantidade, peso, "
+    "valor_unitario, tipo_unidade_medida) values (14, 1, 1, 1, 30, 'U')",
+    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, "
+    "sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, "
+    "aliquota_comissao, valor_comissao) values (11, 2, 201, 11, 1, 3156300, 10, 252504000, 2, 5050080)",
+    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, "
+    "sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, "
+    "aliquota_comissao, valor_comissao) values (12, 2, 205, 12, 1, 1, 1, 10, 2, 0.2)",
+    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, "
+    "sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, "
+    "aliquota_comissao, valor_comissao) values (13, 2, 205, 13, 1, 1, 1, 20, 2, 0.4)",
+    "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, codigo_representante, "
+    "sequencial_pedido, sequencial_produto, quantidade_recebido, peso_recebido, valor_recebido, "
+    "aliquota_comissao, valor_comissao) values (14, 2, 206, 14, 1, 1, 1, 30, 2, 0.6)",
+};

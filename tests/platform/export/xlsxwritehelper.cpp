@@ -3,7 +3,7 @@
 // "OK", or "ERROR <reason> <message>". The failure tests run it where the test process itself
 // cannot go: in a user namespace that takes away root's right to write anywhere, or with a
 // tiny tmpfs mounted as the target folder.
-#include "../../platform/db/fakedriver.h"
+#include "fakedriver.h"
 
 #include "export/exporterror.h"
 #include "export/xlsxqueryexport.h"

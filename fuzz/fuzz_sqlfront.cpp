@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+// Fuzz target: any text through the Oracle front's tokenizer and translator. A text either
+// translates or is refused with an Oracle-coded db::DatabaseError; anything else (a crash, a
+// sanitizer report, another exception) is a fault.
+#include "front/lexer.h"
+#include "front/statementtranslator.h"
+
+#include "db/databaseerror.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString sql = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    try {
+        server::tokenize(sql);
+        server::translate(sql);
+    } catch (const db::DatabaseError &error) {
+        if (!error.message().startsWith(QLatin1String("ORA-")))
+            std::abort(); // every refusal carries Oracle's code
+    }
+    return 0;
+}

@@ -1,0 +1,1 @@
+select substr(trim(upper('  ação ')), 2, 3), to_number('1.234,5', '9G999D9'), lower("Código") from (select 1 "Código" from dual) minus select null, 1e3, 'x' from dual

@@ -1,0 +1,1 @@
+select kavra.permissao_empresa(pd.codigo_empresa) from kavra_ven.pedido pd where pd.data_faturamento >= :de and pd.codigo_representante = decode(:rep, 0, pd.codigo_representante, :rep) and ((:f = 0) or (pd.id_equipe_venda in (select 1 from dual)))

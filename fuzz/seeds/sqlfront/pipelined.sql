@@ -1,0 +1,1 @@
+select * from table(kavra_fin.pkg_conta_corrente_agente.ppl_ven111_recebido(1, 0, date '2026-11-01', date '2026-11-30', 1)) r where r.codigo_equipe_venda in (select c.caracter from kavra.clausula_in c where c.chave = 10)

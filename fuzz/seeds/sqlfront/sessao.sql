@@ -1,0 +1,1 @@
+select * from kavra.kavra_session where name like '*BDE*%' order by n_value

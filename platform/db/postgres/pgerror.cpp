@@ -1,0 +1,227 @@
+// SPDX-License-Identifier: MIT
+#include "pgerror.h"
+
+#include <QRegularExpression>
+
+#include <libpq-fe.h>
+
+namespace db::postgres {
+namespace {
+
+// How an Oracle text names the object a failure is about.
+enum class Subject {
+    None,       // the text as it stands
+    Column,     // "%1": the column, upper case as Oracle names it
+    Constraint, // (%1): the constraint
+    TableColumn // (%1): "SCHEMA"."TABLE"."COLUMN"
+};
+
+struct Mapping
+{
+    const char *sqlState; // a full state, or a class ("08") standing for all of it
+    int code;
+    const char *text; // Oracle's text
+    Subject subject = Subject::None;
+    const char *messageStart = nullptr; // when set, only messages that begin so
+};
+
+// Ordered: a full state is listed before the class it belongs to.
+const Mapping mappings[] = {
+    {"22P02", 1722, "invalid number"},
+    {"42P01", 942, "table or view does not exist"},
+    {"42703", 904, "\"%1\": invalid identifier", Subject::Column},
+    // Two values the server will not compare (numeric = text), where Oracle would convert one.
+    {"42883", 932, "inconsistent datatypes", Subject::None, "operator does not exist"},
+    {"42883", 904, "\"%1\": invalid identifier", Subject::Column}, // an unknown function
+    {"23505", 1, "unique constraint (%1) violated", Subject::Constraint},
+    {"22012", 1476, "divisor is equal to zero"},
+    {"23502", 1400, "cannot insert NULL into (%1)", Subject::TableColumn},
+    {"42501", 1031, "insufficient privileges"},
+    {"28P01", 1017, "invalid username/password; logon denied"},
+    {"28000", 1017, "invalid username/password; logon denied"}, // no such role, or refused by the server
+    {"55P03", 54, "resource busy and acquire with NOWAIT specified or timeout expired"},
+    {"23503", 2291, "integrity constraint (%1) violated - parent key not found", Subject::Constraint},
+    {"23514", 2290, "check constraint (%1) violated", Subject::Constraint},
+    {"22003", 1426, "numeric overflow"},
+    {"22001", 12899, "value too large for column"},
+    {"42702", 918, "column ambiguously defined"},
+    {"42P07", 955, "name is already used by an existing object"},
+    {"40P01", 60, "deadlock detected while waiting for resource"},
+    {"57014", 1013, "user requested cancel of current operation"},
+    {"3D000", 12154, "TNS:could not resolve the connect identifier specified"},
+    {"53300", 18, "maximum number of sessions exceeded"},
+    {"57P03", 1033, "ORACLE initialization or shutdown in progress"},
+    // The connection went away: the server shut down or crashed, or the session was ended.
+    // A statement given fewer values than it has parameters: a protocol error, not a lost line.
+    {"08P01", 1008, "not all variables bound"},
+    {"57P01", 3113, "end-of-file on communication channel"},
+    {"57P02", 3113, "end-of-file on communication channel"},
+    {"08", 3113, "end-of-file on communication channel"},
+};
+
+const Mapping *mappingFor(const QString &sqlState, const QString &message = {})
+{
+    if (sqlState.size() != 5)
+        return nullptr;
+    for (const Mapping &mapping : mappings) {
+        const QLatin1String state(mapping.sqlState);
+        if (mapping.messageStart && !message.startsWith(QLatin1String(mapping.messageStart)))
+            continue;
+        if (state.size() == 5 ? sqlState == state : sqlState.startsWith(state))
+            return &mapping;
+    }
+    return nullptr;
+}
+
+QString formatted(int code, const QString &text)
+{
+    return QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(text);
+}
+
+// Oracle names objects in upper case; the ERP's objects are upper case already.
+QString quotedName(const QString &name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+QString subjectText(const Mapping &mapping, const ServerError &error)
+{
+    QString text = QString::fromUtf8(mapping.text);
+    switch (mapping.subject) {
+    case Subject::None:
+        return text;
+    case Subject::Column: {
+        QString name = error.column;
+        if (name.isEmpty()) {
+            // 42703 and 42883 carry the name only in the message: column "x" does not exist,
+            // function f(numeric) does not exist.
+            static const QRegularExpression quoted(QStringLiteral(R"re("([^"]+)")re"));
+            static const QRegularExpression function(QStringLiteral(R"re(^function ([^\s(]+)\()re"));
+            if (const auto m = quoted.match(error.message); m.hasMatch())
+                name = m.captured(1);
+            else if (const auto f = function.match(error.message); f.hasMatch())
+                name = f.captured(1);
+        }
+        return text.replace(QLatin1String("%1"), name.toUpper());
+    }
+    case Subject::Constraint:
+        return text.replace(QLatin1String("%1"), error.schema.isEmpty()
+                                                     ? error.constraint
+                                                     : error.schema + QLatin1Char('.') + error.constraint);
+    case Subject::TableColumn: {
+        QStringList parts;
+        for (const QString &part : {error.schema, error.table, error.column})
+            if (!part.isEmpty())
+                parts << quotedName(part);
+        return text.replace(QLatin1String("%1"), parts.join(QLatin1Char('.')));
+    }
+    }
+    return text;
+}
+
+QString firstLine(const QString &text)
+{
+    return text.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+}
+
+// libpq prefixes a failed connection's words with where it tried ("connection to server on
+// socket "/tmp/.s.PGSQL.5432" failed: "); the reason follows the last such prefix.
+QString connectReason(const QString &message)
+{
+    QString reason = message;
+    static const QRegularExpression prefix(QStringLiteral(R"(connection to server .*? failed: )"));
+    QRegularExpressionMatchIterator it = prefix.globalMatch(message);
+    qsizetype end = -1;
+    while (it.hasNext())
+        end = it.next().capturedEnd();
+    if (end >= 0)
+        reason = message.mid(end);
+    return reason;
+}
+
+} // namespace
+
+int oracleCodeFor(const QString &sqlState)
+{
+    const Mapping *mapping = mappingFor(sqlState);
+    return mapping ? mapping->code : 0;
+}
+
+DatabaseError oracleError(const ServerError &error)
+{
+    static const QRegularExpression oracleCoded(QStringLiteral(R"(^ORA-(\d{5}):)"));
+    if (const auto m = oracleCoded.match(error.message); m.hasMatch())
+        return DatabaseError(m.captured(1).toInt(), error.message);
+
+    if (const Mapping *mapping = mappingFor(error.sqlState, error.message)) {
+        QString text = subjectText(*mapping, error);
+        // Failures of the connection itself say what happened; the others read as Oracle's.
+        if (mapping->code == 3113 || mapping->code == 1033 || mapping->code == 12154) {
+            if (!error.message.isEmpty())
+                text += QStringLiteral(" (%1)").arg(error.message);
+        }
+        return DatabaseError(mapping->code, formatted(mapping->code, text));
+    }
+    if (error.sqlState.isEmpty()) // never reached a server, or the connection broke on the way
+        return DatabaseError(
+            3113,
+            formatted(3113, QStringLiteral("end-of-file on communication channel (%1)").arg(error.message)));
+    return DatabaseError(600, formatted(600, QStringLiteral("internal error code, arguments: [%1], [%2]")
+                                                 .arg(error.sqlState, error.message)));
+}
+
+ServerError serverError(const pg_result *result, const pg_conn *conn)
+{
+    ServerError error;
+    const auto field = [result](int code) {
+        return result ? QString::fromUtf8(PQresultErrorField(result, code)) : QString();
+    };
+    error.sqlState = field(PG_DIAG_SQLSTATE);
+    error.message = field(PG_DIAG_MESSAGE_PRIMARY);
+    error.schema = field(PG_DIAG_SCHEMA_NAME);
+    error.table = field(PG_DIAG_TABLE_NAME);
+    error.column = field(PG_DIAG_COLUMN_NAME);
+    error.constraint = field(PG_DIAG_CONSTRAINT_NAME);
+    if (error.message.isEmpty())
+        error.message = firstLine(QString::fromUtf8(result ? PQresultErrorMessage(result) : ""));
+    if (error.message.isEmpty() && conn)
+        error.message = firstLine(QString::fromUtf8(PQerrorMessage(conn)));
+    if (conn && PQstatus(conn) == CONNECTION_BAD && mappingFor(error.sqlState) == nullptr)
+        error.sqlState = QStringLiteral("08006"); // connection_failure: whatever the result said last
+    return error;
+}
+
+DatabaseError connectError(const pg_conn *conn)
+{
+    if (!conn)
+        return DatabaseError(12541, formatted(12541, QStringLiteral("TNS:no listener (out of memory)")));
+    const QString message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    const QString reason = connectReason(message);
+
+    // The connection is opened with verbose errors, so that the server's refusal carries its
+    // SQLSTATE whatever language the server speaks: "FATAL:  28P01: password authentication ...".
+    static const QRegularExpression stated(QStringLiteral(R"(^\S+:\s+([0-9A-Z]{5}): ([^\n]*))"),
+                                           QRegularExpression::MultilineOption);
+    if (const auto m = stated.match(reason); m.hasMatch()) {
+        ServerError error{m.captured(1), m.captured(2).trimmed(), {}, {}, {}, {}};
+        const Mapping *mapping = mappingFor(error.sqlState);
+        // A server that refuses a session before it began has not lost one.
+        if (mapping && mapping->code != 3113)
+            return oracleError(error);
+        return DatabaseError(12541,
+                             formatted(12541, QStringLiteral("TNS:no listener (%1)").arg(error.message)));
+    }
+    if (PQconnectionNeedsPassword(conn))
+        return DatabaseError(1017, formatted(1017, QStringLiteral("invalid username/password; logon denied "
+                                                                  "(no password was given)")));
+    // Nothing answered: libpq's first line says where it tried and what the system said.
+    return DatabaseError(12541,
+                         formatted(12541, QStringLiteral("TNS:no listener (%1)").arg(firstLine(message))));
+}
+
+DatabaseError notConnectedError()
+{
+    return DatabaseError(3114, formatted(3114, QStringLiteral("not connected to ORACLE")));
+}
+
+} // namespace db::postgres

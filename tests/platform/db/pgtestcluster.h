@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+// PostgreSQL clusters for the tests. run-tests.sh starts one for the whole run and names it
+// in VEN111_PG_URI; a test run without it (ctest alone) starts a private one for the process
+// and removes it when the process ends. A cluster that cannot start raises
+// std::runtime_error with the reason, so that the test fails rather than skips.
+namespace pgtest {
+
+// The administrator's URI of the test cluster.
+QString adminUri();
+
+// `uri` naming the database `name` instead of its own.
+QString withDatabase(const QString &uri, const QString &name);
+// `uri` with the user `name` instead of its own.
+QString withUser(const QString &uri, const QString &name);
+
+// Creates a database of its own for the calling test (its name begins with `prefix`, lower
+// case) on the test cluster and returns its administrator's URI.
+QString createDatabase(const QString &prefix);
+
+// A cluster of the caller's own, for tests that stop the server under a session.
+class PrivateCluster
+{
+public:
+    PrivateCluster();  // starts it
+    ~PrivateCluster(); // stops it and removes its folder
+
+    PrivateCluster(const PrivateCluster &) = delete;
+    PrivateCluster &operator=(const PrivateCluster &) = delete;
+
+    QString uri() const { return m_uri; }
+    // Stops the server: "immediate" as a crash would, "fast" as a shutdown that ends sessions.
+    void halt(const QString &mode = QStringLiteral("immediate"));
+    void start();
+
+private:
+    QString m_dir;
+    QString m_uri;
+};
+
+} // namespace pgtest
