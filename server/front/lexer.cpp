@@ -88,6 +88,25 @@ std::vector<Token> tokenize(QStringView sql)
                 }
             }
             push(Token::Number, sql.mid(start, i - start).toString());
+        } else if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && i + 2 < n &&
+                   sql[i + 1] == QLatin1Char('\'')) {
+            // Alternative quoting, q'[it's]': the text between a delimiter and its closing
+            // match ([ ], { }, ( ), < >, or the same character again) followed by a quote.
+            const QChar open = sql[i + 2];
+            const QChar close = open == QLatin1Char('[')   ? QLatin1Char(']')
+                                : open == QLatin1Char('{') ? QLatin1Char('}')
+                                : open == QLatin1Char('(') ? QLatin1Char(')')
+                                : open == QLatin1Char('<') ? QLatin1Char('>')
+                                                           : open;
+            if (open.isSpace() || open == QLatin1Char('\''))
+                throw oracleError(1756, "quoted string not properly terminated");
+            qsizetype end = i + 3;
+            while (end + 1 < n && !(sql[end] == close && sql[end + 1] == QLatin1Char('\'')))
+                ++end;
+            if (end + 1 >= n)
+                throw oracleError(1756, "quoted string not properly terminated");
+            push(Token::String, sql.mid(i + 3, end - i - 3).toString());
+            i = end + 2;
         } else if (isIdentifierStart(c)) {
             const qsizetype start = i;
             while (i < n && isIdentifierPart(sql[i]))

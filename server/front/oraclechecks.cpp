@@ -3,6 +3,7 @@
 
 #include "expressiontypes.h"
 #include "oraerror.h"
+#include "oranumber.h"
 
 #include <QSet>
 
@@ -137,11 +138,29 @@ void checkCase(const Nodes &nodes, std::size_t caseAt)
     }
 }
 
+// Tokens Oracle's SQL does not have, and literals beyond its limits.
+void checkToken(const Token &t)
+{
+    if (t.kind == Token::Operator &&
+        (t.text == QLatin1String(";") || t.text == QLatin1String("%") || t.text == QLatin1String("@")))
+        throw oracleError(911, "invalid character"); // ";": a second statement in the text
+    if (t.kind == Token::String && t.text.toUtf8().size() > 4000)
+        throw oracleError(1704, "string literal too long");
+    if (t.kind == Token::Number) {
+        const auto n = OraNumber::parse(t.text, QLatin1Char('.'));
+        if (n && n->magnitude() > 126)
+            throw oracleError(1426, "numeric overflow");
+    }
+}
+
 void checkLevel(const Nodes &nodes)
 {
-    for (const Node &n : nodes)
+    for (const Node &n : nodes) {
         if (n.group)
             checkLevel(n.kids);
+        else
+            checkToken(n.tok);
+    }
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         if (nodes[i].isWord("CASE"))
             checkCase(nodes, i);

@@ -10,6 +10,9 @@ namespace server::tree {
 //   ORA-00937  a column beside an aggregate in a query without GROUP BY
 //   ORA-01790  set-operator branches whose columns differ in type by their text
 //   ORA-00932  CASE results of different types ("expected NUMBER got CHAR")
+//   ORA-00911  a ";" that starts a second statement, "%" or "@" as an operator
+//   ORA-01704  a string literal over 4,000 bytes
+//   ORA-01426  a numeric literal of 1E126 or more
 // The statement is the caller's, after names are resolved and before other rewrites.
 void checkOracleRules(const Nodes &nodes);
 

@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "statementtranslator.h"
 
+#include "columnheadings.h"
 #include "dialect.h"
 #include "functioncalls.h"
 #include "lexer.h"
 #include "operatorcalls.h"
 #include "oraclechecks.h"
 #include "oraerror.h"
+#include "rownum.h"
 #include "scalarsubqueries.h"
 #include "statementtree.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -425,6 +428,7 @@ void translateNodes(Nodes &nodes, bool written = true)
     resolveNames(nodes);
     if (written)
         checkOracleRules(nodes);
+    rewriteRownum(nodes);
     rewriteOuterJoins(nodes);
     rewriteFunctionCalls(nodes);
     dialect().rewrite(nodes); // the backend's own: SQLite's scalar subqueries and operators
@@ -453,6 +457,18 @@ Translation::Step blockStep(Nodes statement)
     }
     if (first.isWord("COMMIT") || first.isWord("ROLLBACK"))
         return step;
+    if (first.isWord("RAISE") && statement.size() == 1) {
+        step.kind = Translation::Step::Reraise;
+        return step;
+    }
+    if (first.isWord("RAISE_APPLICATION_ERROR") && statement.size() == 2 && statement[1].group) {
+        step.kind = Translation::Step::ApplicationError;
+        Nodes select{word(QStringLiteral("SELECT"), QString())};
+        select.insert(select.end(), statement[1].kids.begin(), statement[1].kids.end());
+        translateNodes(select, false);
+        step.sql = render(select, step.paramNames);
+        return step;
+    }
     if (!first.isName())
         throw oracleError(6550, "PLS-00103: Encountered an unexpected symbol");
     size_t end = 0;
@@ -488,23 +504,111 @@ Translation::Step blockStep(Nodes statement)
     return step;
 }
 
-Translation translateBlock(Nodes nodes)
+// The exceptions a handler names, by their Oracle codes.
+void addException(Translation::Handler &handler, const Node &name)
 {
-    // BEGIN stmt; stmt; END;  (the final semicolon is optional)
-    if (!nodes.empty() && nodes.back().isOp(";"))
-        nodes.pop_back();
-    if (nodes.size() < 2 || !nodes.back().isWord("END"))
-        throw oracleError(6550, "PLS-00103: Encountered the symbol \"end-of-file\"");
-    Translation t;
-    t.kind = Translation::Block;
-    const Nodes body(nodes.begin() + 1, nodes.end() - 1);
-    for (Nodes &statement : splitAt(body, ";")) {
-        Translation::Step step = blockStep(std::move(statement));
-        if (step.procedure || !step.sql.isEmpty())
-            t.steps.push_back(std::move(step));
+    static const QHash<QString, QList<int>> codes = {
+        {QStringLiteral("NO_DATA_FOUND"), {1403, 100}}, {QStringLiteral("TOO_MANY_ROWS"), {1422}},
+        {QStringLiteral("ZERO_DIVIDE"), {1476}},        {QStringLiteral("DUP_VAL_ON_INDEX"), {1}},
+        {QStringLiteral("INVALID_NUMBER"), {1722}},     {QStringLiteral("VALUE_ERROR"), {6502}},
+    };
+    if (name.isWord("OTHERS")) {
+        handler.others = true;
+        return;
     }
-    return t;
+    const auto it = codes.constFind(name.tok.text);
+    if (!name.isName() || it == codes.constEnd())
+        throw oracleError(6550,
+                          QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(name.tok.text));
+    handler.codes += *it;
 }
+
+// BEGIN statements [EXCEPTION WHEN name [OR name] THEN statements ...] END, blocks nesting, read
+// from the nodes of one level (a block's keywords are not parenthesised).
+class BlockReader
+{
+public:
+    explicit BlockReader(const Nodes &nodes) : m_nodes(nodes) {}
+
+    Translation read()
+    {
+        Translation t;
+        t.kind = Translation::Block;
+        readBlock(t.steps, t.handlers);
+        if (at(";"))
+            ++m_i;
+        if (m_i != m_nodes.size())
+            throw oracleError(6550, "PLS-00103: Encountered the symbol after \"END\"");
+        return t;
+    }
+
+private:
+    bool at(const char *op) const { return m_i < m_nodes.size() && m_nodes[m_i].isOp(op); }
+    bool atWord(const char *w) const { return m_i < m_nodes.size() && m_nodes[m_i].isWord(w); }
+
+    void readBlock(std::vector<Translation::Step> &body, std::vector<Translation::Handler> &handlers)
+    {
+        if (++m_depth > maxDepth)
+            throw oracleError(6550, "PLS-00123: program too large (Diana nodes)");
+        ++m_i; // BEGIN
+        readStatements(body);
+        if (atWord("EXCEPTION")) {
+            ++m_i;
+            while (atWord("WHEN")) {
+                Translation::Handler handler;
+                ++m_i;
+                while (m_i < m_nodes.size() && !atWord("THEN")) {
+                    addException(handler, m_nodes[m_i++]);
+                    if (atWord("OR"))
+                        ++m_i;
+                }
+                if (!atWord("THEN"))
+                    throw oracleError(6550, "PLS-00103: Encountered the symbol \"end-of-file\"");
+                ++m_i;
+                readStatements(handler.steps);
+                handlers.push_back(std::move(handler));
+            }
+        }
+        if (!atWord("END"))
+            throw oracleError(6550, "PLS-00103: Encountered the symbol \"end-of-file\"");
+        ++m_i;
+        --m_depth;
+    }
+
+    // Statements up to EXCEPTION, WHEN or END of the block; each ends with a semicolon.
+    void readStatements(std::vector<Translation::Step> &out)
+    {
+        while (m_i < m_nodes.size() && !atWord("EXCEPTION") && !atWord("WHEN") && !atWord("END")) {
+            if (atWord("BEGIN")) {
+                Translation::Step block;
+                block.kind = Translation::Step::Block;
+                readBlock(block.body, block.handlers);
+                if (!at(";"))
+                    throw oracleError(6550, "PLS-00103: Encountered the symbol \"end-of-file\"");
+                ++m_i;
+                out.push_back(std::move(block));
+                continue;
+            }
+            const std::size_t start = m_i;
+            int cases = 0; // CASE ... END inside the statement
+            while (m_i < m_nodes.size() && !(cases == 0 && (at(";") || atWord("END")))) {
+                cases += m_nodes[m_i].isWord("CASE") ? 1 : m_nodes[m_i].isWord("END") ? -1 : 0;
+                ++m_i;
+            }
+            if (!at(";"))
+                throw oracleError(6550, "PLS-00103: Encountered the symbol \"END\" when expecting \";\"");
+            Translation::Step step =
+                blockStep(Nodes(m_nodes.begin() + qsizetype(start), m_nodes.begin() + qsizetype(m_i)));
+            ++m_i;
+            if (step.kind != Translation::Step::Statement || step.procedure || !step.sql.isEmpty())
+                out.push_back(std::move(step));
+        }
+    }
+
+    const Nodes &m_nodes;
+    std::size_t m_i = 0;
+    int m_depth = 0;
+};
 
 } // namespace
 
@@ -558,7 +662,7 @@ Translation translate(QStringView oracleSql, const Dialect &backend)
     const Node &first = nodes.front();
 
     if (first.isWord("BEGIN"))
-        return translateBlock(std::move(nodes));
+        return BlockReader(nodes).read();
     if (first.isWord("DECLARE"))
         throw oracleError(6550, "PLS-00103: declarations are not supported in anonymous blocks");
 
@@ -595,7 +699,9 @@ Translation translate(QStringView oracleSql, const Dialect &backend)
     } else {
         throw oracleError(900, "invalid SQL statement");
     }
+    const ColumnHeadings headings = t.kind == Translation::Query ? columnHeadings(nodes) : ColumnHeadings{};
     translateNodes(nodes);
+    keepColumnHeadings(nodes, headings);
     t.sql = render(nodes, t.paramNames);
     return t;
 }

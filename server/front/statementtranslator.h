@@ -22,18 +22,36 @@ struct Translation
         SetRole,     // SET ROLE role IDENTIFIED BY password
         Transaction, // COMMIT, ROLLBACK: each statement is committed by itself anyway
     };
+    struct Handler;
     struct Step
     {
-        const CatalogEntry *procedure = nullptr; // a procedure call; else `sql` is DML
-        QString sql;                             // DML, or "SELECT arg1, arg2" for a call
+        enum Kind {
+            Statement,        // DML in `sql`, or a call of `procedure` with "SELECT arg1, ..." in `sql`
+            Block,            // BEGIN `body` EXCEPTION `handlers` END, inside the block
+            Reraise,          // RAISE; in a handler: the exception it handles, raised again
+            ApplicationError, // RAISE_APPLICATION_ERROR: `sql` selects the code and the text
+        };
+        Kind kind = Statement;
+        const CatalogEntry *procedure = nullptr;
+        QString sql;
         QStringList paramNames;
         int argCount = 0;
+        std::vector<Step> body;
+        std::vector<Handler> handlers;
+    };
+    // WHEN name [OR name ...] THEN steps: the Oracle codes it catches, or every error (OTHERS).
+    struct Handler
+    {
+        QList<int> codes;
+        bool others = false;
+        std::vector<Step> steps;
     };
 
     Kind kind = Query;
     QString sql;
     QStringList paramNames;
-    std::vector<Step> steps;
+    std::vector<Step> steps;       // a Block's statements ...
+    std::vector<Handler> handlers; // ... and its exception handlers
     QString role;
     QString password;
 };

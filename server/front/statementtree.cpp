@@ -30,13 +30,19 @@ Nodes buildTree(const std::vector<Token> &tokens)
 {
     std::vector<Nodes> stack(1);
     std::vector<Token> opens;
+    // CASE ... END nests without parentheses; the rewrites walk it recursively too.
+    std::vector<int> cases(1, 0);
+    int depth = 0;
+    const auto deeper = [&depth] {
+        if (++depth > maxDepth)
+            throw oracleError(3095, QStringLiteral("expression level is too deep, maximum %1").arg(maxDepth));
+    };
     for (const Token &t : tokens) {
         if (t.isOp(QLatin1String("("))) {
-            if (opens.size() >= std::size_t(maxDepth))
-                throw oracleError(3095,
-                                  QStringLiteral("expression level is too deep, maximum %1").arg(maxDepth));
+            deeper();
             opens.push_back(t);
             stack.emplace_back();
+            cases.push_back(0);
         } else if (t.isOp(QLatin1String(")"))) {
             if (opens.empty())
                 throw oracleError(933, "SQL command not properly ended");
@@ -45,10 +51,19 @@ Nodes buildTree(const std::vector<Token> &tokens)
             g.tok = opens.back();
             g.kids = std::move(stack.back());
             g.closeSpace = t.space;
+            depth -= 1 + cases.back();
             opens.pop_back();
             stack.pop_back();
+            cases.pop_back();
             stack.back().push_back(std::move(g));
         } else {
+            if (t.isWord(QLatin1String("CASE"))) {
+                deeper();
+                ++cases.back();
+            } else if (t.isWord(QLatin1String("END")) && cases.back() > 0) {
+                --depth;
+                --cases.back();
+            }
             stack.back().push_back(Node{t, {}, {}, false});
         }
     }

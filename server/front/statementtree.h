@@ -31,9 +31,9 @@ struct Node
 };
 using Nodes = std::vector<Node>;
 
-// How deep groups may nest. Every rewrite walks the tree recursively, so the depth is bounded
-// before any of them runs: deeper text is refused with ORA-03095, as Oracle refuses
-// expressions nested beyond its own limit.
+// How deep groups and CASE expressions may nest. Every rewrite walks the tree recursively, so
+// the depth is bounded before any of them runs: deeper text is refused with ORA-03095, as
+// Oracle refuses expressions nested beyond its own limit.
 inline constexpr int maxDepth = 255;
 
 Node word(const QString &text, const QString &space = QStringLiteral(" "));
@@ -41,7 +41,7 @@ Node op(const QString &text, const QString &space = QStringLiteral(" "));
 Node groupOf(Nodes kids, const QString &space = QStringLiteral(" "));
 
 // The tree of a token list; ORA-00907/ORA-00933 for unbalanced parentheses, ORA-03095 when
-// they nest deeper than maxDepth.
+// they and CASE nest deeper than maxDepth.
 Nodes buildTree(const std::vector<Token> &tokens);
 
 // SQL text of the tree; each ":name" becomes "?" and its name (upper case) is appended to

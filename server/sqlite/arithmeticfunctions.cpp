@@ -150,6 +150,8 @@ bool apply(sqlite3_context *ctx, char op, Operand &acc, Operand rhs)
 {
     if (op == '|') {
         const std::string joined = textFor(ctx, acc) + textFor(ctx, rhs);
+        if (tooLong(ctx, std::int64_t(joined.size())))
+            return false;
         acc = Operand();
         if (!joined.empty()) {
             acc.kind = Operand::Text;

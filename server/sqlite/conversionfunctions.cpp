@@ -218,17 +218,75 @@ void roundFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     truncRound<true>(ctx, argc, argv);
 }
 
+// SQL function: ORA_CAST_NUMBER(X [, P [, S]]). CAST(X AS NUMBER(P, S)): text through
+// TO_NUMBER (ORA-01722), rounded to S decimals, ORA-01438 when more than P - S digits are left
+// before the point.
+void castNumberFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    Number x;
+    std::int64_t precision = 38, scale = 0;
+    if (!readNumber(ctx, argv[0], x) || (argc > 1 && !readWhole(ctx, argv[1], precision)) ||
+        (argc > 2 && !readWhole(ctx, argv[2], scale)))
+        return;
+    if (argc == 1) {
+        resultNumber(ctx, x);
+        return;
+    }
+    const OraNumber n = x.decimal().rounded(int(std::clamp<std::int64_t>(scale, -84, 127)));
+    if (n.magnitude() > precision - scale) {
+        resultError(ctx, "ORA-01438: value larger than specified precision allowed for this column");
+        return;
+    }
+    resultNumber(ctx, numberFrom(n));
+}
+
+// SQL function: ORA_CAST_TEXT(X, N, BLANK_PADDED). CAST(X AS VARCHAR2(N)), or CHAR(N) when
+// BLANK_PADDED is 1 (filled with blanks to N bytes): numbers as TO_CHAR writes them, dates in
+// the session's format; ORA-25137 when the text is longer than N bytes.
+void castTextFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QByteArray text;
+    if (const auto date = dateOf(argv[0])) {
+        const auto format = DateFormat::parse(session(ctx).dateFormat);
+        text = format ? format->format(*date).toUtf8() : QByteArray();
+    } else {
+        const Text t = textOf(ctx, argv[0]);
+        text = QByteArray(t.bytes.data(), qsizetype(t.bytes.size()));
+    }
+    const std::int64_t size = sqlite3_value_int64(argv[1]);
+    if (text.size() > size) {
+        resultError(ctx, "ORA-25137: Data value out of range");
+        return;
+    }
+    if (sqlite3_value_int(argv[2]) == 1)
+        text += QByteArray(qsizetype(size - text.size()), ' ');
+    resultText(ctx, std::string_view(text.constData(), std::size_t(text.size())));
+}
+
 } // namespace
 
 std::span<const FunctionDef> conversionFunctions()
 {
     static const FunctionDef table[] = {
-        {"TO_NUMBER", 1, sessionFlags, toNumberFunc},    {"TO_NUMBER", 2, sessionFlags, toNumberFunc},
-        {"TO_CHAR", 1, sessionFlags, toCharFunc},        {"TO_CHAR", 2, sessionFlags, toCharFunc},
-        {"TO_DATE", 1, sessionFlags, toDateFunc},        {"TO_DATE", 2, sessionFlags, toDateFunc},
-        {"ORA_DATE_IN", 1, sessionFlags, oraDateInFunc}, {"TRUNC", 1, sessionFlags, truncFunc},
-        {"TRUNC", 2, sessionFlags, truncFunc},           {"ROUND", 1, sessionFlags, roundFunc},
+        {"TO_NUMBER", 1, sessionFlags, toNumberFunc},
+        {"TO_NUMBER", 2, sessionFlags, toNumberFunc},
+        {"TO_CHAR", 1, sessionFlags, toCharFunc},
+        {"TO_CHAR", 2, sessionFlags, toCharFunc},
+        {"TO_DATE", 1, sessionFlags, toDateFunc},
+        {"TO_DATE", 2, sessionFlags, toDateFunc},
+        {"ORA_DATE_IN", 1, sessionFlags, oraDateInFunc},
+        {"TRUNC", 1, sessionFlags, truncFunc},
+        {"TRUNC", 2, sessionFlags, truncFunc},
+        {"ROUND", 1, sessionFlags, roundFunc},
         {"ROUND", 2, sessionFlags, roundFunc},
+        {"ORA_CAST_NUMBER", 1, sessionFlags, castNumberFunc},
+        {"ORA_CAST_NUMBER", 2, sessionFlags, castNumberFunc},
+        {"ORA_CAST_NUMBER", 3, sessionFlags, castNumberFunc},
+        {"ORA_CAST_TEXT", 3, sessionFlags, castTextFunc},
     };
     return table;
 }

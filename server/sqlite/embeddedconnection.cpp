@@ -354,19 +354,7 @@ db::ResultSet EmbeddedConnection::execute(const QString &sql, const db::ParamVal
     // An anonymous block succeeds or fails as a whole.
     sqliteutil::exec(m_db, "SAVEPOINT oracle_block");
     try {
-        for (const Translation::Step &step : t.steps) {
-            if (!step.procedure) {
-                run(step.sql, step.paramNames, params, false);
-                continue;
-            }
-            QVariantList args;
-            if (step.argCount > 0) {
-                const db::ResultSet values = run(step.sql, step.paramNames, params, true);
-                args = values.rows.value(0);
-            }
-            ProcedureContext context{m_db, &m_state};
-            step.procedure->procedure(context, args);
-        }
+        runBlock(t.steps, t.handlers, params, nullptr);
         sqliteutil::exec(m_db, "RELEASE oracle_block");
     } catch (...) {
         sqliteutil::exec(m_db, "ROLLBACK TO oracle_block");

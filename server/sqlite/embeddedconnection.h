@@ -2,6 +2,7 @@
 #pragma once
 
 #include "accessrules.h"
+#include "db/databaseerror.h"
 #include "db/driver.h"
 #include "front/statementtranslator.h"
 #include "sessionstate.h"
@@ -60,6 +61,13 @@ private:
     db::ResultSet run(const QString &sql, const QStringList &paramNames, const db::ParamValues &params,
                       bool query);
     void setRole(const QString &role, const QString &password);
+    // The statements of an anonymous block and its handlers (blockexecution.cpp); `handling`
+    // is the error a handler being run handles, which RAISE raises again.
+    void runBlock(const std::vector<Translation::Step> &body,
+                  const std::vector<Translation::Handler> &handlers, const db::ParamValues &params,
+                  const db::DatabaseError *handling);
+    void runStep(const Translation::Step &step, const db::ParamValues &params,
+                 const db::DatabaseError *handling);
     std::shared_ptr<const Translation> translation(const QString &sql);
 
     sqlite3 *m_db = nullptr;

@@ -213,10 +213,20 @@ std::string_view charSlice(std::string_view s, std::int64_t from, std::int64_t c
 
 bool tooLong(sqlite3_context *ctx, std::int64_t bytes)
 {
-    if (bytes <= sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1))
+    if (bytes <= maxVarcharBytes)
         return false;
-    sqlite3_result_error_toobig(ctx);
+    sqlite3_result_error(ctx, "ORA-01489: result of string concatenation is too long", -1);
     return true;
+}
+
+std::string_view cutToBytes(std::string_view s, std::int64_t bytes)
+{
+    if (std::int64_t(s.size()) <= bytes)
+        return s;
+    std::size_t end = std::size_t(std::max<std::int64_t>(bytes, 0));
+    while (end > 0 && isContinuation(s[end]))
+        --end;
+    return s.substr(0, end);
 }
 
 } // namespace server::sqlfunctions

@@ -149,7 +149,14 @@ template <typename F> void forEachChar(std::string_view s, F f)
     }
 }
 
-// Whether a result of `bytes` is over SQLite's length limit; sets the error when it is.
+// VARCHAR2 in SQL holds at most 4,000 bytes.
+inline constexpr std::int64_t maxVarcharBytes = 4000;
+
+// Whether a text result of `bytes` is over VARCHAR2's limit; sets ORA-01489 when it is, as
+// Oracle refuses a concatenation (or a replacement) that would be longer.
 bool tooLong(sqlite3_context *ctx, std::int64_t bytes);
+
+// The longest start of `s` that fits in `bytes`, cut between characters.
+std::string_view cutToBytes(std::string_view s, std::int64_t bytes);
 
 } // namespace server::sqlfunctions

@@ -51,6 +51,9 @@ const Mapping mappings[] = {
      "restore it from the last backup copy)"},
     {R"re(^unable to open database file$)re", 12541, "TNS:no listener"},
     {R"re(^interrupted$)re", 1013, "user requested cancel of current operation"},
+    // SQLite's parser gives up at a depth of its own, which the statement did not show.
+    {R"re(^parser stack overflow$)re", 3095, "expression level is too deep"},
+    {R"re(^Expression tree is too large \(maximum depth \d+\)$)re", 3095, "expression level is too deep"},
 };
 
 } // namespace

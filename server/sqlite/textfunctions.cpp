@@ -108,29 +108,40 @@ template <bool Left> void pad(sqlite3_context *ctx, int argc, sqlite3_value **ar
         sqlite3_result_null(ctx);
         return;
     }
+    // The result is VARCHAR2: what goes beyond 4,000 bytes is cut off, as Oracle cuts it.
     const std::int64_t count = charCount(s.bytes);
     if (count >= width) {
-        resultText(ctx, charSlice(s.bytes, 0, width)); // too long: cut to the width
+        resultText(ctx, cutToBytes(charSlice(s.bytes, 0, width), maxVarcharBytes));
         return;
     }
-    const std::int64_t fillChars = charCount(fill.bytes);
-    const std::int64_t missing = width - count;
-    if (fillChars == 0) {
+    if (charCount(fill.bytes) == 0) {
         sqlite3_result_null(ctx);
         return;
     }
-    if (tooLong(ctx, std::int64_t(s.bytes.size()) + std::min<std::int64_t>(missing, INT64_MAX / 8) * 4))
-        return;
+    const std::string_view text = cutToBytes(s.bytes, maxVarcharBytes);
+    const std::int64_t room = maxVarcharBytes - std::int64_t(text.size());
     std::string padding;
-    for (std::int64_t k = 0; k < missing / fillChars; ++k)
-        padding += fill.bytes;
-    padding += charSlice(fill.bytes, 0, missing % fillChars);
-    const std::string out = Left ? padding + std::string(s.bytes) : std::string(s.bytes) + padding;
-    resultText(ctx, out);
+    std::int64_t missing = width - count;
+    while (missing > 0) {
+        bool full = false;
+        forEachChar(fill.bytes, [&](std::string_view ch) {
+            if (missing == 0 || full)
+                return;
+            if (std::int64_t(padding.size() + ch.size()) > room) {
+                full = true;
+                return;
+            }
+            padding += ch;
+            --missing;
+        });
+        if (full)
+            break;
+    }
+    resultText(ctx, Left ? padding + std::string(text) : std::string(text) + padding);
 }
 
 // SQL function: LPAD(S, N [, PAD]). S filled on the left with PAD (a blank by default) to N
-// characters, or cut to N; Null when N is below 1.
+// characters, or cut to N; Null when N is below 1. At most 4,000 bytes: the rest is cut off.
 void lpadFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     pad<true>(ctx, argc, argv);
@@ -143,7 +154,7 @@ void rpadFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 }
 
 // SQL function: REPLACE(S, FROM [, TO]). Every FROM replaced by TO; a Null TO removes them,
-// a Null FROM leaves S as it is.
+// a Null FROM leaves S as it is. A result beyond 4,000 bytes is ORA-01489.
 void replaceFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     Text s;
@@ -155,14 +166,20 @@ void replaceFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
     const Text from = textOf(ctx, argv[1]);
     const Text to = argc > 2 && !isNull(argv[2]) ? textOf(ctx, argv[2]) : Text{};
+    // The size first: a result beyond 4,000 bytes is refused before it is made.
+    std::int64_t size = std::int64_t(s.bytes.size());
+    for (std::size_t at = s.bytes.find(from.bytes); at != std::string_view::npos;
+         at = s.bytes.find(from.bytes, at + from.bytes.size()))
+        size += std::int64_t(to.bytes.size()) - std::int64_t(from.bytes.size());
+    if (tooLong(ctx, size))
+        return;
     std::string out;
+    out.reserve(std::size_t(size));
     std::size_t at = 0;
     for (std::size_t found; (found = s.bytes.find(from.bytes, at)) != std::string_view::npos;
          at = found + from.bytes.size()) {
         out += s.bytes.substr(at, found - at);
         out += to.bytes;
-        if (tooLong(ctx, std::int64_t(out.size())))
-            return;
     }
     out += s.bytes.substr(at);
     resultText(ctx, out);
@@ -209,6 +226,21 @@ void trimFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultText(ctx, strip(s.bytes, argc > 1 ? c.bytes : " ", true, true));
 }
 
+// SQL function: ORA_TRIM(S, C, WHERE). TRIM(LEADING | TRAILING | BOTH C FROM S), WHERE being
+// 'L', 'T' or 'B': the one character C off the chosen ends.
+void oraTrimFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    Text s, c;
+    if (!readText(ctx, argv[0], s) || !readText(ctx, argv[1], c))
+        return;
+    if (charCount(c.bytes) != 1) {
+        resultError(ctx, "ORA-30001: trim set should have only one character");
+        return;
+    }
+    const std::string_view where = bytesOf(argv[2]);
+    resultText(ctx, strip(s.bytes, c.bytes, where != "T", where != "L"));
+}
+
 // SQL function: LTRIM(S [, SET]). The characters of SET (a blank by default) off the left.
 void ltrimFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
@@ -253,6 +285,24 @@ void upperFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
 void lowerFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     changeCase<false>(ctx, argv);
+}
+
+// SQL function: INITCAP(S). The first letter of every word in upper case and the others in
+// lower case, accented letters included; words are runs of letters and digits.
+void initcapFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    Text s;
+    if (!readText(ctx, argv[0], s))
+        return;
+    const QString text = QString::fromUtf8(s.bytes.data(), qsizetype(s.bytes.size()));
+    QString out;
+    out.reserve(text.size());
+    bool inWord = false;
+    for (const QChar c : text) {
+        out += inWord ? c.toLower() : c.toUpper();
+        inWord = c.isLetterOrNumber();
+    }
+    resultText(ctx, out);
 }
 
 // Oracle's LIKE on characters: '_' one character, '%' any run, case and accents significant.
@@ -321,8 +371,9 @@ void likeFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_int(ctx, likeMatch(pattern, wild, ucs4(argv[1])) ? 1 : 0);
 }
 
-// SQL function: ORA_CONCAT(A, B, ...). Oracle's ||: Null operands count as '', numbers are
-// written as TO_CHAR writes them, stored dates stay as they are; Null when all is empty.
+// SQL function: ORA_CONCAT(A, B, ...), and CONCAT(A, B). Oracle's ||: Null operands count as '', numbers are
+// written as TO_CHAR writes them, stored dates stay as they are; Null when all is empty;
+// ORA-01489 beyond 4,000 bytes.
 void concatFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     std::string out;
@@ -374,6 +425,8 @@ std::span<const FunctionDef> textFunctions()
         {"UPPER", 1, sessionFlags, upperFunc},        {"LOWER", 1, sessionFlags, lowerFunc},
         {"LIKE", 2, sessionFlags, likeFunc},          {"LIKE", 3, sessionFlags, likeFunc},
         {"ORA_CONCAT", -1, sessionFlags, concatFunc}, {"ORA_FITS", 3, pureFlags, fitsFunc},
+        {"CONCAT", 2, sessionFlags, concatFunc},      {"INITCAP", 1, sessionFlags, initcapFunc},
+        {"ORA_TRIM", 3, sessionFlags, oraTrimFunc},
     };
     return table;
 }

@@ -156,6 +156,65 @@ std::span<const ConformanceCase> conformanceCases()
         {"constraints 06: an update longer than the column",
          "update kavra_fis.empresa set uf = 'ABC' where codigo_empresa = 1", "ORA-12899"},
         {"constraints 07: a value that fits", "select count(*) from kavra_fis.empresa where uf = 'SP'", "1"},
+
+        // Functions and syntax the ERP's statements use elsewhere.
+        {"functions 01: CONCAT treats NULL as empty",
+         "select concat('a', null), concat(null, null) from dual", "a|NULL"},
+        {"functions 02: CONCAT takes two arguments", "select concat('a', 'b', 'c') from dual", "ORA-00909"},
+        {"functions 03: INITCAP",
+         "select initcap('the soap') || '|' || initcap('SÃO JOÃO-DA BARRA') from dual",
+         "The Soap|São João-Da Barra"},
+        {"functions 04: INITCAP after digits and signs", "select initcap('rua 2a, nº 10 ação') from dual",
+         "Rua 2a, Nº 10 Ação"},
+        {"functions 05: TRIM LEADING", "select trim(leading '0' from '00120') from dual", "120"},
+        {"functions 06: TRIM TRAILING", "select trim(trailing 'x' from 'axxx') from dual", "a"},
+        {"functions 07: TRIM BOTH and the default",
+         "select trim(both '*' from '*a*'), trim('*' from '**b**') from dual", "a|b"},
+        {"functions 08: TRIM of a set", "select trim(leading 'ab' from 'abc') from dual",
+         "ORA-30001: trim set should have only one character"},
+        {"functions 09: q-quoted literals", "select q'[it's]', q'{a'b}', q'!x!' from dual", "it's|a'b|x"},
+        {"functions 10: an unterminated q-quoted literal", "select q'[abc' from dual", "ORA-01756"},
+        {"functions 11: ROWNUM limits the rows",
+         "select count(*) from (select codigo_empresa from kavra_fis.empresa where rownum <= 1)", "1"},
+        {"functions 12: ROWNUM = 1 and ROWNUM < 2",
+         "select (select count(*) from (select 1 from kavra_fis.empresa where rownum = 1)), "
+         "(select count(*) from (select 1 from kavra_fis.empresa where rownum < 2)) from dual",
+         "1|1"},
+        {"functions 13: ROWNUM = 2 and ROWNUM > 1 pass no row",
+         "select (select count(*) from (select 1 from kavra_fis.empresa where rownum = 2)), "
+         "(select count(*) from (select 1 from kavra_fis.empresa where rownum > 1)) from dual",
+         "0|0"},
+        {"functions 14: ROWNUM > 0 passes every row",
+         "select count(*) from (select 1 from kavra_fis.empresa where rownum > 0)", "2"},
+        {"functions 15: the top rows after sorting in a subquery",
+         "select codigo_empresa from (select codigo_empresa from kavra_fis.empresa order by codigo_empresa "
+         "desc) "
+         "where rownum <= 1",
+         "2"},
+        {"functions 16: ROWNUM with other conditions",
+         "select uf from kavra_fis.empresa where codigo_empresa > 0 and rownum <= 5 and uf = 'RJ'", "RJ"},
+        {"functions 17: rows are numbered before they are counted",
+         "select count(*) from kavra_fis.empresa where rownum <= 1", "1"},
+        {"functions 18: ROWNUM in the select list",
+         "select rownum, uf from (select uf from kavra_fis.empresa order by uf)", "1|RJ;2|SP"},
+        {"functions 19: DECODE of a text column",
+         "select decode(uf, 'SP', 'Paulista', 'RJ', 'Fluminense', 'outro') from kavra_fis.empresa order by "
+         "codigo_empresa",
+         "Paulista;Fluminense"},
+        {"functions 20: DECODE of a number column",
+         "select decode(codigo_empresa, 1, 'um', 2, 'dois') from "
+         "kavra_fis.empresa order by codigo_empresa",
+         "um;dois"},
+        {"functions 21: DECODE converts a text column to the searches' number",
+         "select decode(codigo_equipe_venda, 10, 'dez', 'outra') from kavra_ven.equipe_venda "
+         "where id_equipe_venda < 3 order by id_equipe_venda",
+         "dez;outra"},
+        {"functions 22: DECODE of text that is not a number against numbers",
+         "select decode(codigo_equipe_venda, 10, 'dez', 'outra') from kavra_ven.equipe_venda", "ORA-01722"},
+        {"functions 23: DECODE finds NULL",
+         "select decode(cidade, null, 'sem cidade', cidade) from "
+         "kavra_fis.empresa order by codigo_empresa",
+         "São Paulo;sem cidade"},
     };
     return cases;
 }

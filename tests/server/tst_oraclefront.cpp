@@ -27,6 +27,8 @@ private slots:
     void textConvertedOnInsert();
     void blocksAndCompany();
     void blockIsAtomic();
+    void blockHandlers_data();
+    void blockHandlers();
     void rolePassword();
     void roleGuardsTheData();
     void sessionPrivacy();
@@ -233,6 +235,10 @@ void tst_OracleFront::columnNames_data()
     QTest::newRow("star from a schema table")
         << "select * from kavra.usuario" << QStringList{"USERNAME", "NOME"};
     QTest::newRow("count star") << "select count(*) from dual" << QStringList{"COUNT(*)"};
+    QTest::newRow("expressions keep the text they were written with")
+        << "select 1 + 2, nvl(uf, 'x'), a.codigo_empresa * 2, decode(uf, 'SP', 1, 2), user from "
+           "kavra_fis.empresa a"
+        << QStringList{"1 + 2", "NVL(UF, 'x')", "A.CODIGO_EMPRESA * 2", "DECODE(UF, 'SP', 1, 2)", "USER"};
     QTest::newRow("names differing in case only")
         << "select 1 \"a\", 2 \"A\", 3 \"Aa\" from dual" << QStringList{"a", "A", "Aa"};
     QTest::newRow("lower-case names through a subquery")
@@ -278,6 +284,8 @@ void tst_OracleFront::boundValues_data()
         << "select nvl(:v, 'nulo') from dual" << QVariant(QStringLiteral("")) << "nulo";
     QTest::newRow("repeated name takes one value")
         << "select decode(:v, 0, 'todos', :V) from dual" << QVariant(7.0) << "7";
+    QTest::newRow("text zero chooses all, as a number")
+        << "select decode(:v, 0, 'todos', :v) from dual" << QVariant(QStringLiteral("0")) << "todos";
     QTest::newRow("float zero chooses all")
         << "select decode(:v, 0, 'todos', :v) from dual" << QVariant(0.0) << "todos";
     QTest::newRow("date parameter compares with date column")
@@ -378,6 +386,82 @@ void tst_OracleFront::blockIsAtomic()
     QCOMPARE(rowsText(m_db->execute(QStringLiteral("select count(*) from kavra.clausula_in where chave = 77"),
                                     {})),
              QStringLiteral("0"));
+}
+
+void tst_OracleFront::blockHandlers_data()
+{
+    QTest::addColumn<QString>("block");
+    QTest::addColumn<QString>("error"); // of the block, empty when it succeeds
+    QTest::addColumn<QString>("rows");  // the block's rows under key 55, sorted
+    const QString insert =
+        QStringLiteral("INSERT INTO kavra.clausula_in (chave, caracter) VALUES (55, '%1');");
+    const QString bad = QStringLiteral("INSERT INTO kavra.clausula_in (chave, numero) VALUES (55, 'x');");
+    QTest::newRow("a handler catches the error and the block goes on")
+        << "BEGIN " + insert.arg('a') + " BEGIN " + bad + " EXCEPTION WHEN OTHERS THEN NULL; END; " +
+               insert.arg('b') + " END;"
+        << ""
+        << "a;b";
+    QTest::newRow("a handler by the exception's name")
+        << "BEGIN " + bad + " EXCEPTION WHEN ZERO_DIVIDE OR INVALID_NUMBER THEN " + insert.arg("tratado") +
+               " END;"
+        << ""
+        << "tratado";
+    QTest::newRow("division by zero is ZERO_DIVIDE")
+        << "BEGIN INSERT INTO kavra.clausula_in (chave, numero) SELECT 55, 1 / 0 FROM dual; "
+           "EXCEPTION WHEN ZERO_DIVIDE THEN " +
+               insert.arg("zero") + " END;"
+        << ""
+        << "zero";
+    QTest::newRow("an error no handler names leaves the block and undoes it")
+        << "BEGIN " + insert.arg('a') + " BEGIN " + bad + " EXCEPTION WHEN ZERO_DIVIDE THEN NULL; END; END;"
+        << "ORA-01722"
+        << "";
+    QTest::newRow("a handler that nothing raises is skipped")
+        << "BEGIN " + insert.arg('a') + " EXCEPTION WHEN OTHERS THEN NULL; END;"
+        << ""
+        << "a";
+    QTest::newRow("RAISE in a handler raises the error again")
+        << "BEGIN " + bad + " EXCEPTION WHEN OTHERS THEN " + insert.arg('h') + " RAISE; END;"
+        << "ORA-01722"
+        << "";
+    QTest::newRow("the outer block's handler takes an inner block's error")
+        << "BEGIN " + insert.arg('a') + " BEGIN " + bad + " END; " + insert.arg('c') +
+               " EXCEPTION WHEN OTHERS THEN " + insert.arg('h') + " END;"
+        << ""
+        << "a;h";
+    QTest::newRow("RAISE_APPLICATION_ERROR")
+        << "BEGIN RAISE_APPLICATION_ERROR(-20001, 'Equipe inválida'); END;"
+        << "ORA-20001: Equipe inválida"
+        << "";
+    QTest::newRow("a CASE inside a statement of a block")
+        << "BEGIN " + insert.arg('a') +
+               " UPDATE kavra.clausula_in SET caracter = CASE WHEN caracter = 'a' THEN 'b' END WHERE chave = "
+               "55; END;"
+        << ""
+        << "b";
+    QTest::newRow("a handler for an unknown exception")
+        << "BEGIN NULL; EXCEPTION WHEN NAO_EXISTE THEN NULL; END;"
+        << "ORA-06550"
+        << "";
+}
+
+void tst_OracleFront::blockHandlers()
+{
+    QFETCH(QString, block);
+    QFETCH(QString, error);
+    QFETCH(QString, rows);
+    m_db->execute(QStringLiteral("delete kavra.clausula_in where chave = 55"), {});
+    QString got;
+    try {
+        m_db->execute(block, {});
+    } catch (const db::DatabaseError &e) {
+        got = error.size() == 9 ? e.message().left(9) : e.message();
+    }
+    QCOMPARE(got, error);
+    QCOMPARE(
+        rowsText(m_db->execute(
+            QStringLiteral("select caracter from kavra.clausula_in where chave = 55 order by caracter"), {})),
+        rows);
 }
 
 void tst_OracleFront::rolePassword()

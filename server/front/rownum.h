@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "statementtree.h"
+
+namespace server::tree {
+
+// ROWNUM, Oracle's number of a row among those the WHERE clause passed, before ORDER BY:
+//   WHERE ... AND ROWNUM <= n     the query block becomes SELECT * FROM (block LIMIT n), so
+//                                 that its rows, sorted or not, are at most n; likewise
+//                                 ROWNUM < n, ROWNUM = 1, and ROWNUM > 0 (no limit); ROWNUM = 2
+//                                 and ROWNUM > 1 pass no row, as in Oracle
+//   a query block that groups     its FROM table is limited instead:
+//   (one table in FROM)           FROM (SELECT * FROM t WHERE ... LIMIT n) t
+//   ROWNUM in the select list     ROW_NUMBER() OVER (), named ROWNUM
+void rewriteRownum(Nodes &nodes);
+
+} // namespace server::tree
