@@ -107,8 +107,9 @@ bool isNumberLiteral(const Nodes &e)
 bool rewriteDecode(Nodes &nodes, std::size_t i)
 {
     std::vector<Nodes> args = splitAt(nodes[i + 1].kids, ",");
-    if (args.size() < 3 || !isKey(args[0]))
-        return false;
+    if (args.size() < 3 || !isKey(args[0]) ||
+        std::any_of(args.begin(), args.end(), [](const Nodes &a) { return a.empty(); }))
+        return false; // a missing argument is the server's DECODE's to refuse
     const std::size_t pairs = (args.size() - 1) / 2;
     const bool hasDefault = args.size() % 2 == 0;
     bool textSearch = false, numberSearch = false;

@@ -131,8 +131,9 @@ void numberRows(Nodes &nodes, std::size_t select, std::size_t from)
         const QString space = nodes[i].tok.space;
         Nodes call{word(QStringLiteral("ROW_NUMBER"), space), groupOf({}, QString()),
                    word(QStringLiteral("OVER")), groupOf({}, QString())};
-        if (alone)
-            call.push_back(word(QStringLiteral("ROWNUM")));
+        if (alone) // keeps Oracle's heading, as an alias the other rewrites see as one
+            call.push_back(Node{Token{Token::QuotedIdentifier, QStringLiteral("ROWNUM"), QStringLiteral(" ")},
+                                {}, {}, false});
         nodes.erase(nodes.begin() + qsizetype(i));
         nodes.insert(nodes.begin() + qsizetype(i), call.begin(), call.end());
         from += call.size() - 1;

@@ -20,7 +20,7 @@ private slots:
 
 private:
     ServerFixture m_fixture;
-    std::unique_ptr<server::EmbeddedConnection> m_db;
+    std::unique_ptr<db::Connection> m_db;
 };
 
 namespace {
