@@ -256,7 +256,7 @@ DemoSummary loadDemoData(db::postgres::PgConnection &admin, const DemoOptions &o
             QStringLiteral("Cannot make a temporary folder for the demo data: %1").arg(dir.errorString()));
     const QString file = dir.filePath(QStringLiteral("demo.db"));
     EmbeddedConnection::createDatabase(file);
-    auto source = EmbeddedConnection::open(file, QStringLiteral("ERPDB"));
+    auto source = EmbeddedConnection::openAdministrator(file);
     const DemoSummary summary = server::loadDemoData(source->sqliteHandle(), options);
     inTransaction(admin, [&] {
         for (const QString &table : sharedTableNames())
