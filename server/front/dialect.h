@@ -33,8 +33,8 @@ public:
     virtual bool outerJoinBesidePartner() const { return false; }
 
     // The backend's own rewrites, after the shared ones and before ORDER BY gets Oracle's
-    // order of nulls. SQLite's: a scalar subquery of several rows raises ORA-01427, and the
-    // operators become the server's decimal functions.
+    // order of nulls. SQLite's: DECODE of a column becomes a CASE, a scalar subquery of
+    // several rows raises ORA-01427, and the operators become the server's decimal functions.
     virtual void rewrite(tree::Nodes &nodes) const;
 
     // The statement's text; each parameter occurrence becomes the backend's marker and its

@@ -259,9 +259,17 @@ void rewriteFunctionCalls(Nodes &nodes)
             rewriteTrim(n, nodes[i + 1]);
         else if (n.isWord("CAST"))
             rewriteCast(n, nodes[i + 1]);
-        else if (n.isWord("DECODE"))
-            rewriteDecode(nodes, i);
     }
+}
+
+void rewriteDecodeAsCase(Nodes &nodes)
+{
+    for (Node &n : nodes)
+        if (n.group)
+            rewriteDecodeAsCase(n.kids);
+    for (std::size_t i = 0; i + 1 < nodes.size(); ++i)
+        if (nodes[i].isWord("DECODE") && nodes[i + 1].group && !(i > 0 && nodes[i - 1].isOp(".")))
+            rewriteDecode(nodes, i);
 }
 
 } // namespace server::tree

@@ -625,6 +625,7 @@ Nodes Dialect::tableName(const QString &schema, const QString &table, const QStr
 
 void Dialect::rewrite(Nodes &nodes) const
 {
+    rewriteDecodeAsCase(nodes);
     rewriteScalarSubqueries(nodes);
     rewriteOperatorsAsCalls(nodes);
 }
