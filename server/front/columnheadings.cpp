@@ -42,6 +42,15 @@ bool isStar(const Nodes &item)
     return !item.empty() && item.back().isOp("*");
 }
 
+// A column written as NAME, T.NAME or S.T.NAME: every backend names it after the column.
+bool isColumnReference(const Nodes &item)
+{
+    for (std::size_t k = 0; k < item.size(); ++k)
+        if (k % 2 == 0 ? !item[k].isName() : !item[k].isOp("."))
+            return false;
+    return item.size() % 2 == 1;
+}
+
 } // namespace
 
 ColumnHeadings columnHeadings(const Nodes &statement)
@@ -52,7 +61,8 @@ ColumnHeadings columnHeadings(const Nodes &statement)
         return h;
     for (const Nodes &item : items(statement, select)) {
         const bool aliased = withoutAlias(item).size() != item.size();
-        h.texts.push_back(aliased || isStar(item) ? QString() : typedText(item).trimmed());
+        h.texts.push_back(aliased || isStar(item) || isColumnReference(item) ? QString()
+                                                                              : typedText(item).trimmed());
     }
     return h;
 }

@@ -11,7 +11,8 @@ namespace server::tree {
 // as aliases, so that a caller reading the column "A + B" by name still finds it.
 struct ColumnHeadings
 {
-    std::vector<QString> texts; // per item of the first select list: its text, empty when aliased
+    // Per item of the first select list: its text; empty when aliased or a plain column.
+    std::vector<QString> texts;
 };
 
 ColumnHeadings columnHeadings(const Nodes &statement);
