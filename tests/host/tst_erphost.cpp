@@ -267,6 +267,8 @@ void tst_ErpHost::batchRefusesTarget()
 {
     QFETCH(QString, target);
     QFETCH(QString, message);
+    if ((target.startsWith('@') || target == QLatin1String("link")) && ServerFixture::onPostgres())
+        QSKIP("a database on a PostgreSQL server is no file a PDF could overwrite");
     QTemporaryDir dir;
     if (target.startsWith('@')) {
         target = m_erp.file() + target.mid(3);

@@ -13,13 +13,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 using db::postgres::PgConnection;
 
 namespace {
-
-const QByteArray oldPdf = "%PDF-1.4 the report printed yesterday\n";
 
 QString run(const QString &program, const QStringList &args)
 {
@@ -51,6 +48,8 @@ private slots:
 
 private:
     QString m_uri;
+    QByteArray m_oldPdf; // a report the host printed earlier, which a failed run must keep
+
     std::unique_ptr<pgtest::PrivateCluster> m_cluster;
 };
 
@@ -67,6 +66,18 @@ void tst_ServerFaults::initTestCase()
     auto admin = PgConnection::open(m_uri);
     admin->execute(QStringLiteral("ALTER ROLE \"COM_SENHA\" PASSWORD 'Senha-Certa-9'"));
     admin->execute(QStringLiteral("GRANT password_login TO \"COM_SENHA\""));
+
+    QTemporaryDir folder;
+    const QString yesterday = folder.filePath(QStringLiteral("VEN111.pdf"));
+    try {
+        run(ERP_HOST_FILE, {"--db", m_uri, "--user", "DEMO", "--batch", "ven111", "--empresa", "1", "--de",
+                            "15/09/2026", "--ate", "15/10/2026", "--pdf", yesterday});
+    } catch (const std::exception &e) {
+        QFAIL(e.what());
+    }
+    QFile file(yesterday);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    m_oldPdf = file.readAll();
 }
 
 void tst_ServerFaults::cleanupTestCase()
@@ -108,7 +119,7 @@ void tst_ServerFaults::batchRun()
     {
         QFile file(target);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(oldPdf);
+        file.write(m_oldPdf);
     }
     const QString uri = reachable ? m_uri : QStringLiteral("postgresql:///falhas?host=/nonexistent/ven111");
 
@@ -139,6 +150,8 @@ void tst_ServerFaults::batchRun()
     if (fault != Fault::None) {
         int waiting = 0;
         for (int i = 0; i < 3000 && waiting == 0 && host.state() == QProcess::Running; ++i) {
+            // Within a transaction the server's activity reads as it was at the first look.
+            watcher->execute(QStringLiteral("select pg_stat_clear_snapshot()"));
             waiting = watcher
                           ->execute(QStringLiteral("select pid from pg_stat_activity where usename = 'DEMO' "
                                                    "and wait_event_type = 'Lock'"))
@@ -146,7 +159,7 @@ void tst_ServerFaults::batchRun()
                           .value(0)
                           .toInt();
             if (waiting == 0)
-                QThread::msleep(20);
+                host.waitForFinished(20); // also notices a host that has ended
         }
         QVERIFY2(waiting != 0, qPrintable("the report never reached its statement: " +
                                           QString::fromUtf8(host.readAllStandardError())));
@@ -181,7 +194,7 @@ void tst_ServerFaults::batchRun()
 
     QFile file(target);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), oldPdf);
+    QCOMPARE(file.readAll(), m_oldPdf);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"VEN111.pdf"});
 }
 
