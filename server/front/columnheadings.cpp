@@ -42,7 +42,7 @@ bool isStar(const Nodes &item)
     return !item.empty() && item.back().isOp("*");
 }
 
-// A column written as NAME, T.NAME or S.T.NAME: every backend names it after the column.
+// A column as NAME, T.NAME or S.T.NAME: every backend names it after the column.
 bool isColumnReference(const Nodes &item)
 {
     for (std::size_t k = 0; k < item.size(); ++k)
@@ -61,8 +61,7 @@ ColumnHeadings columnHeadings(const Nodes &statement)
         return h;
     for (const Nodes &item : items(statement, select)) {
         const bool aliased = withoutAlias(item).size() != item.size();
-        h.texts.push_back(aliased || isStar(item) || isColumnReference(item) ? QString()
-                                                                              : typedText(item).trimmed());
+        h.texts.push_back(aliased || isStar(item) ? QString() : typedText(item).trimmed());
     }
     return h;
 }
@@ -83,8 +82,8 @@ void keepColumnHeadings(Nodes &statement, const ColumnHeadings &headings)
             ends.push_back(i);
     ends.push_back(list.from);
     for (std::size_t k = now.size(); k-- > 0;) {
-        if (headings.texts[k].isEmpty() || isStar(now[k]) || withoutAlias(now[k]).size() != now[k].size() ||
-            typedText(now[k]).trimmed() == headings.texts[k])
+        if (headings.texts[k].isEmpty() || isStar(now[k]) || isColumnReference(now[k]) ||
+            withoutAlias(now[k]).size() != now[k].size() || typedText(now[k]).trimmed() == headings.texts[k])
             continue;
         statement.insert(
             statement.begin() + qsizetype(ends[k]),

@@ -11,7 +11,7 @@ namespace server::tree {
 // as aliases, so that a caller reading the column "A + B" by name still finds it.
 struct ColumnHeadings
 {
-    // Per item of the first select list: its text; empty when aliased or a plain column.
+    // Per item of the first select list: its text; empty when aliased.
     std::vector<QString> texts;
 };
 

@@ -133,7 +133,9 @@ void numberRows(Nodes &nodes, std::size_t select, std::size_t from)
                    word(QStringLiteral("OVER")), groupOf({}, QString())};
         if (alone) // keeps Oracle's heading, as an alias the other rewrites see as one
             call.push_back(Node{Token{Token::QuotedIdentifier, QStringLiteral("ROWNUM"), QStringLiteral(" ")},
-                                {}, {}, false});
+                                {},
+                                {},
+                                false});
         nodes.erase(nodes.begin() + qsizetype(i));
         nodes.insert(nodes.begin() + qsizetype(i), call.begin(), call.end());
         from += call.size() - 1;

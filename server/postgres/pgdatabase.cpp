@@ -241,9 +241,10 @@ bool createDatabase(const QString &adminUri)
 
 void dropDatabase(const QString &adminUri)
 {
-    auto maintenance = db::postgres::PgConnection::open(uriWithDatabase(adminUri, QStringLiteral("postgres")));
-    maintenance->executeUnprepared(
-        QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quotedIdentifier(uriDatabase(adminUri))));
+    auto maintenance =
+        db::postgres::PgConnection::open(uriWithDatabase(adminUri, QStringLiteral("postgres")));
+    maintenance->executeUnprepared(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)")
+                                       .arg(quotedIdentifier(uriDatabase(adminUri))));
 }
 
 DemoSummary loadDemoData(db::postgres::PgConnection &admin, const DemoOptions &options)
@@ -289,8 +290,9 @@ void setRolePassword(db::postgres::PgConnection &admin, const QString &given)
     // Taken as every other path takes it (SET ROLE, the host).
     const QString password = rolePasswordText(given);
     if (!isPresentableRolePassword(password))
-        throw oracleError(988, QStringLiteral("missing or invalid password(s) (%1)")
-                                   .arg(unpresentableRolePasswordReason()));
+        throw oracleError(
+            988,
+            QStringLiteral("missing or invalid password(s) (%1)").arg(unpresentableRolePasswordReason()));
     inTransaction(admin, [&] {
         admin.execute(QStringLiteral(R"(DELETE FROM "KAVRA"."SENHA_PAPEL" WHERE "PAPEL" = $1)"),
                       {QString::fromLatin1(applicationRole)});

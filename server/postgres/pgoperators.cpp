@@ -89,9 +89,10 @@ void rewriteDivision(Nodes &nodes)
         if (nodes[i].group) {
             rewriteDivision(nodes[i].kids);
         } else if (nodes[i].isOp("/")) {
-            nodes.insert(nodes.begin() + qsizetype(i),
-                         {op(QStringLiteral("*")),
-                          Node{Token{Token::Number, QStringLiteral("1.0"), QStringLiteral(" ")}, {}, {}, false}});
+            nodes.insert(
+                nodes.begin() + qsizetype(i),
+                {op(QStringLiteral("*")),
+                 Node{Token{Token::Number, QStringLiteral("1.0"), QStringLiteral(" ")}, {}, {}, false}});
             i += 2;
         }
     }

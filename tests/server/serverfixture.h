@@ -50,7 +50,8 @@ public:
     void setRolePassword(const QString &password);
 
     // Sessions of the embedded server, for the tests of what only a database file has.
-    std::unique_ptr<server::EmbeddedConnection> connectEmbedded(const QString &user = QStringLiteral("TESTE")) const;
+    std::unique_ptr<server::EmbeddedConnection>
+    connectEmbedded(const QString &user = QStringLiteral("TESTE")) const;
     std::unique_ptr<server::EmbeddedConnection> adminEmbedded() const;
 
     // Runs statements through the Oracle front, each on its own.
