@@ -63,6 +63,10 @@ fi
 first=$(date -d '-1 month' +%d/%m/%Y)
 last=$(date +%d/%m/%Y)
 
+# The demo's own PDF of an earlier run: the host keeps any existing file it did not write itself
+# (an older build's, for instance), so the demo clears its own before printing afresh.
+rm -f "$pdf"
+
 echo
 echo "== VEN111 for user DEMO, company 1, invoicing dates $first to $last"
 QT_QPA_PLATFORM=offscreen "$host" --db "$db" --user DEMO \
