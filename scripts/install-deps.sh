@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   clang-format # .ci/run checks that every C++ file is formatted
-  clang libclang-rt-dev # the asan preset: sanitizers and libFuzzer for the fuzz targets
+  clang libclang-rt-dev # the fuzz preset: libFuzzer and the sanitizers under clang
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc
   libsqlite3-dev sqlite3
   libxlsxwriter-dev
