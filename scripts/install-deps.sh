@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   clang-format # .ci/run checks that every C++ file is formatted
-  clang libclang-rt-dev # the asan preset: sanitizers and libFuzzer for the fuzz targets
+  clang libclang-rt-dev # the fuzz preset: libFuzzer and the sanitizers under clang
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc
   libsqlite3-dev sqlite3
   postgresql-15 libpq-dev libqt6sql6-psql # the PostgreSQL backend, its client, and Qt's pass-through driver

@@ -202,23 +202,23 @@ std::unique_ptr<EmbeddedConnection> EmbeddedConnection::open(const QString &file
     if (sqlite3_db_readonly(db, "main") == 1)
         closeAndThrow(databasefile::readOnlyError(file));
 
-    // The first read takes the locks and replays a log left behind: SQLite's own code tells
-    // a lock, a damaged file and a folder that cannot take the log apart.
-    int version = -1;
-    for (const char *sql : {"PRAGMA user_version", "PRAGMA journal_mode = WAL"}) {
+    // The first reads take the locks and replay a log left behind: SQLite's own code tells a
+    // lock, a damaged file and a folder that cannot take the log apart.
+    const auto firstRead = [&](const char *sql) {
         sqlite3_stmt *stmt = nullptr;
         int step = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
         if (step == SQLITE_OK)
             step = sqlite3_step(stmt);
-        if (step == SQLITE_ROW && version < 0)
-            version = sqlite3_column_int(stmt, 0);
+        const int value = step == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
         sqlite3_finalize(stmt);
         if (step != SQLITE_ROW && step != SQLITE_DONE)
             closeAndThrow(databasefile::openError(file, sqlite3_extended_errcode(db),
                                                   QString::fromUtf8(sqlite3_errmsg(db))));
-        if (version != schemaVersion)
-            closeAndThrow(databasefile::versionError(file, version, schemaVersion));
-    }
+        return value;
+    };
+    if (const int version = firstRead("PRAGMA user_version"); version != schemaVersion)
+        closeAndThrow(databasefile::versionError(file, version, schemaVersion));
+    firstRead("PRAGMA journal_mode = WAL");
     if (!clean) {
         // The check evaluates the tables' CHECK constraints, which call the front's functions
         // (ORA_FITS); none of them reads the session, and the connection registers them again

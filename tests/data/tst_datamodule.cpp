@@ -147,6 +147,11 @@ void tst_DataModule::afterConnectRolePassword_data()
                                     << "s3gr3do" << true;
     QTest::newRow("quote in password: refused when stored") << "a\"b"
                                                             << "a\"b" << false;
+    // A stored password never holds a double quote (SET ROLE could not present it).
+    QTest::newRow("quote in password") << "s3gr3do"
+                                       << "s3gr3do\"" << false;
+    QTest::newRow("blanks around the password") << "s3gr3do"
+                                                << " s3gr3do\t" << true;
     QTest::newRow("wrong password") << "s3gr3do"
                                     << "outra" << false;
     QTest::newRow("none given, one stored") << "s3gr3do"
@@ -185,7 +190,7 @@ void tst_DataModule::afterConnectRolePassword()
         QVERIFY(data.Database1->isConnected());
         QCOMPARE(currentCompany(), 1);
     }
-    QCOMPARE(m_erp.rows(*server::EmbeddedConnection::open(m_erp.file(), "ERPDB"),
+    QCOMPARE(m_erp.rows(*server::EmbeddedConnection::openAdministrator(m_erp.file()),
                         "select count(*) from kavra.usuario where 1 = 0"),
              "0");
     server::EmbeddedConnection::openAdministrator(m_erp.file())->setRolePassword({});
