@@ -11,16 +11,6 @@ namespace host {
 
 namespace {
 
-// The value following `name`; `error` says when it is missing.
-QString takeValue(const QStringList &arguments, qsizetype &i, QString &error)
-{
-    if (i + 1 >= arguments.size()) {
-        error = QStringLiteral("A opção %1 precisa de um valor.").arg(arguments[i]);
-        return {};
-    }
-    return arguments[++i];
-}
-
 bool readInt(const QString &text, int &out, int minimum)
 {
     return core::tryStrToInt(text, out) && out >= minimum;
@@ -29,6 +19,139 @@ bool readInt(const QString &text, int &out, int minimum)
 QDate readDate(const QString &text)
 {
     return QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy"));
+}
+
+// Walks the arguments; the first fault stops the walk and is kept in `error`.
+class OptionReader
+{
+public:
+    explicit OptionReader(const QStringList &arguments) : m_arguments(arguments) {}
+
+    // Reads every option into `o`; false when the walk stopped at --help or at a fault.
+    bool read(HostOptionsResult &result)
+    {
+        for (m_i = 0; m_i < m_arguments.size() && m_error.isEmpty(); ++m_i) {
+            const QString &a = m_arguments[m_i];
+            if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+                result.help = true;
+                return false;
+            }
+            if (!readSessionOption(a, result.options) && !readBatchOption(a, result.options))
+                m_error = QStringLiteral("Opção desconhecida: %1").arg(a);
+        }
+        result.error = m_error;
+        return m_error.isEmpty();
+    }
+
+    bool gui = false;
+    bool batch = false;
+    bool haveEmpresa = false;
+
+private:
+    // The value following the current option.
+    QString value()
+    {
+        if (m_i + 1 >= m_arguments.size()) {
+            m_error = QStringLiteral("A opção %1 precisa de um valor.").arg(m_arguments[m_i]);
+            return {};
+        }
+        return m_arguments[++m_i];
+    }
+
+    // The value following the current option as a whole number of at least `minimum`.
+    void intValue(int &out, int minimum, const QString &complaint)
+    {
+        const QString v = value();
+        if (m_error.isEmpty() && !readInt(v, out, minimum))
+            m_error = complaint;
+    }
+
+    // The session: which database, as whom, in which language and company, which module.
+    bool readSessionOption(const QString &a, HostOptions &o)
+    {
+        if (a == QLatin1String("--db")) {
+            o.databaseFile = value();
+        } else if (a == QLatin1String("--user")) {
+            o.user = value();
+        } else if (a == QLatin1String("--language")) {
+            intValue(o.language, 1,
+                     QStringLiteral("--language aceita 1 (português), 2 (espanhol) ou 3 (inglês)."));
+            if (m_error.isEmpty() && o.language > 3)
+                m_error = QStringLiteral("--language aceita 1 (português), 2 (espanhol) ou 3 (inglês).");
+        } else if (a == QLatin1String("--company")) {
+            intValue(o.company, 1, QStringLiteral("--company precisa do código de uma empresa."));
+        } else if (a == QLatin1String("--role-password-file")) {
+            o.rolePasswordFile = value();
+        } else if (a == QLatin1String("--password")) {
+            m_error = QStringLiteral("A senha do usuário não pode ir na linha de comando: use PGPASSWORD, "
+                                     "~/.pgpass ou a pergunta da janela.");
+        } else if (a == QLatin1String("--role-password")) {
+            m_error = QStringLiteral("A senha do papel não pode ir na linha de comando: use "
+                                     "--role-password-file ou ERP_ROLE_PASSWORD.");
+        } else if (a == QLatin1String("--module")) {
+            o.modulePath = value();
+        } else if (a == QLatin1String("--gui")) {
+            gui = true;
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // A batch run: the report, its filters and the PDF it writes.
+    bool readBatchOption(const QString &a, HostOptions &o)
+    {
+        if (a == QLatin1String("--batch")) {
+            batch = true;
+            o.report = value();
+        } else if (a == QLatin1String("--empresa")) {
+            haveEmpresa = true;
+            intValue(o.empresa, 1, QStringLiteral("--empresa precisa do código de uma empresa."));
+        } else if (a == QLatin1String("--equipes")) {
+            for (const QString &team : value().split(QLatin1Char(','), Qt::SkipEmptyParts))
+                if (!team.trimmed().isEmpty())
+                    o.equipes << team.trimmed();
+        } else if (a == QLatin1String("--agente")) {
+            intValue(o.agente, 0, QStringLiteral("--agente precisa do código de um agente (0 para todos)."));
+        } else if (a == QLatin1String("--de") || a == QLatin1String("--ate")) {
+            const QString v = value();
+            const QDate date = readDate(v);
+            if (m_error.isEmpty() && !date.isValid())
+                m_error = QStringLiteral("%1 precisa de uma data DD/MM/AAAA válida, não \"%2\".").arg(a, v);
+            (a == QLatin1String("--de") ? o.de : o.ate) = date;
+        } else if (a == QLatin1String("--pdf")) {
+            o.pdf = value();
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    const QStringList &m_arguments;
+    qsizetype m_i = 0;
+    QString m_error;
+};
+
+// What the command line still lacks, for the user; empty when it is whole.
+QString missingOption(const HostOptions &o, const OptionReader &r)
+{
+    if (o.databaseFile.isEmpty())
+        return QStringLiteral("Informe o banco de dados com --db ARQUIVO ou --db URI.");
+    if (o.user.trimmed().isEmpty())
+        return QStringLiteral("Informe o usuário com --user NOME.");
+    if (r.gui == r.batch)
+        return QStringLiteral("Informe --gui ou --batch ven111 (um dos dois).");
+    if (!r.batch)
+        return {};
+    if (o.report.compare(QLatin1String("ven111"), Qt::CaseInsensitive) != 0)
+        return QStringLiteral("O modo batch só conhece o relatório ven111, não \"%1\".").arg(o.report);
+    if (!r.haveEmpresa)
+        return QStringLiteral("O modo batch precisa de --empresa N.");
+    if (!o.de.isValid() || !o.ate.isValid())
+        return QStringLiteral("O modo batch precisa de --de e --ate.");
+    if (o.pdf.isEmpty())
+        return QStringLiteral("O modo batch precisa de --pdf ARQUIVO.");
+    return {};
 }
 
 } // namespace
@@ -51,88 +174,11 @@ QString hostUsage()
 HostOptionsResult parseHostOptions(const QStringList &arguments)
 {
     HostOptionsResult result;
-    HostOptions &o = result.options;
-    QString &error = result.error;
-    bool gui = false;
-    bool batch = false;
-    bool haveEmpresa = false;
-
-    for (qsizetype i = 0; i < arguments.size() && error.isEmpty(); ++i) {
-        const QString &a = arguments[i];
-        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            result.help = true;
-            return result;
-        } else if (a == QLatin1String("--db")) {
-            o.databaseFile = takeValue(arguments, i, error);
-        } else if (a == QLatin1String("--user")) {
-            o.user = takeValue(arguments, i, error);
-        } else if (a == QLatin1String("--language")) {
-            const QString v = takeValue(arguments, i, error);
-            if (error.isEmpty() && (!readInt(v, o.language, 1) || o.language > 3))
-                error = QStringLiteral("--language aceita 1 (português), 2 (espanhol) ou 3 (inglês).");
-        } else if (a == QLatin1String("--company")) {
-            const QString v = takeValue(arguments, i, error);
-            if (error.isEmpty() && !readInt(v, o.company, 1))
-                error = QStringLiteral("--company precisa do código de uma empresa.");
-        } else if (a == QLatin1String("--role-password-file")) {
-            o.rolePasswordFile = takeValue(arguments, i, error);
-        } else if (a == QLatin1String("--password")) {
-            error = QStringLiteral("A senha do usuário não pode ir na linha de comando: use PGPASSWORD, "
-                                   "~/.pgpass ou a pergunta da janela.");
-        } else if (a == QLatin1String("--role-password")) {
-            error = QStringLiteral("A senha do papel não pode ir na linha de comando: use "
-                                   "--role-password-file ou ERP_ROLE_PASSWORD.");
-        } else if (a == QLatin1String("--module")) {
-            o.modulePath = takeValue(arguments, i, error);
-        } else if (a == QLatin1String("--gui")) {
-            gui = true;
-        } else if (a == QLatin1String("--batch")) {
-            batch = true;
-            o.report = takeValue(arguments, i, error);
-        } else if (a == QLatin1String("--empresa")) {
-            haveEmpresa = true;
-            const QString v = takeValue(arguments, i, error);
-            if (error.isEmpty() && !readInt(v, o.empresa, 1))
-                error = QStringLiteral("--empresa precisa do código de uma empresa.");
-        } else if (a == QLatin1String("--equipes")) {
-            const QString v = takeValue(arguments, i, error);
-            for (const QString &team : v.split(QLatin1Char(','), Qt::SkipEmptyParts))
-                if (!team.trimmed().isEmpty())
-                    o.equipes << team.trimmed();
-        } else if (a == QLatin1String("--agente")) {
-            const QString v = takeValue(arguments, i, error);
-            if (error.isEmpty() && !readInt(v, o.agente, 0))
-                error = QStringLiteral("--agente precisa do código de um agente (0 para todos).");
-        } else if (a == QLatin1String("--de") || a == QLatin1String("--ate")) {
-            const QString v = takeValue(arguments, i, error);
-            const QDate date = readDate(v);
-            if (error.isEmpty() && !date.isValid())
-                error = QStringLiteral("%1 precisa de uma data DD/MM/AAAA válida, não \"%2\".").arg(a, v);
-            (a == QLatin1String("--de") ? o.de : o.ate) = date;
-        } else if (a == QLatin1String("--pdf")) {
-            o.pdf = takeValue(arguments, i, error);
-        } else {
-            error = QStringLiteral("Opção desconhecida: %1").arg(a);
-        }
-    }
-    if (!error.isEmpty())
+    OptionReader reader(arguments);
+    if (!reader.read(result))
         return result;
-
-    if (o.databaseFile.isEmpty())
-        error = QStringLiteral("Informe o banco de dados com --db ARQUIVO ou --db URI.");
-    else if (o.user.trimmed().isEmpty())
-        error = QStringLiteral("Informe o usuário com --user NOME.");
-    else if (gui == batch)
-        error = QStringLiteral("Informe --gui ou --batch ven111 (um dos dois).");
-    else if (batch && o.report.compare(QLatin1String("ven111"), Qt::CaseInsensitive) != 0)
-        error = QStringLiteral("O modo batch só conhece o relatório ven111, não \"%1\".").arg(o.report);
-    else if (batch && !haveEmpresa)
-        error = QStringLiteral("O modo batch precisa de --empresa N.");
-    else if (batch && (!o.de.isValid() || !o.ate.isValid()))
-        error = QStringLiteral("O modo batch precisa de --de e --ate.");
-    else if (batch && o.pdf.isEmpty())
-        error = QStringLiteral("O modo batch precisa de --pdf ARQUIVO.");
-    o.mode = batch ? HostOptions::Batch : HostOptions::Gui;
+    result.error = missingOption(result.options, reader);
+    result.options.mode = reader.batch ? HostOptions::Batch : HostOptions::Gui;
     return result;
 }
 

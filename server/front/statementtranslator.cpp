@@ -255,35 +255,37 @@ Nodes outerJoinsBesidePartners(std::vector<Nodes> inner, const QHash<QString, No
     return joinWith(inner, op(QStringLiteral(","), QString()));
 }
 
-// Oracle's old outer join, "a.x = b.y (+)", becomes "LEFT JOIN b ON a.x = b.y": the table
-// marked with (+) moves from the comma list to a LEFT JOIN at the end of the FROM clause (or,
-// where the dialect asks, beside the table it joins), and its marked conditions become the
-// join's condition. Conditions on that table without the mark stay in WHERE and apply after
-// the join, as in Oracle.
-void rewriteOuterJoinsOfBlock(Nodes &nodes, size_t select, size_t end)
+// Where the FROM and WHERE clauses of the block at `select` begin, and where WHERE ends; 0
+// for a clause the block does not have.
+struct BlockClauses
+{
+    size_t from = 0, where = 0, whereEnd = 0;
+};
+
+BlockClauses fromAndWhere(const Nodes &nodes, size_t select, size_t end)
 {
     static const QSet<QString> whereEnders = {QStringLiteral("GROUP"), QStringLiteral("ORDER"),
                                               QStringLiteral("HAVING"), QStringLiteral("CONNECT"),
                                               QStringLiteral("START")};
-    size_t from = 0, where = 0, whereEnd = end;
+    BlockClauses c;
+    c.whereEnd = end;
     for (size_t i = select + 1; i < end; ++i) {
-        if (nodes[i].isWord("FROM") && !from)
-            from = i;
-        else if (nodes[i].isWord("WHERE") && from && !where)
-            where = i;
-        else if (where && nodes[i].tok.kind == Token::Identifier && !nodes[i].group &&
+        if (nodes[i].isWord("FROM") && !c.from)
+            c.from = i;
+        else if (nodes[i].isWord("WHERE") && c.from && !c.where)
+            c.where = i;
+        else if (c.where && nodes[i].tok.kind == Token::Identifier && !nodes[i].group &&
                  whereEnders.contains(nodes[i].tok.text)) {
-            whereEnd = i;
+            c.whereEnd = i;
             break;
         }
     }
-    if (!from || !where)
-        return;
-    const Nodes condition(nodes.begin() + qsizetype(where) + 1, nodes.begin() + qsizetype(whereEnd));
-    if (!containsOuterJoinMark(condition))
-        return;
+    return c;
+}
 
-    // Top-level conjuncts; the AND of a BETWEEN belongs to it.
+// The top-level conjuncts of a condition; the AND of a BETWEEN belongs to it.
+std::vector<Nodes> conjunctsOf(const Nodes &condition)
+{
     std::vector<Nodes> conjuncts(1);
     bool inBetween = false;
     for (const Node &n : condition) {
@@ -297,10 +299,21 @@ void rewriteOuterJoinsOfBlock(Nodes &nodes, size_t select, size_t end)
             inBetween = false;
         conjuncts.back().push_back(n);
     }
+    return conjuncts;
+}
 
-    QStringList outerAliases;
-    QHash<QString, std::vector<Nodes>> joinConditions;
+// The conjuncts of a WHERE clause sorted out: those marked with (+), without the mark, by
+// the alias of the table they outer-join, and the rest.
+struct OuterJoinConditions
+{
+    QStringList aliases; // in the order they first appear
+    QHash<QString, std::vector<Nodes>> byAlias;
     std::vector<Nodes> remaining;
+};
+
+OuterJoinConditions outerJoinConditions(std::vector<Nodes> conjuncts)
+{
+    OuterJoinConditions result;
     for (Nodes &c : conjuncts) {
         QString alias;
         Nodes stripped;
@@ -314,55 +327,83 @@ void rewriteOuterJoinsOfBlock(Nodes &nodes, size_t select, size_t end)
             alias = c[i - 3].tok.text.toUpper();
         }
         if (alias.isEmpty()) {
-            remaining.push_back(std::move(c));
-        } else {
-            if (!outerAliases.contains(alias))
-                outerAliases << alias;
-            if (!stripped.empty())
-                stripped.front().tok.space = QStringLiteral(" ");
-            joinConditions[alias].push_back(std::move(stripped));
+            result.remaining.push_back(std::move(c));
+            continue;
         }
+        if (!result.aliases.contains(alias))
+            result.aliases << alias;
+        if (!stripped.empty())
+            stripped.front().tok.space = QStringLiteral(" ");
+        result.byAlias[alias].push_back(std::move(stripped));
     }
+    return result;
+}
 
-    const Nodes fromList(nodes.begin() + qsizetype(from) + 1, nodes.begin() + qsizetype(where));
+// The FROM list with the outer-joined tables as LEFT JOINs: beside their partner where the
+// dialect asks and can, else after the inner tables.
+Nodes fromListWithJoins(std::vector<Nodes> inner, const QHash<QString, Nodes> &outer,
+                        const OuterJoinConditions &joins)
+{
+    const bool beside = dialect().outerJoinBesidePartner();
+    Nodes rebuilt = beside ? outerJoinsBesidePartners(inner, outer, joins.aliases, joins.byAlias) : Nodes{};
+    if (!rebuilt.empty())
+        return rebuilt;
+    // Where JOIN binds tighter than a comma, the ON condition sees only the table before it:
+    // the list becomes CROSS JOINs so that it sees them all.
+    for (size_t i = 0; i < inner.size(); ++i) {
+        if (i > 0 && beside) {
+            rebuilt.push_back(word(QStringLiteral("CROSS")));
+            rebuilt.push_back(word(QStringLiteral("JOIN")));
+            inner[i].front().tok.space = QStringLiteral(" ");
+        } else if (i > 0) {
+            rebuilt.push_back(op(QStringLiteral(","), QString()));
+        }
+        rebuilt.insert(rebuilt.end(), inner[i].begin(), inner[i].end());
+    }
+    for (const QString &alias : joins.aliases)
+        appendLeftJoin(rebuilt, outer.value(alias), joins.byAlias.value(alias));
+    return rebuilt;
+}
+
+// Oracle's old outer join, "a.x = b.y (+)", becomes "LEFT JOIN b ON a.x = b.y": the table
+// marked with (+) moves from the comma list to a LEFT JOIN at the end of the FROM clause (or,
+// where the dialect asks, beside the table it joins), and its marked conditions become the
+// join's condition. Conditions on that table without the mark stay in WHERE and apply after
+// the join, as in Oracle.
+void rewriteOuterJoinsOfBlock(Nodes &nodes, size_t select, size_t end)
+{
+    const BlockClauses clauses = fromAndWhere(nodes, select, end);
+    if (!clauses.from || !clauses.where)
+        return;
+    const Nodes condition(nodes.begin() + qsizetype(clauses.where) + 1,
+                          nodes.begin() + qsizetype(clauses.whereEnd));
+    if (!containsOuterJoinMark(condition))
+        return;
+    const OuterJoinConditions joins = outerJoinConditions(conjunctsOf(condition));
+
+    const Nodes fromList(nodes.begin() + qsizetype(clauses.from) + 1,
+                         nodes.begin() + qsizetype(clauses.where));
     std::vector<Nodes> inner;
     QHash<QString, Nodes> outer;
     for (Nodes &item : splitAt(fromList, ",")) {
         const QString alias = itemAlias(item);
-        if (outerAliases.contains(alias))
+        if (joins.aliases.contains(alias))
             outer.insert(alias, std::move(item));
         else
             inner.push_back(std::move(item));
     }
-
-    for (const QString &alias : outerAliases)
+    for (const QString &alias : joins.aliases)
         if (!outer.contains(alias))
             throw oracleError(904, QStringLiteral("%1: invalid identifier").arg(quotedName({alias})));
-    const bool beside = dialect().outerJoinBesidePartner();
-    Nodes rebuilt = beside ? outerJoinsBesidePartners(inner, outer, outerAliases, joinConditions) : Nodes{};
-    if (rebuilt.empty()) {
-        // Where JOIN binds tighter than a comma, the ON condition sees only the table before
-        // it: the list becomes CROSS JOINs so that it sees them all.
-        for (size_t i = 0; i < inner.size(); ++i) {
-            if (i > 0 && beside) {
-                rebuilt.push_back(word(QStringLiteral("CROSS")));
-                rebuilt.push_back(word(QStringLiteral("JOIN")));
-                inner[i].front().tok.space = QStringLiteral(" ");
-            } else if (i > 0) {
-                rebuilt.push_back(op(QStringLiteral(","), QString()));
-            }
-            rebuilt.insert(rebuilt.end(), inner[i].begin(), inner[i].end());
-        }
-        for (const QString &alias : outerAliases)
-            appendLeftJoin(rebuilt, outer.value(alias), joinConditions.value(alias));
-    }
-    if (!remaining.empty()) {
+
+    Nodes rebuilt = fromListWithJoins(std::move(inner), outer, joins);
+    if (!joins.remaining.empty()) {
         rebuilt.push_back(word(QStringLiteral("WHERE"), QStringLiteral("\n")));
-        const Nodes rest = joinWith(remaining, word(QStringLiteral("AND")));
+        const Nodes rest = joinWith(joins.remaining, word(QStringLiteral("AND")));
         rebuilt.insert(rebuilt.end(), rest.begin(), rest.end());
     }
-    nodes.erase(nodes.begin() + qsizetype(from) + 1, nodes.begin() + qsizetype(whereEnd));
-    nodes.insert(nodes.begin() + qsizetype(from) + 1, rebuilt.begin(), rebuilt.end());
+    nodes.erase(nodes.begin() + qsizetype(clauses.from) + 1, nodes.begin() + qsizetype(clauses.whereEnd));
+    nodes.insert(nodes.begin() + qsizetype(clauses.from) + 1, rebuilt.begin(), rebuilt.end());
 }
 
 void rewriteOuterJoins(Nodes &nodes)

@@ -19,10 +19,6 @@ class tst_MessageDialog : public QObject
 
 private slots:
     void cleanup();
-    void titles_data();
-    void titles();
-    void captions_data();
-    void captions();
     void badLanguageReadsAsPortuguese();
     void defaultAndEscape_data();
     void defaultAndEscape();
@@ -39,52 +35,6 @@ void tst_MessageDialog::cleanup()
     MD::setNonInteractive(false);
     MD::clearRecords();
     MD::setLanguage(1);
-}
-
-void tst_MessageDialog::titles_data()
-{
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<QStringList>("texts");
-    QTest::newRow("warning") << int(MD::Warning) << QStringList{"Aviso", "Advertencia", "Warning"};
-    QTest::newRow("error") << int(MD::Error) << QStringList{"Erro", "Error", "Error"};
-    QTest::newRow("information") << int(MD::Information)
-                                 << QStringList{"Informação", "Información", "Information"};
-    QTest::newRow("confirm") << int(MD::Confirmation) << QStringList{"Confirmação", "Confirmar", "Confirm"};
-}
-
-void tst_MessageDialog::titles()
-{
-    QFETCH(int, kind);
-    QFETCH(QStringList, texts);
-    for (int language = 1; language <= 3; ++language)
-        QCOMPARE(MD::title(MD::Kind(kind), language), texts[language - 1]);
-}
-
-void tst_MessageDialog::captions_data()
-{
-    QTest::addColumn<int>("button");
-    QTest::addColumn<QStringList>("texts");
-    QTest::newRow("yes") << int(MD::Yes) << QStringList{"&Sim", "&Sí", "&Yes"};
-    QTest::newRow("no") << int(MD::No) << QStringList{"&Não", "&No", "&No"};
-    QTest::newRow("ok") << int(MD::Ok) << QStringList{"OK", "OK", "OK"};
-    QTest::newRow("cancel") << int(MD::Cancel) << QStringList{"Cancelar", "Cancelar", "Cancel"};
-    QTest::newRow("abort") << int(MD::Abort) << QStringList{"&Anular", "&Abortar", "&Abort"};
-    QTest::newRow("retry") << int(MD::Retry) << QStringList{"&Repetir", "&Reintente", "&Retry"};
-    QTest::newRow("ignore") << int(MD::Ignore) << QStringList{"&Ignorar", "&Pasar por alto", "&Ignore"};
-    QTest::newRow("all") << int(MD::All) << QStringList{"&Todos", "&Todo", "&All"};
-    QTest::newRow("no to all") << int(MD::NoToAll)
-                               << QStringList{"N&ão para todos", "N&o a todo", "N&o to All"};
-    QTest::newRow("yes to all") << int(MD::YesToAll)
-                                << QStringList{"Sim para t&odos", "Sí &a todo", "Yes to &All"};
-    QTest::newRow("help") << int(MD::Help) << QStringList{"A&juda", "&Ayudar", "&Help"};
-}
-
-void tst_MessageDialog::captions()
-{
-    QFETCH(int, button);
-    QFETCH(QStringList, texts);
-    for (int language = 1; language <= 3; ++language)
-        QCOMPARE(MD::caption(MD::Button(button), language), texts[language - 1]);
 }
 
 void tst_MessageDialog::badLanguageReadsAsPortuguese()
@@ -140,25 +90,88 @@ void tst_MessageDialog::nonInteractiveRecords()
 void tst_MessageDialog::interactiveBoxIsTranslated_data()
 {
     QTest::addColumn<int>("language");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("buttons");
     QTest::addColumn<QString>("title");
-    QTest::addColumn<QStringList>("buttons"); // sorted
-    QTest::addColumn<QString>("yes");
-    QTest::addColumn<QString>("no");
-    QTest::newRow("Portuguese") << 1 << "Aviso" << QStringList({"&Não", "&Sim", "Cancelar"}) << "&Sim"
-                                << "&Não";
-    QTest::newRow("Spanish") << 2 << "Advertencia" << QStringList({"&No", "&Sí", "Cancelar"}) << "&Sí"
-                             << "&No";
-    QTest::newRow("English") << 3 << "Warning" << QStringList({"&No", "&Yes", "Cancel"}) << "&Yes"
-                             << "&No";
+    QTest::addColumn<QStringList>("captions"); // sorted
+    QTest::addColumn<QString>("defaultCaption");
+    QTest::addColumn<QString>("click");
+    QTest::addColumn<int>("answer");
+    const int yesNoCancel = MD::Yes | MD::No | MD::Cancel;
+    const int abortRetryIgnore = MD::Abort | MD::Retry | MD::Ignore;
+    const int toAll = MD::All | MD::NoToAll | MD::YesToAll | MD::Help;
+    struct Language
+    {
+        const char *name;
+        int number;
+        QStringList titles;           // warning, error, information, confirmation
+        QStringList yesNoCancel;      // sorted
+        QStringList abortRetryIgnore; // sorted
+        QStringList toAll;            // sorted
+        QString yes, no, retry, all, noToAll;
+    };
+    const Language languages[] = {
+        {"Portuguese",
+         1,
+         {"Aviso", "Erro", "Informação", "Confirmação"},
+         {"&Não", "&Sim", "Cancelar"},
+         {"&Anular", "&Ignorar", "&Repetir"},
+         {"&Todos", "A&juda", "N&ão para todos", "Sim para t&odos"},
+         "&Sim",
+         "&Não",
+         "&Repetir",
+         "&Todos",
+         "N&ão para todos"},
+        {"Spanish",
+         2,
+         {"Advertencia", "Error", "Información", "Confirmar"},
+         {"&No", "&Sí", "Cancelar"},
+         {"&Abortar", "&Pasar por alto", "&Reintente"},
+         {"&Ayudar", "&Todo", "N&o a todo", "Sí &a todo"},
+         "&Sí",
+         "&No",
+         "&Reintente",
+         "&Todo",
+         "N&o a todo"},
+        {"English",
+         3,
+         {"Warning", "Error", "Information", "Confirm"},
+         {"&No", "&Yes", "Cancel"},
+         {"&Abort", "&Ignore", "&Retry"},
+         {"&All", "&Help", "N&o to All", "Yes to &All"},
+         "&Yes",
+         "&No",
+         "&Retry",
+         "&All",
+         "N&o to All"},
+    };
+    for (const Language &l : languages) {
+        QTest::addRow("%s, warning: yes, no, cancel", l.name)
+            << l.number << int(MD::Warning) << yesNoCancel << l.titles[0] << l.yesNoCancel << l.yes << l.no
+            << int(MD::No);
+        QTest::addRow("%s, error: abort, retry, ignore", l.name)
+            << l.number << int(MD::Error) << abortRetryIgnore << l.titles[1] << l.abortRetryIgnore << l.retry
+            << l.retry << int(MD::Retry);
+        QTest::addRow("%s, information: ok", l.name)
+            << l.number << int(MD::Information) << int(MD::Ok) << l.titles[2] << QStringList{"OK"} << "OK"
+            << "OK" << int(MD::Ok);
+        QTest::addRow("%s, confirmation: all, no to all, yes to all, help", l.name)
+            << l.number << int(MD::Confirmation) << toAll << l.titles[3] << l.toAll << l.all << l.noToAll
+            << int(MD::NoToAll);
+    }
 }
 
+// What the user sees and what a click answers, in each of the session's languages.
 void tst_MessageDialog::interactiveBoxIsTranslated()
 {
     QFETCH(int, language);
+    QFETCH(int, kind);
+    QFETCH(int, buttons);
     QFETCH(QString, title);
-    QFETCH(QStringList, buttons);
-    QFETCH(QString, yes);
-    QFETCH(QString, no);
+    QFETCH(QStringList, captions);
+    QFETCH(QString, defaultCaption);
+    QFETCH(QString, click);
+    QFETCH(int, answer);
     MD::setLanguage(language);
     QString shownTitle;
     QStringList shownButtons;
@@ -176,15 +189,15 @@ void tst_MessageDialog::interactiveBoxIsTranslated()
             shownButtons << b->text();
         defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
         for (QAbstractButton *b : box->buttons())
-            if (b->text() == no)
+            if (b->text() == click)
                 b->click();
     });
-    const MD::Button answer = MD::show("Excluir?", MD::Warning, MD::Yes | MD::No | MD::Cancel);
+    const MD::Button given = MD::show("Excluir?", MD::Kind(kind), MD::Buttons(buttons));
     QCOMPARE(shownTitle, title);
     shownButtons.sort();
-    QCOMPARE(shownButtons, buttons);
-    QCOMPARE(defaultText, yes);
-    QCOMPARE(answer, MD::No);
+    QCOMPARE(shownButtons, captions);
+    QCOMPARE(defaultText, defaultCaption);
+    QCOMPARE(int(given), answer);
     QCOMPARE(MD::records().size(), 0);
 }
 
