@@ -43,8 +43,11 @@ bool isStar(const Nodes &item)
 }
 
 // A column written as NAME, T.NAME or S.T.NAME: every backend names it after the column.
+// USER and SYSDATE look like columns but are calls the backend names otherwise.
 bool isColumnReference(const Nodes &item)
 {
+    if (item.size() == 1 && (item.front().isWord("USER") || item.front().isWord("SYSDATE")))
+        return false;
     for (std::size_t k = 0; k < item.size(); ++k)
         if (k % 2 == 0 ? !item[k].isName() : !item[k].isOp("."))
             return false;
@@ -62,7 +65,7 @@ ColumnHeadings columnHeadings(const Nodes &statement)
     for (const Nodes &item : items(statement, select)) {
         const bool aliased = withoutAlias(item).size() != item.size();
         h.texts.push_back(aliased || isStar(item) || isColumnReference(item) ? QString()
-                                                                              : typedText(item).trimmed());
+                                                                             : typedText(item).trimmed());
     }
     return h;
 }
