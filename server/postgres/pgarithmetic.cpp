@@ -44,6 +44,13 @@ const char *const statements[] = {
        AS $$ SELECT trim_scale(extract(epoch FROM $1 - $2) / 86400) $$)",
     R"(CREATE FUNCTION ora.add(timestamp, timestamp) RETURNS timestamp LANGUAGE sql STABLE PARALLEL SAFE
        AS $$ SELECT ora.raise_timestamp('ORA-00975: date + date not allowed') $$)",
+    // A date where a number is due (n - date, date * n, date / n).
+    R"(CREATE FUNCTION ora.number_expected(timestamp, numeric) RETURNS numeric LANGUAGE sql STABLE PARALLEL SAFE
+       AS $$ SELECT ora.raise_numeric('ORA-00932: inconsistent datatypes: expected NUMBER got DATE') $$)",
+    R"(CREATE FUNCTION ora.number_expected(numeric, timestamp) RETURNS numeric LANGUAGE sql STABLE PARALLEL SAFE
+       AS $$ SELECT ora.raise_numeric('ORA-00932: inconsistent datatypes: expected NUMBER got DATE') $$)",
+    R"(CREATE FUNCTION ora.number_expected(timestamp, timestamp) RETURNS numeric LANGUAGE sql STABLE PARALLEL SAFE
+       AS $$ SELECT ora.raise_numeric('ORA-00932: inconsistent datatypes: expected NUMBER got DATE') $$)",
 
     // Text meeting a number or a date in arithmetic is a number.
     R"(CREATE FUNCTION ora.add(text, numeric) RETURNS numeric LANGUAGE sql STABLE PARALLEL SAFE
@@ -132,18 +139,38 @@ QStringList operatorStatements()
         const char *right;
     };
     static const Operator operators[] = {
-        {"+", "add", "numeric", "numeric"},   {"+", "add", "timestamp", "numeric"},
-        {"+", "add", "numeric", "timestamp"}, {"+", "add", "timestamp", "timestamp"},
-        {"+", "add", "text", "numeric"},      {"+", "add", "numeric", "text"},
-        {"+", "add", "text", "text"},         {"+", "add", "timestamp", "text"},
-        {"+", "add", "text", "timestamp"},    {"-", "sub", "numeric", "numeric"},
-        {"-", "sub", "timestamp", "numeric"}, {"-", "sub", "timestamp", "timestamp"},
-        {"-", "sub", "text", "numeric"},      {"-", "sub", "numeric", "text"},
-        {"-", "sub", "text", "text"},         {"-", "sub", "timestamp", "text"},
-        {"*", "mul", "numeric", "numeric"},   {"*", "mul", "text", "numeric"},
-        {"*", "mul", "numeric", "text"},      {"*", "mul", "text", "text"},
-        {"/", "div", "numeric", "numeric"},   {"/", "div", "text", "numeric"},
-        {"/", "div", "numeric", "text"},      {"/", "div", "text", "text"},
+        {"+", "add", "numeric", "numeric"},
+        {"+", "add", "timestamp", "numeric"},
+        {"+", "add", "numeric", "timestamp"},
+        {"+", "add", "timestamp", "timestamp"},
+        {"+", "add", "text", "numeric"},
+        {"+", "add", "numeric", "text"},
+        {"+", "add", "text", "text"},
+        {"+", "add", "timestamp", "text"},
+        {"+", "add", "text", "timestamp"},
+        {"-", "sub", "numeric", "numeric"},
+        {"-", "sub", "timestamp", "numeric"},
+        {"-", "sub", "timestamp", "timestamp"},
+        {"-", "sub", "text", "numeric"},
+        {"-", "sub", "numeric", "text"},
+        {"-", "sub", "text", "text"},
+        {"-", "sub", "timestamp", "text"},
+        {"*", "mul", "numeric", "numeric"},
+        {"*", "mul", "text", "numeric"},
+        {"*", "mul", "numeric", "text"},
+        {"*", "mul", "text", "text"},
+        {"/", "div", "numeric", "numeric"},
+        {"/", "div", "text", "numeric"},
+        {"/", "div", "numeric", "text"},
+        {"/", "div", "text", "text"},
+        // a date where a number is due
+        {"-", "number_expected", "numeric", "timestamp"},
+        {"*", "number_expected", "timestamp", "numeric"},
+        {"*", "number_expected", "numeric", "timestamp"},
+        {"*", "number_expected", "timestamp", "timestamp"},
+        {"/", "number_expected", "timestamp", "numeric"},
+        {"/", "number_expected", "numeric", "timestamp"},
+        {"/", "number_expected", "timestamp", "timestamp"},
     };
     QStringList out;
     for (const Operator &o : operators)

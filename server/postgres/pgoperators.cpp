@@ -72,6 +72,18 @@ Nodes concatenation(std::vector<Nodes> operands)
             groupOf(joinWith(operands, op(QStringLiteral(","), QString())), QString())};
 }
 
+// Oracle reads text in arithmetic as a number ("date + '1'" adds a day): a text literal
+// operand becomes ora.to_number('1'), which PostgreSQL would otherwise take for whatever type
+// the other operand has.
+Nodes numericOperand(Nodes operand)
+{
+    if (operand.size() != 1 || operand.front().group || operand.front().tok.kind != Token::String)
+        return operand;
+    const QString space = operand.front().tok.space;
+    operand.front().tok.space.clear();
+    return {word(QStringLiteral("ora.to_number"), space), groupOf(std::move(operand), QString())};
+}
+
 void checkRun(std::size_t operators)
 {
     if (operators > maxOperatorRun)
@@ -132,6 +144,8 @@ private:
                 acc = concatenation(std::move(pending));
                 pending.clear();
             }
+            acc = numericOperand(std::move(acc));
+            next = numericOperand(std::move(next));
             Node sign = oraOperator(symbol);
             sign.tok.space = space.isEmpty() ? QStringLiteral(" ") : space;
             acc.push_back(std::move(sign));
@@ -167,10 +181,11 @@ private:
             }
             checkRun(++operators);
             compound = true;
+            out = numericOperand(std::move(out));
             Node sign = oraOperator(symbol);
             sign.tok.space = m_in[at].tok.space.isEmpty() ? QStringLiteral(" ") : m_in[at].tok.space;
             out.push_back(std::move(sign));
-            append(out, withSpace(std::move(next), QStringLiteral(" ")));
+            append(out, withSpace(numericOperand(std::move(next)), QStringLiteral(" ")));
         }
         return true;
     }
