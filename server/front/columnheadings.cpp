@@ -42,9 +42,12 @@ bool isStar(const Nodes &item)
     return !item.empty() && item.back().isOp("*");
 }
 
-// A column as NAME, T.NAME or S.T.NAME: every backend names it after the column.
+// A column written as NAME, T.NAME or S.T.NAME: every backend names it after the column.
+// USER and SYSDATE look like columns but are calls the backend names otherwise.
 bool isColumnReference(const Nodes &item)
 {
+    if (item.size() == 1 && (item.front().isWord("USER") || item.front().isWord("SYSDATE")))
+        return false;
     for (std::size_t k = 0; k < item.size(); ++k)
         if (k % 2 == 0 ? !item[k].isName() : !item[k].isOp("."))
             return false;

@@ -12,7 +12,7 @@ namespace server::tree {
 namespace {
 
 // Arguments per call; a longer run of operators nests calls of this many.
-constexpr std::size_t maxArguments = 100;
+constexpr std::size_t maxArguments = maxArgumentsPerCall;
 
 // Keywords that are followed by an expression but are not operands themselves.
 bool isKeywordBeforeExpression(const Node &n)

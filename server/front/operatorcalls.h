@@ -20,4 +20,10 @@ namespace server::tree {
 // its sign. The rewrite is linear in the length of the text.
 void rewriteOperatorsAsCalls(Nodes &nodes);
 
+// The longest run of operators of one precedence level the rewrite takes: it nests calls of at
+// most 100 arguments, at most maxDepth deep. A longer run is ORA-03095; another backend's
+// dialect refuses the same runs, so that both answer the same texts.
+inline constexpr std::size_t maxArgumentsPerCall = 100;
+inline constexpr std::size_t maxOperatorRun = (maxArgumentsPerCall - 1) * std::size_t(maxDepth);
+
 } // namespace server::tree

@@ -90,6 +90,7 @@ bool isKeyword(const QString &word)
         QStringLiteral("ONLY"),
         QStringLiteral("RETURNING"),
         QStringLiteral("RECURSIVE"),
+        QStringLiteral("LIMIT"),
         // DDL, which erpdb's administrator may send through the front
         QStringLiteral("ADD"),
         QStringLiteral("ALTER"),
@@ -258,6 +259,12 @@ const FunctionRule *functionRule(const QString &name)
         {"TRIM", "ora.trim", 3},
         {"LTRIM", "ora.ltrim", 3},
         {"RTRIM", "ora.rtrim", 3},
+        {"ORA_TRIM", "ora.trim", 3},
+        {"CONCAT", "ora.concat", 3},
+        {"ADD_MONTHS", "ora.add_months", 0},
+        {"LAST_DAY", "ora.last_day", 0},
+        {"ORA_CAST_NUMBER", "ora.cast_number", 0},
+        {"ORA_CAST_TEXT", "ora.cast_text", 1},
         {"UPPER", "upper", 1},
         {"LOWER", "lower", 1},
     };
@@ -275,8 +282,16 @@ const FunctionRule *functionRule(const QString &name)
 QString expressionText(const Nodes &nodes)
 {
     QString out;
-    for (const Node &n : nodes) {
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const Node &n = nodes[i];
         out += n.tok.space;
+        // USER and SYSDATE, which the front made calls of the server's functions
+        const bool pseudoColumn = n.isWord("ORA_USER") || n.isWord("ORA_SYSDATE");
+        if (pseudoColumn && i + 1 < nodes.size() && nodes[i + 1].group && nodes[i + 1].kids.empty()) {
+            out += n.tok.text.mid(4);
+            ++i;
+            continue;
+        }
         if (n.group)
             out += QLatin1Char('(') + expressionText(n.kids) + n.closeSpace + QLatin1Char(')');
         else
@@ -448,6 +463,32 @@ void rewriteLike(Nodes &nodes)
     }
 }
 
+// ROWNUM's rewrite limits a query block with SQLite's LIMIT, where a negative count means
+// every row; PostgreSQL refuses a negative LIMIT and takes Null for every row:
+// "LIMIT x" becomes "LIMIT nullif(greatest(x, -1), -1)".
+void rewriteLimits(Nodes &nodes)
+{
+    for (Node &n : nodes)
+        if (n.group)
+            rewriteLimits(n.kids);
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        if (!nodes[i].isWord("LIMIT") || nodes[i + 1].isWord("ALL"))
+            continue;
+        Nodes count(nodes.begin() + qsizetype(i) + 1, nodes.end());
+        count.front().tok.space.clear();
+        Nodes args{groupOf(std::move(count), QString()), op(QStringLiteral(","), QString()),
+                   Node{Token{Token::Number, QStringLiteral("-1"), QStringLiteral(" ")}, {}, {}, false}};
+        Nodes greatest{raw(QStringLiteral("greatest"), QString()), groupOf(std::move(args), QString())};
+        greatest.push_back(op(QStringLiteral(","), QString()));
+        greatest.push_back(
+            Node{Token{Token::Number, QStringLiteral("-1"), QStringLiteral(" ")}, {}, {}, false});
+        nodes.erase(nodes.begin() + qsizetype(i) + 1, nodes.end());
+        nodes.push_back(raw(QStringLiteral("nullif")));
+        nodes.push_back(groupOf(std::move(greatest), QString()));
+        return;
+    }
+}
+
 // A parameter that only meets IS NULL has no type for PostgreSQL to infer; each occurrence
 // has a marker of its own, so this one is read as text.
 void typeNullTestedParameters(Nodes &nodes)
@@ -486,9 +527,25 @@ bool targetTable(const Nodes &nodes, size_t at, QString &schema, QString &table,
 // Oracle converts text given to a NUMBER or DATE column with the session's settings ("1,5",
 // "15/12/2026"); PostgreSQL would read it with its own. A parameter or a text literal given to
 // such a column goes through ora.to_number or ora.to_date, which pass numbers and dates
-// through unchanged.
+// through unchanged. A value given to a VARCHAR2(n) or CHAR(n) column is measured in bytes, as
+// Oracle measures it (PostgreSQL counts characters), and refused with Oracle's ORA-12899 naming
+// the column: ora.sized_text(value, n, '"SCHEMA"."TABLE"."COLUMN"').
 Nodes convertedValue(const QString &schema, const QString &table, const QString &column, Nodes value)
 {
+    if (value.empty())
+        return value;
+    if (const int size = textColumnSize(schema, table, column); size > 0) {
+        if (isNullLiteral(value))
+            return value;
+        const QString space = value.front().tok.space;
+        Nodes args = asText(std::move(value));
+        args.front().tok.space.clear();
+        args.push_back(op(QStringLiteral(","), QString()));
+        args.push_back(Node{Token{Token::Number, QString::number(size), QStringLiteral(" ")}, {}, {}, false});
+        args.push_back(op(QStringLiteral(","), QString()));
+        args.push_back(stringLiteral(quotedName({schema, table, column})));
+        return {raw(QStringLiteral("ora.sized_text"), space), groupOf(std::move(args), QString())};
+    }
     if (value.size() != 1 || value.front().group ||
         (value.front().tok.kind != Token::Parameter && value.front().tok.kind != Token::String))
         return value;
@@ -595,6 +652,8 @@ void spellNames(Nodes &nodes, bool ddl, bool castGroup)
                 replacement.back().tok.space.clear();
                 replacement.push_back(raw(QStringLiteral("END")));
             } else if (const FunctionRule *rule = functionRule(name)) {
+                if (name == QLatin1String("CONCAT") && list.size() != 2)
+                    throw oracleError(909, "invalid number of arguments");
                 for (size_t a = 0; a < list.size() && a < 32; ++a)
                     if (rule->textArgs & (1u << a))
                         list[a] = asText(std::move(list[a]));
@@ -713,8 +772,8 @@ void PostgresDialect::rewrite(Nodes &nodes) const
 {
     const bool ddl = !nodes.empty() && (nodes.front().isWord("CREATE") || nodes.front().isWord("ALTER"));
     aliasSelectItems(nodes);
-    rewriteConcatenation(nodes);
-    rewriteDivision(nodes);
+    rewriteOperators(nodes);
+    rewriteLimits(nodes);
     int subqueries = 0;
     aliasFromSubqueries(nodes, subqueries);
     convertAssignedValues(nodes);

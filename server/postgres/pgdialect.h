@@ -15,8 +15,12 @@ namespace server::postgres {
 //     them; keywords and function names stay as they are;
 //   - Oracle's built-in functions become expressions (NVL is COALESCE, DECODE a CASE) or
 //     functions of the schema "ora" that behave as Oracle's (ora.to_number raises ORA-01722);
-//   - every operand of || goes through ora.text, which writes numbers and dates as Oracle
-//     does, and the concatenation treats Null as '' and gives Null for '';
+//   - + - * / are operators of "ora" with Oracle's precedence and types (date arithmetic in
+//     days, text read as a number, NUMBER's range; see rewriteOperators); every operand of ||
+//     goes through ora.text, which writes numbers and dates as Oracle does, and the
+//     concatenation treats Null as '' and gives Null for '' (ORA-01489 beyond 4,000 bytes);
+//   - a value given to a VARCHAR2(n) column is measured in bytes (ORA-12899);
+//   - ROWNUM's LIMIT of every row is Null rather than SQLite's -1;
 //   - LIKE gets ESCAPE '' (Oracle has no default escape character) and compares text;
 //   - a subquery in FROM gets an alias, an expression in a select list Oracle's column name;
 //   - text given to a NUMBER or DATE column is converted with the session's settings;

@@ -38,6 +38,15 @@ const char *const statements[] = {
            RAISE EXCEPTION USING ERRCODE = 'invalid_text_representation', MESSAGE = 'invalid number';
        END $$)",
 
+    // Oracle's errors ("ORA-01426: numeric overflow"), raised where an expression needs a
+    // value of each type.
+    R"(CREATE FUNCTION ora.raise_numeric(text) RETURNS numeric LANGUAGE plpgsql STABLE PARALLEL SAFE
+       AS $$ BEGIN RAISE EXCEPTION '%', $1; END $$)",
+    R"(CREATE FUNCTION ora.raise_text(text) RETURNS text LANGUAGE plpgsql STABLE PARALLEL SAFE
+       AS $$ BEGIN RAISE EXCEPTION '%', $1; END $$)",
+    R"(CREATE FUNCTION ora.raise_timestamp(text) RETURNS timestamp LANGUAGE plpgsql STABLE PARALLEL SAFE
+       AS $$ BEGIN RAISE EXCEPTION '%', $1; END $$)",
+
     // USER: the session's user, in upper case. After SET ROLE, current_user is the role.
     R"(CREATE FUNCTION ora.user_name() RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
        AS $$ SELECT upper(session_user::text) $$)",
@@ -64,10 +73,6 @@ const char *const statements[] = {
        $$)",
     R"(CREATE FUNCTION ora.text(timestamp) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
        AS $$ SELECT to_char($1, ora.nls_date_format()) $$)",
-
-    // ||: Null operands count as '', and a result of '' is Null.
-    R"(CREATE FUNCTION ora.concat(VARIADIC text[]) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
-       AS $$ SELECT nullif(array_to_string($1, ''), '') $$)",
 
     // TO_NUMBER: numbers pass through; text is read with the session's decimal character
     // (blanks around, a sign, an exponent), anything else is ORA-01722.
@@ -218,12 +223,60 @@ const char *const statements[] = {
        END $$)",
     R"(CREATE FUNCTION ora.length(text) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE
        AS $$ SELECT nullif(char_length($1), 0) $$)",
+    // VARCHAR2 results hold at most 4,000 bytes: a pad is cut there (between characters), a
+    // concatenation or replacement that would be longer is ORA-01489.
+    R"(CREATE FUNCTION ora.varchar2(text) RETURNS text LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+       DECLARE
+           bytes bytea;
+           n integer := 4000;
+       BEGIN
+           IF octet_length($1) <= n THEN RETURN $1; END IF;
+           bytes := convert_to($1, 'UTF8');
+           WHILE n > 0 AND (get_byte(bytes, n) & 192) = 128 LOOP n := n - 1; END LOOP;
+           RETURN convert_from(substring(bytes FROM 1 FOR n), 'UTF8');
+       END $$)",
+    R"(CREATE FUNCTION ora.concatenated(text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS $$
+       SELECT CASE WHEN octet_length($1) > 4000
+                     THEN ora.raise_text('ORA-01489: result of string concatenation is too long')
+                   ELSE $1 END
+       $$)",
+    // ||: Null operands count as '', and a result of '' is Null.
+    R"(CREATE FUNCTION ora.concat(VARIADIC text[]) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+       AS $$ SELECT ora.concatenated(nullif(array_to_string($1, ''), '')) $$)",
     R"(CREATE FUNCTION ora.lpad(text, numeric, text DEFAULT ' ') RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
-       AS $$ SELECT nullif(lpad($1, greatest(trunc($2), 0)::integer, $3), '') $$)",
+       AS $$ SELECT nullif(ora.varchar2(lpad($1, least(greatest(trunc($2), 0), 4000)::integer, $3)), '') $$)",
     R"(CREATE FUNCTION ora.rpad(text, numeric, text DEFAULT ' ') RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
-       AS $$ SELECT nullif(rpad($1, greatest(trunc($2), 0)::integer, $3), '') $$)",
-    R"(CREATE FUNCTION ora.replace(text, text, text DEFAULT NULL) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
-       AS $$ SELECT CASE WHEN $2 IS NULL THEN $1 ELSE nullif(replace($1, $2, coalesce($3, '')), '') END $$)",
+       AS $$ SELECT nullif(ora.varchar2(rpad($1, least(greatest(trunc($2), 0), 4000)::integer, $3)), '') $$)",
+    // The replacement's length is known before it is made: (occurrences) x (growth).
+    R"(CREATE FUNCTION ora.replace(text, text, text DEFAULT NULL) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS $$
+       SELECT CASE
+                WHEN $2 IS NULL THEN $1
+                WHEN octet_length($1) + (octet_length($1) - octet_length(replace($1, $2, ''))) / octet_length($2)
+                       * (coalesce(octet_length($3), 0) - octet_length($2)) > 4000
+                  THEN ora.raise_text('ORA-01489: result of string concatenation is too long')
+                ELSE nullif(replace($1, $2, coalesce($3, '')), '')
+              END
+       $$)",
+    // TRIM(LEADING | TRAILING | BOTH c FROM s): WHERE is 'L', 'T' or 'B'.
+    R"(CREATE FUNCTION ora.trim(text, text, text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS $$
+       SELECT CASE
+                WHEN char_length($2) <> 1
+                  THEN ora.raise_text('ORA-30001: trim set should have only one character')
+                WHEN $3 = 'L' THEN nullif(ltrim($1, $2), '')
+                WHEN $3 = 'T' THEN nullif(rtrim($1, $2), '')
+                ELSE nullif(btrim($1, $2), '')
+              END
+       $$)",
+    // A value given to a VARCHAR2(n) or CHAR(n) column: n bytes at most (ORA-12899 naming the
+    // column, as Oracle words it).
+    R"(CREATE FUNCTION ora.sized_text(text, integer, text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS $$
+       SELECT CASE
+                WHEN octet_length($1) > $2
+                  THEN ora.raise_text(format('ORA-12899: value too large for column %s (actual: %s, maximum: %s)',
+                                             $3, octet_length($1), $2))
+                ELSE $1
+              END
+       $$)",
     R"(CREATE FUNCTION ora.trim(text, text DEFAULT ' ') RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
        AS $$ SELECT nullif(btrim($1, $2), '') $$)",
     R"(CREATE FUNCTION ora.ltrim(text, text DEFAULT ' ') RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
@@ -297,7 +350,7 @@ QStringList oracleFunctionStatements()
     QStringList out;
     for (const char *sql : statements)
         out << QString::fromUtf8(sql).replace(QLatin1String("%VERSION%"), QString::number(schemaVersion));
-    return out + comparisonStatements();
+    return out + arithmeticStatements() + comparisonStatements();
 }
 
 } // namespace server::postgres

@@ -199,21 +199,33 @@ QString sessionTableSchema(const QString &table)
     return {};
 }
 
-ColumnKind columnKind(const QString &schema, const QString &table, const QString &column)
+namespace {
+
+struct ColumnInfo
 {
-    static const QHash<QString, ColumnKind> kinds = [] {
-        QHash<QString, ColumnKind> map;
+    ColumnKind kind = ColumnKind::Unknown;
+    int size = 0; // varchar(n) and char(n): n
+};
+
+// The columns of every ERP table by "SCHEMA.TABLE.COLUMN", read from the statements that
+// create them.
+const QHash<QString, ColumnInfo> &columns()
+{
+    static const QHash<QString, ColumnInfo> map = [] {
+        QHash<QString, ColumnInfo> out;
         static const QRegularExpression columnRe(
-            QStringLiteral(R"re("(\w+)" (numeric|timestamp|varchar|char|bytea))re"));
+            QStringLiteral(R"re("(\w+)" (numeric|timestamp|varchar|char|bytea)(?:\((\d+)\))?)re"));
         const auto add = [&](const QString &table, const QString &ddl) {
             auto it = columnRe.globalMatch(ddl);
             while (it.hasNext()) {
                 const auto m = it.next();
                 const QString type = m.captured(2);
-                map.insert(table + QLatin1Char('.') + m.captured(1),
-                           type == QLatin1String("numeric")     ? ColumnKind::Number
-                           : type == QLatin1String("timestamp") ? ColumnKind::Date
-                                                                : ColumnKind::Text);
+                ColumnInfo info;
+                info.kind = type == QLatin1String("numeric")     ? ColumnKind::Number
+                            : type == QLatin1String("timestamp") ? ColumnKind::Date
+                                                                 : ColumnKind::Text;
+                info.size = m.captured(3).toInt();
+                out.insert(table + QLatin1Char('.') + m.captured(1), info);
             }
         };
         for (const char *ddl : adminTables)
@@ -227,9 +239,27 @@ ColumnKind columnKind(const QString &schema, const QString &table, const QString
             const auto m = it.next();
             add(sessionTableSchema(m.captured(1)) + QLatin1Char('.') + m.captured(1), m.captured(2));
         }
-        return map;
+        return out;
     }();
-    return kinds.value(schema + QLatin1Char('.') + table + QLatin1Char('.') + column, ColumnKind::Unknown);
+    return map;
+}
+
+ColumnInfo columnInfo(const QString &schema, const QString &table, const QString &column)
+{
+    return columns().value(schema + QLatin1Char('.') + table + QLatin1Char('.') + column);
+}
+
+} // namespace
+
+ColumnKind columnKind(const QString &schema, const QString &table, const QString &column)
+{
+    return columnInfo(schema, table, column).kind;
+}
+
+int textColumnSize(const QString &schema, const QString &table, const QString &column)
+{
+    const ColumnInfo info = columnInfo(schema, table, column);
+    return info.kind == ColumnKind::Text ? info.size : 0;
 }
 
 QStringList sharedTableNames()

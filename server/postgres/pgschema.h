@@ -11,7 +11,7 @@ namespace server::postgres {
 // tables private to a session are temporary tables of each connection, in pg_temp.
 
 // Version of the schema that createDatabase writes; a connection refuses other versions.
-inline constexpr int schemaVersion = 1;
+inline constexpr int schemaVersion = 2;
 
 // The role whose rights an ERP session gets after SET ROLE KAVRA_USER.
 inline constexpr char applicationRole[] = "KAVRA_USER";
@@ -35,6 +35,10 @@ QString sessionTableSchema(const QString &table);
 // The type of a column of an ERP table, for converting what is given to it.
 enum class ColumnKind { Unknown, Number, Date, Text };
 ColumnKind columnKind(const QString &schema, const QString &table, const QString &column);
+
+// The size of a text column of an ERP table (VARCHAR2(n) and CHAR(n) hold n bytes, as in
+// Oracle); 0 for any other column.
+int textColumnSize(const QString &schema, const QString &table, const QString &column);
 
 // Every shared table as "SCHEMA.TABLE", in an order that respects no foreign keys (there are
 // none): the demo copy walks it.

@@ -117,13 +117,76 @@ db::ResultSet PostgresConnection::runBlock(const Translation &block, const db::P
 {
     // An anonymous block succeeds or fails as a whole; its procedures are functions the
     // dialect calls with SELECT.
-    inTransaction(*m_client, [&] {
-        for (const Translation::Step &step : block.steps)
-            run(step.sql, step.paramNames, params);
-    });
+    inTransaction(*m_client, [&] { runSteps(block.steps, block.handlers, params, nullptr, false); });
     db::ResultSet result;
     result.rowsAffected = 1; // Oracle reports one "row" for a successful block
     return result;
+}
+
+void PostgresConnection::runSteps(const std::vector<Translation::Step> &body,
+                                  const std::vector<Translation::Handler> &handlers,
+                                  const db::ParamValues &params, const db::DatabaseError *handling,
+                                  bool guarded)
+{
+    try {
+        for (const Translation::Step &step : body)
+            runStep(step, params, handling, guarded || !handlers.empty());
+    } catch (const db::DatabaseError &error) {
+        const Translation::Handler *handler = nullptr;
+        for (const Translation::Handler &h : handlers)
+            if (!handler && (h.others || h.codes.contains(error.code())))
+                handler = &h;
+        if (!handler || error.code() == 3113 || error.code() == 3114)
+            throw;
+        const db::DatabaseError handled = error;
+        for (const Translation::Step &step : handler->steps)
+            runStep(step, params, &handled, guarded);
+    }
+}
+
+void PostgresConnection::runStep(const Translation::Step &step, const db::ParamValues &params,
+                                 const db::DatabaseError *handling, bool guarded)
+{
+    switch (step.kind) {
+    case Translation::Step::Block:
+        runSteps(step.body, step.handlers, params, handling, guarded);
+        return;
+    case Translation::Step::Reraise:
+        if (!handling)
+            throw oracleError(6550, "PLS-00367: a RAISE statement with no exception name must be inside an "
+                                    "exception handler");
+        throw *handling;
+    case Translation::Step::ApplicationError: {
+        const QVariantList args = run(step.sql, step.paramNames, params).rows.value(0);
+        const int code = args.value(0).toInt();
+        if (args.size() < 2 || code > -20000 || code < -20999)
+            throw oracleError(21000,
+                              QStringLiteral("error number argument to raise_application_error of %1 is "
+                                             "out of range")
+                                  .arg(args.value(0).toString()));
+        throw oracleError(-code, args.value(1).toString());
+    }
+    case Translation::Step::Statement:
+        break;
+    }
+    if (!guarded) {
+        run(step.sql, step.paramNames, params);
+        return;
+    }
+    // One statement: all of it or nothing, as Oracle undoes a failed statement; the block's
+    // transaction goes on after it.
+    m_client->executeScript(QStringLiteral("SAVEPOINT oracle_statement"));
+    try {
+        run(step.sql, step.paramNames, params);
+        m_client->executeScript(QStringLiteral("RELEASE oracle_statement"));
+    } catch (const db::DatabaseError &) {
+        try {
+            m_client->executeScript(QStringLiteral("ROLLBACK TO oracle_statement; RELEASE oracle_statement"));
+        } catch (const db::DatabaseError &) {
+            // the connection is gone: so is the transaction
+        }
+        throw;
+    }
 }
 
 void PostgresConnection::setRole(const QString &role, const QString &password)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "db/databaseerror.h"
 #include "db/driver.h"
 #include "front/statementtranslator.h"
 
@@ -45,6 +46,15 @@ private:
     explicit PostgresConnection(std::unique_ptr<db::postgres::PgConnection> client);
     db::ResultSet run(const QString &sql, const QStringList &paramNames, const db::ParamValues &params);
     db::ResultSet runBlock(const Translation &block, const db::ParamValues &params);
+    // A block's statements and, when one fails with an error a handler names, that handler's
+    // statements instead of the rest; `handling` is the error a handler runs for (RAISE).
+    // `guarded`: a handler around may catch a failure, so each statement runs in a savepoint
+    // (without one, a failure ends the whole block and its transaction anyway).
+    void runSteps(const std::vector<Translation::Step> &body,
+                  const std::vector<Translation::Handler> &handlers, const db::ParamValues &params,
+                  const db::DatabaseError *handling, bool guarded);
+    void runStep(const Translation::Step &step, const db::ParamValues &params,
+                 const db::DatabaseError *handling, bool guarded);
     void setRole(const QString &role, const QString &password);
     std::shared_ptr<const Translation> translation(const QString &sql);
 

@@ -31,6 +31,12 @@ std::span<const ConformanceCase> conformanceCases()
         {"numbers 12: || and + on one level, from the left", "select 1 + 2 || 'z' from dual", "3z"},
         {"numbers 13: CASE results are expressions",
          "select case when 1 = 1 then 0.1 + 0.2 end from dual where 0.1 + 0.2 = 0.3", "0.3"},
+        {"numbers 14: text in arithmetic is a number, with the session's decimal character",
+         "select '5' + 1, 3 * '2', '1,5' + 1 from dual", "6|6|2.5"},
+        {"numbers 15: text that is no number in arithmetic", "select 'a' - 1 from dual",
+         "ORA-01722: invalid number"},
+        {"numbers 16: signs before * and /, which come before + and -",
+         "select - - 5, -(1 + 2) * 3, 2 - 3 * 4 / 2 from dual", "5|-9|-4"},
 
         // Date arithmetic: days, with fractions as hours; date - date is days.
         {"dates 01: a date plus a day", "select to_date('05/11/2026', 'dd/mm/yyyy') + 1 from dual",
@@ -60,6 +66,13 @@ std::span<const ConformanceCase> conformanceCases()
          "2026-12-01 00:00:00"},
         {"dates 12: a date in text converts with the session's format",
          "select add_months('31/01/2026', 1) from dual", "2026-02-28 00:00:00"},
+        {"dates 13: a date minus half a day", "select to_date('01/01/2026', 'dd/mm/yyyy') - 0.5 from dual",
+         "2025-12-31 12:00:00"},
+        {"dates 14: a date plus a number in text", "select date '2026-01-01' + '1' from dual",
+         "2026-01-02 00:00:00"},
+        {"dates 15: a date where a number is due", "select sysdate * 2 from dual",
+         "ORA-00932: inconsistent datatypes: expected NUMBER got DATE"},
+        {"dates 16: a number minus a date", "select 1 - sysdate from dual", "ORA-00932"},
 
         // Quoted names are exact, unquoted ones are upper case; error texts quote each part.
         {"names 01: a quoted name is case-sensitive", "select \"dummy\" from dual",
@@ -78,6 +91,8 @@ std::span<const ConformanceCase> conformanceCases()
          "ORA-00904: \"KAVRA\".\"PKG_KAVRA\".\"NAO_EXISTE\": invalid identifier"},
         {"names 08: an unknown function", "select nao_existe(1) from dual",
          "ORA-00904: \"NAO_EXISTE\": invalid identifier"},
+        {"names 09: an unknown quoted column of an alias keeps its case",
+         "select r.\"nao\" from kavra_fin.representante r", "ORA-00904: \"R\".\"nao\": invalid identifier"},
 
         // What Oracle refuses by the text.
         {"refusals 01: a column beside an aggregate without GROUP BY",
@@ -156,6 +171,9 @@ std::span<const ConformanceCase> conformanceCases()
         {"constraints 06: an update longer than the column",
          "update kavra_fis.empresa set uf = 'ABC' where codigo_empresa = 1", "ORA-12899"},
         {"constraints 07: a value that fits", "select count(*) from kavra_fis.empresa where uf = 'SP'", "1"},
+        {"constraints 08: an update measured in bytes",
+         "update kavra_fis.empresa set uf = 'ÇA' where codigo_empresa = 1",
+         "ORA-12899: value too large for column \"KAVRA_FIS\".\"EMPRESA\".\"UF\" (actual: 3, maximum: 2)"},
 
         // Functions and syntax the ERP's statements use elsewhere.
         {"functions 01: CONCAT treats NULL as empty",

@@ -305,7 +305,8 @@ void PgConnection::executeScript(const QString &sql)
 {
     if (!isConnected())
         throw notConnectedError();
-    PGresult *result = PQexec(m_conn, sql.toUtf8().constData());
+    m_statement = sql.toUtf8();
+    PGresult *result = PQexec(m_conn, m_statement.constData());
     if (failed(result))
         fail(result);
     PQclear(result);
@@ -316,6 +317,7 @@ ResultSet PgConnection::run(const QString &sql, const QList<QVariant> &params, b
     if (!isConnected())
         throw notConnectedError();
     const QByteArray text = sql.toUtf8();
+    m_statement = text;
     QList<WireParam> wire;
     wire.reserve(params.size());
     for (const QVariant &value : params)
@@ -433,7 +435,8 @@ ResultSet PgConnection::resultSet(PGresult *result)
 
 void PgConnection::fail(PGresult *result)
 {
-    const ServerError error = serverError(result, m_conn);
+    ServerError error = serverError(result, m_conn);
+    error.statement = QString::fromUtf8(m_statement);
     PQclear(result);
     if (!isConnected()) {
         // Nothing kept survives the session.

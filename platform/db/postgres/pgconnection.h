@@ -95,6 +95,7 @@ private:
     bool m_exactNumeric = false;
     QHash<QByteArray, QByteArray> m_prepared; // statement name by text and parameter types
     QList<QByteArray> m_preparedOrder;        // keys, oldest first, for eviction
+    QByteArray m_statement;                   // the text last sent, for the names its errors point at
     int m_nextStatement = 0;
 };
 

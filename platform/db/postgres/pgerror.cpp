@@ -30,12 +30,12 @@ const Mapping mappings[] = {
     {"22P02", 1722, "invalid number"},
     // A name qualified by a table the statement does not have (a package member that does not
     // exist, schema.table.column): Oracle calls it an invalid identifier.
-    {"42P01", 904, "\"%1\": invalid identifier", Subject::Column, "missing FROM-clause entry"},
+    {"42P01", 904, "%1: invalid identifier", Subject::Column, "missing FROM-clause entry"},
     {"42P01", 942, "table or view does not exist"},
-    {"42703", 904, "\"%1\": invalid identifier", Subject::Column},
+    {"42703", 904, "%1: invalid identifier", Subject::Column},
     // Two values the server will not compare (numeric = text), where Oracle would convert one.
     {"42883", 932, "inconsistent datatypes", Subject::None, "operator does not exist"},
-    {"42883", 904, "\"%1\": invalid identifier", Subject::Column}, // an unknown function
+    {"42883", 904, "%1: invalid identifier", Subject::Column}, // an unknown function
     {"23505", 1, "unique constraint (%1) violated", Subject::Constraint},
     {"22012", 1476, "divisor is equal to zero"},
     {"23502", 1400, "cannot insert NULL into (%1)", Subject::TableColumn},
@@ -46,6 +46,14 @@ const Mapping mappings[] = {
     {"23503", 2291, "integrity constraint (%1) violated - parent key not found", Subject::Constraint},
     {"23514", 2290, "check constraint (%1) violated", Subject::Constraint},
     {"22003", 1426, "numeric overflow"},
+    // Statements Oracle refuses with codes of their own.
+    {"21000", 1427, "single-row subquery returns more than one row"},
+    {"42803", 934, "group function is not allowed here", Subject::None,
+     "aggregate functions are not allowed"},
+    {"42601", 913, "too many values", Subject::None, "subquery must return only one column"},
+    {"42601", 1789, "query block has incorrect number of result columns", Subject::None, "each "},
+    // The server's parser ran out of stack on an expression nested or chained too deep.
+    {"54001", 3095, "expression level is too deep"},
     {"22001", 12899, "value too large for column"},
     {"42702", 918, "column ambiguously defined"},
     {"42P07", 955, "name is already used by an existing object"},
@@ -87,6 +95,47 @@ QString quotedName(const QString &name)
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
+// The name the statement has at `position` (from 1), as Oracle writes it in a message: each
+// part quoted, unquoted parts in upper case ("R"."NAO_EXISTE", "dummy"). Empty when no name
+// starts there.
+QString nameAt(const QString &statement, int position)
+{
+    qsizetype i = position - 1;
+    if (position < 1 || i >= statement.size())
+        return {};
+    QStringList parts;
+    for (;;) {
+        QString part;
+        if (statement[i] == QLatin1Char('"')) {
+            for (++i; i < statement.size(); ++i) {
+                if (statement[i] == QLatin1Char('"')) {
+                    if (i + 1 < statement.size() && statement[i + 1] == QLatin1Char('"'))
+                        ++i;
+                    else
+                        break;
+                }
+                part += statement[i];
+            }
+            if (i >= statement.size())
+                return {};
+            ++i;
+        } else {
+            while (i < statement.size() &&
+                   (statement[i].isLetterOrNumber() || statement[i] == QLatin1Char('_') ||
+                    statement[i] == QLatin1Char('$')))
+                part += statement[i++];
+            part = part.toUpper();
+        }
+        if (part.isEmpty())
+            return {};
+        parts << quotedName(part);
+        if (i + 1 >= statement.size() || statement[i] != QLatin1Char('.'))
+            break;
+        ++i;
+    }
+    return parts.join(QLatin1Char('.'));
+}
+
 QString subjectText(const Mapping &mapping, const ServerError &error)
 {
     QString text = QString::fromUtf8(mapping.text);
@@ -94,18 +143,22 @@ QString subjectText(const Mapping &mapping, const ServerError &error)
     case Subject::None:
         return text;
     case Subject::Column: {
-        QString name = error.column;
+        QString name = nameAt(error.statement, error.position);
         if (name.isEmpty()) {
-            // 42703 and 42883 carry the name only in the message: column "x" does not exist,
-            // function f(numeric) does not exist.
-            static const QRegularExpression quoted(QStringLiteral(R"re("([^"]+)")re"));
-            static const QRegularExpression function(QStringLiteral(R"re(^function ([^\s(]+)\()re"));
-            if (const auto m = quoted.match(error.message); m.hasMatch())
-                name = m.captured(1);
-            else if (const auto f = function.match(error.message); f.hasMatch())
-                name = f.captured(1);
+            name = error.column;
+            if (name.isEmpty()) {
+                // 42703 and 42883 carry the name only in the message: column "x" does not
+                // exist, function f(numeric) does not exist.
+                static const QRegularExpression quoted(QStringLiteral(R"re("([^"]+)")re"));
+                static const QRegularExpression function(QStringLiteral(R"re(^function ([^\s(]+)\()re"));
+                if (const auto m = quoted.match(error.message); m.hasMatch())
+                    name = m.captured(1);
+                else if (const auto f = function.match(error.message); f.hasMatch())
+                    name = f.captured(1).toUpper();
+            }
+            name = quotedName(name);
         }
-        return text.replace(QLatin1String("%1"), name.toUpper());
+        return text.replace(QLatin1String("%1"), name);
     }
     case Subject::Constraint:
         return text.replace(QLatin1String("%1"), error.schema.isEmpty()
@@ -185,6 +238,7 @@ ServerError serverError(const pg_result *result, const pg_conn *conn)
     error.table = field(PG_DIAG_TABLE_NAME);
     error.column = field(PG_DIAG_COLUMN_NAME);
     error.constraint = field(PG_DIAG_CONSTRAINT_NAME);
+    error.position = field(PG_DIAG_STATEMENT_POSITION).toInt();
     if (error.message.isEmpty())
         error.message = firstLine(QString::fromUtf8(result ? PQresultErrorMessage(result) : ""));
     if (error.message.isEmpty() && conn)
@@ -206,7 +260,7 @@ DatabaseError connectError(const pg_conn *conn)
     static const QRegularExpression stated(QStringLiteral(R"(^\S+:\s+([0-9A-Z]{5}): ([^\n]*))"),
                                            QRegularExpression::MultilineOption);
     if (const auto m = stated.match(reason); m.hasMatch()) {
-        ServerError error{m.captured(1), m.captured(2).trimmed(), {}, {}, {}, {}};
+        ServerError error{m.captured(1), m.captured(2).trimmed(), {}, {}, {}, {}, 0, {}};
         const Mapping *mapping = mappingFor(error.sqlState);
         // A server that refuses a session before it began has not lost one.
         if (mapping && mapping->code != 3113)

@@ -16,6 +16,8 @@ struct ServerError
     QString sqlState; // five characters ("42P01"); empty when the failure never reached a server
     QString message;  // the primary message, one line
     QString schema, table, column, constraint;
+    int position = 0;  // where in the statement the failure is, counted in characters from 1
+    QString statement; // the statement's text, when known
 };
 
 // The one table from PostgreSQL's SQLSTATE to Oracle's codes, so that a failure reads the same
