@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "hostoptions.h"
+#include "core/systemreason.h"
 
 #include "core/error.h"
 #include "core/floatformat.h"
@@ -189,7 +190,7 @@ QString rolePassword(const HostOptions &options)
     QFile file(options.rolePasswordFile);
     if (!file.open(QIODevice::ReadOnly))
         throw core::Error(QStringLiteral("Não foi possível ler o arquivo da senha do papel %1: %2")
-                              .arg(options.rolePasswordFile, file.errorString()));
+                              .arg(options.rolePasswordFile, core::systemReason(file.errorString())));
     // Only the first line: editors add a line break at the end.
     return server::rolePasswordText(QString::fromUtf8(file.readLine()));
 }

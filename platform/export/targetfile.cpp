@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "targetfile.h"
+#include "core/systemreason.h"
 
 #include "exporterror.h"
 #include "exportpath.h"
@@ -22,7 +23,7 @@ TargetFile::TargetFile(const QString &targetPath) : m_targetPath(targetPath), m_
                            "se você tem permissão de gravação nessa pasta, ou escolha outra, e "
                            "exporte novamente.")
                 .arg(target.fileName(), QDir::toNativeSeparators(target.absolutePath()),
-                     m_file.errorString()));
+                     core::systemReason(m_file.errorString())));
     }
 }
 
@@ -38,7 +39,7 @@ void TargetFile::write(const char *data, qint64 size)
                 QStringLiteral("Não foi possível gravar o arquivo \"%1\" (%2). Verifique se há espaço "
                                "livre no disco e exporte novamente. Se já havia um arquivo com esse "
                                "nome, ele foi mantido.")
-                    .arg(QDir::toNativeSeparators(m_targetPath), m_file.errorString()));
+                    .arg(QDir::toNativeSeparators(m_targetPath), core::systemReason(m_file.errorString())));
         done += written;
     }
 }
@@ -51,7 +52,7 @@ void TargetFile::commit()
             QStringLiteral("Não foi possível gravar o arquivo \"%1\" (%2). Verifique se há espaço "
                            "livre no disco e se o arquivo não está aberto em outro programa, e "
                            "exporte novamente. Se já havia um arquivo com esse nome, ele foi mantido.")
-                .arg(QDir::toNativeSeparators(m_targetPath), m_file.errorString()));
+                .arg(QDir::toNativeSeparators(m_targetPath), core::systemReason(m_file.errorString())));
 }
 
 } // namespace exporting

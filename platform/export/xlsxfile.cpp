@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "xlsxfile.h"
+#include "core/systemreason.h"
 
 #include "cnumericlocale.h"
 #include "exporterror.h"
@@ -22,9 +23,31 @@ namespace exporting {
 
 namespace {
 
+// The spreadsheet library's failures in the module's words; its own texts are English.
 QString writerError(lxw_error error)
 {
-    return QString::fromUtf8(lxw_strerror(error));
+    switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return QStringLiteral("falta memória");
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+        return QStringLiteral("não foi possível criar um arquivo na pasta temporária");
+    case LXW_ERROR_READING_TMPFILE:
+        return QStringLiteral("não foi possível ler um arquivo da pasta temporária");
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_PARAMETER_ERROR:
+    case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        return QStringLiteral("falha ao compactar a planilha; verifique o espaço livre na pasta temporária");
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+        return QStringLiteral("um texto passa de 32.767 caracteres, o limite de uma célula");
+    case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
+        return QStringLiteral("linha ou coluna fora do que a planilha aceita");
+    default:
+        return QStringLiteral("erro %1 da biblioteca de planilhas").arg(int(error));
+    }
 }
 
 [[noreturn]] void cellFailed(lxw_error error, int row, int column)
@@ -157,10 +180,11 @@ XlsxFile::XlsxFile(const QString &targetPath) : m_target(targetPath)
     // so that the target's folder only ever sees the save file's own temporary name.
     m_assembled = std::make_unique<QTemporaryFile>(tempFolder + QLatin1String("/ven111-xlsx-XXXXXX.xlsx"));
     if (!m_assembled->open())
-        throw ExportError(ExportError::Reason::WorkbookFailed,
-                          QStringLiteral("Não foi possível criar um arquivo temporário na pasta \"%1\" (%2). "
-                                         "Verifique se há espaço livre nela e exporte novamente.")
-                              .arg(QDir::toNativeSeparators(tempFolder), m_assembled->errorString()));
+        throw ExportError(
+            ExportError::Reason::WorkbookFailed,
+            QStringLiteral("Não foi possível criar um arquivo temporário na pasta \"%1\" (%2). "
+                           "Verifique se há espaço livre nela e exporte novamente.")
+                .arg(QDir::toNativeSeparators(tempFolder), core::systemReason(m_assembled->errorString())));
     const QByteArray assembledName = QFile::encodeName(m_assembled->fileName());
     m_assembled->close(); // keeps the file and its name; the writer reopens it
     m_tempFolder = QFile::encodeName(tempFolder);
@@ -284,7 +308,7 @@ void XlsxFile::copyAssembledToTarget()
             QStringLiteral("Não foi possível ler a planilha montada na pasta temporária (%1). Verifique "
                            "se há espaço livre nela e exporte novamente. Se já havia um arquivo com "
                            "o nome \"%2\", ele foi mantido.")
-                .arg(assembled.errorString(), QDir::toNativeSeparators(targetPath())));
+                .arg(core::systemReason(assembled.errorString()), QDir::toNativeSeparators(targetPath())));
     };
     if (!assembled.open(QIODevice::ReadOnly))
         throw failed();

@@ -374,8 +374,8 @@ void tst_XlsxExportFailures::earlierRowRefused()
     QCOMPARE(failure->reason(), ExportError::Reason::WorkbookFailed);
     QCOMPARE(failure->message(),
              QStringLiteral(
-                 "A planilha não pôde ser montada na linha 2, coluna 1 (Worksheet row or column index "
-                 "out of range.). Exporte novamente; se o erro persistir, exporte o relatório em PDF."));
+                 "A planilha não pôde ser montada na linha 2, coluna 1 (linha ou coluna fora do que a "
+                 "planilha aceita). Exporte novamente; se o erro persistir, exporte o relatório em PDF."));
     QCOMPARE(entries(m_folders.work()), QStringList());
 }
 
