@@ -69,6 +69,8 @@ run "4. .xlsx export vs. libxlsxwriter" \
   "$bin/bench_xlsxexport" "$data/export-${VEN111_BENCH_EXPORT_ROWS:-200000}.db" "${VEN111_BENCH_EXPORT_ROWS:-200000}"
 run "5. Start-up through the host's code: session, module, DBSync, report window with its companies" \
   "$bin/bench_startup" "$data/demo.db"
+run "5b. Opening a session on the largest demo database; the integrity checks after a crash" \
+  "$bin/bench_sessionopen" "$data/scale-${scales[-1]}.db"
 
 # The statement on PostgreSQL, on a throwaway cluster of its own (always removed), against the
 # embedded server on the same rows: both loaded with the same seed, dated on the same day.
