@@ -118,6 +118,10 @@ TF_RComissoesFaturamentoLiquidacao::TF_RComissoesFaturamentoLiquidacao(QWidget *
 // The report and its pipelines go before the queries they read (children of this form).
 TF_RComissoesFaturamentoLiquidacao::~TF_RComissoesFaturamentoLiquidacao()
 {
+    // The agent field loses the focus while the base form tears the window down, when this
+    // form is no longer whole: its handlers must not run then.
+    edtRep->OnExit = nullptr;
+    edtRep->OnKeyDown = nullptr;
     ppRelatorio = nullptr;
     m_relatorio.reset();
     ppBDEPipelineResumo.reset();
