@@ -25,21 +25,6 @@
 namespace server::postgres {
 namespace {
 
-void inTransaction(db::postgres::PgConnection &client, const std::function<void()> &work)
-{
-    client.executeScript(QStringLiteral("BEGIN"));
-    try {
-        work();
-        client.executeScript(QStringLiteral("COMMIT"));
-    } catch (...) {
-        try {
-            client.executeScript(QStringLiteral("ROLLBACK"));
-        } catch (const db::DatabaseError &) {
-        }
-        throw;
-    }
-}
-
 // A value as COPY's text format writes it.
 void appendCopyValue(QByteArray &out, sqlite3_stmt *row, int column)
 {
@@ -141,6 +126,22 @@ QString hashPassword(const QByteArray &salt, const QString &password)
 }
 
 } // namespace
+
+void inTransaction(db::postgres::PgConnection &client, const std::function<void()> &work)
+{
+    client.executeScript(QStringLiteral("BEGIN"));
+    try {
+        work();
+        client.executeScript(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try {
+            client.executeScript(QStringLiteral("ROLLBACK"));
+        } catch (const db::DatabaseError &) {
+            // the connection is gone: so is the transaction
+        }
+        throw;
+    }
+}
 
 QString quotedIdentifier(const QString &name)
 {

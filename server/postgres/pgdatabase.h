@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace db::postgres {
 class PgConnection;
 }
@@ -15,6 +17,10 @@ namespace server::postgres {
 // and its schema, load the demo, create login roles, set the role password. Each runs on the
 // administrator's own connection (the user the URI names), which never sets the application
 // role.
+
+// Runs `work` in a transaction of its own: committed when it succeeds, rolled back when it
+// fails (as far as the connection still allows), and the failure raised again.
+void inTransaction(db::postgres::PgConnection &client, const std::function<void()> &work);
 
 // `uri` naming the database `name` instead of its own.
 QString uriWithDatabase(const QString &uri, const QString &name);

@@ -4,6 +4,7 @@
 #include "db/postgres/pgconnection.h"
 #include "front/oraerror.h"
 #include "front/rolepassword.h"
+#include "pgdatabase.h"
 #include "pgdialect.h"
 #include "pgpackages.h"
 #include "pgschema.h"
@@ -12,24 +13,6 @@ namespace server::postgres {
 namespace {
 
 constexpr qsizetype MaxTranslations = 256;
-
-// Runs `work` in a transaction of its own: committed when it succeeds, rolled back when it
-// fails (as far as the connection still allows).
-template <class Work> void inTransaction(db::postgres::PgConnection &client, Work work)
-{
-    client.executeScript(QStringLiteral("BEGIN"));
-    try {
-        work();
-        client.executeScript(QStringLiteral("COMMIT"));
-    } catch (...) {
-        try {
-            client.executeScript(QStringLiteral("ROLLBACK"));
-        } catch (const db::DatabaseError &) {
-            // the connection is gone: so is the transaction
-        }
-        throw;
-    }
-}
 
 } // namespace
 
