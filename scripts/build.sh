@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, configures build/ on first use and builds everything, or only the
 # targets named (./scripts/build.sh benchmarks). VEN111_CMAKE_ARGS adds options to the first
-# configure (CI: -DVEN111_WARNINGS_AS_ERRORS=ON).
+# configure (CI: -DVEN111_WARNINGS_AS_ERRORS=ON); VEN111_JOBS caps the parallel compile jobs
+# (default: one per CPU).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,4 +16,4 @@ if [ ! -f build/CMakeCache.txt ]; then
 fi
 targets=()
 for target in "$@"; do targets+=(--target "$target"); done
-cmake --build build --parallel "$(nproc)" "${targets[@]}"
+cmake --build build --parallel "${VEN111_JOBS:-$(nproc)}" "${targets[@]}"
