@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -46,6 +47,12 @@ public:
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible) { m_visible = visible; }
 
+    // Fields of the current row that the link of the band's items names, after the break
+    // values of the groups open when it prints (see PageLink): what tells one detail line from
+    // another within its groups.
+    QStringList linkFields() const { return m_linkFields; }
+    void setLinkFields(const QStringList &fields) { m_linkFields = fields; }
+
     void setBeforePrint(std::function<void(Band &band)> handler) { m_beforePrint = std::move(handler); }
     void runBeforePrint();
 
@@ -69,6 +76,7 @@ private:
     BandType m_type;
     Group *m_group;
     QString m_name;
+    QStringList m_linkFields;
     double m_height = 0;
     bool m_stretch = false;
     bool m_visible = true;
