@@ -12,9 +12,13 @@
 #include <QFrame>
 #include <QLabel>
 
+#include <functional>
+
 namespace report {
+class LinkCursor;
 class Report;
 class Viewer;
+struct PageLink;
 } // namespace report
 
 // The module's window for looking at a report on the screen: the page viewer between a tool
@@ -59,6 +63,14 @@ public:
     QAction *N3;
     QAction *Sair1;
     QComboBox *AdrockComboBox1;
+    // The figures of the page that open what they are made of (double-click, or Enter on the
+    // one under the keyboard cursor), when the report form says which (setDetalhe).
+    report::LinkCursor *ppLinkCursor;
+
+    // Which figures open (`pode`) and what opening one does (`abre`, given the figure's link
+    // and its text); the preview stays as it is meanwhile. Empty functions: none opens.
+    void setDetalhe(std::function<bool(const report::PageLink &link)> pode,
+                    std::function<void(const report::PageLink &link, const QString &texto)> abre);
 
     // Attaches `Report` (not owned) to the viewer and shows the window modally until the
     // user closes it.
@@ -99,6 +111,7 @@ private:
                          void (TF_Preview::*handler)(QObject *));
 
     bool Executed = false;
+    std::function<void(const report::PageLink &, const QString &)> m_abreDetalhe;
 };
 
 // The window Preview of the print form made last (the application owns it).
