@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollArea>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -38,15 +39,33 @@ void corDoTexto(QWidget *widget, const QColor &cor)
     widget->setPalette(palette);
 }
 
+// A sheet of a workbook, green, with its grid: the export button's picture.
+QIcon figuraPlanilha()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(QColor(30, 110, 60), 1));
+    p.setBrush(Qt::white);
+    p.drawRect(QRect(4, 3, 24, 26));
+    p.fillRect(QRect(5, 4, 23, 5), QColor(30, 110, 60));
+    for (int y = 14; y < 29; y += 5)
+        p.drawLine(5, y, 27, y);
+    for (int x = 12; x < 28; x += 8)
+        p.drawLine(x, 9, x, 28);
+    return QIcon(pixmap);
+}
+
 ui::SpeedButton *botao(QWidget *parent, const QString &name, const QString &texto, const QString &dica,
-                       PreviewPictures::Kind figura)
+                       const QIcon &figura)
 {
     auto *button = new ui::SpeedButton(parent);
     button->setObjectName(name);
     button->setFixedSize(65, 50);
     button->setText(texto);
     button->setToolTip(dica);
-    button->setIcon(PreviewPictures::icon(figura));
+    button->setIcon(figura);
     button->setIconSize(QSize(32, 32));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     QFont font = TToolBarStrip::formFont();
@@ -103,11 +122,11 @@ TF_Detalhe::TF_Detalhe(QWidget *parent) : QDialog(parent)
     linhaBarra->setSpacing(0);
     using Kind = PreviewPictures::Kind;
     B_Voltar = botao(barra, QStringLiteral("B_Voltar"), QStringLiteral("&Voltar"),
-                     QStringLiteral("Voltar à visualização"), Kind::Exit);
+                     QStringLiteral("Voltar à visualização"), PreviewPictures::icon(Kind::Exit));
     B_Imprime = botao(barra, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
-                      QStringLiteral("Imprimir o detalhe"), Kind::Print);
+                      QStringLiteral("Imprimir o detalhe"), PreviewPictures::icon(Kind::Print));
     B_Exportar = botao(barra, QStringLiteral("B_Exportar"), QStringLiteral("E&xportar"),
-                       QStringLiteral("Exportar para uma planilha .xlsx"), Kind::Next);
+                       QStringLiteral("Exportar para uma planilha .xlsx"), figuraPlanilha());
     B_Voltar->setOnClick([this](QObject *sender) { B_VoltarClick(sender); });
     B_Imprime->setOnClick([this](QObject *sender) { B_ImprimeClick(sender); });
     B_Exportar->setOnClick([this](QObject *sender) { B_ExportarClick(sender); });
@@ -263,7 +282,8 @@ void TF_Detalhe::Carrega(const QString &descricao, const std::vector<TDetalheSec
         l.grade->setSortingEnabled(true);
         l.grade->horizontalHeader()->setSectionsClickable(true);
         l.grade->resizeColumnsToContents();
-        l.grade->horizontalHeader()->setStretchLastSection(true);
+        for (int c = 0; c < l.modelo->columnCount(); ++c)
+            l.grade->setColumnWidth(c, std::max(l.grade->columnWidth(c) + 12, 60));
         QStringList totais;
         for (int c = 0; c < l.modelo->columnCount(); ++c) {
             if (secao.colunas.at(c).soma)
