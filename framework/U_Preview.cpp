@@ -13,6 +13,7 @@
 
 #include <QGuiApplication>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
 
@@ -284,6 +285,9 @@ void TF_Preview::NumEdit1Exit(QObject *)
     // The edit's value may not fit in a page number; that is the platform's conversion error.
     const QString text = core::floatToStr(NumEdit1->Value());
     int page = 0;
+    // Whatever was typed, the box shows the page on the screen afterwards: the viewer keeps
+    // its page for a number beyond the report and announces no change then.
+    const auto showCurrent = qScopeGuard([this] { ppViewer1PageChange(ppViewer1); });
     if (!core::tryStrToInt(text, page))
         throw core::Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
     ppViewer1->gotoPage(page);

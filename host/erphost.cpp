@@ -3,11 +3,13 @@
 
 #include "batchrun.h"
 #include "hostconnection.h"
+#include "hostwording.h"
 #include "mainwindow.h"
 #include "modulelibrary.h"
 
 #include "ui/application.h"
 #include "ui/messagedialog.h"
+#include "ui/qttexts.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -25,14 +27,32 @@ int runHost(const HostOptions &options, QTextStream &out, QTextStream &err)
         settings.user = options.user;
         settings.rolePassword = rolePassword(options);
         settings.company = options.company;
-        if (options.mode == HostOptions::Gui)
-            settings.askPassword = [](const QString &user, const QString &refusal) {
-                return QInputDialog::getText(nullptr, QStringLiteral("Entrar no servidor"),
-                                             QStringLiteral("O servidor recusou a entrada (%1).\n"
-                                                            "Senha de %2 no servidor:")
-                                                 .arg(refusal, user),
-                                             QLineEdit::Password);
+        if (options.mode == HostOptions::Gui) {
+            // Qt's own dialogs (the password prompt's buttons among them) speak the module's
+            // language from the start.
+            ui::QtTexts::setLanguage(options.language);
+            const int language = options.language;
+            settings.askPassword = [language](const QString &user, const QString &refusal) {
+                QString label = inLanguage(language, QStringLiteral("Senha de %1 no servidor:"),
+                                           QStringLiteral("Contraseña de %1 en el servidor:"),
+                                           QStringLiteral("Password of %1 on the server:"))
+                                    .arg(user);
+                if (!refusal.isEmpty())
+                    label = inLanguage(language,
+                                       QStringLiteral("O servidor não aceitou a senha digitada. Digite-a "
+                                                      "de novo."),
+                                       QStringLiteral("El servidor no aceptó la contraseña escrita. "
+                                                      "Escríbala de nuevo."),
+                                       QStringLiteral("The server did not accept the password typed. "
+                                                      "Type it again.")) +
+                            QLatin1Char('\n') + label;
+                return QInputDialog::getText(nullptr,
+                                             inLanguage(language, QStringLiteral("Entrar no servidor"),
+                                                        QStringLiteral("Entrar en el servidor"),
+                                                        QStringLiteral("Log in to the server")),
+                                             label, QLineEdit::Password);
             };
+        }
         HostConnection connection(settings);
         connection.writeSessionParameters(HostConnection::sessionParameters(settings, options.language));
 

@@ -37,7 +37,8 @@ std::unique_ptr<db::Connection> openSession(db::Driver &driver, const HostConnec
         } catch (const db::DatabaseError &error) {
             if (error.code() != 1017 || !settings.askPassword)
                 throw;
-            password = settings.askPassword(user, error.message());
+            // The first question comes plainly: no password was typed yet to be refused.
+            password = settings.askPassword(user, password.isEmpty() ? QString() : error.message());
             if (password.isEmpty())
                 throw;
         }

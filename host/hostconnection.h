@@ -31,7 +31,9 @@ public:
         int company = 1;
         // On PostgreSQL, when the server refuses the login without a password or with the one
         // of libpq's sources (PGPASSWORD, ~/.pgpass): asks the user for the password of
-        // `user`; an empty answer gives up. Unset: no one is asked (batch runs).
+        // `user`; an empty answer gives up. `refusal` is empty at the first question, and the
+        // server's refusal of the password typed at the next ones. Unset: no one is asked
+        // (batch runs).
         std::function<QString(const QString &user, const QString &refusal)> askPassword;
     };
 

@@ -7,6 +7,7 @@
 #include "front/rolepassword.h"
 
 #include <QFile>
+#include <QProcessEnvironment>
 
 namespace host {
 
@@ -35,6 +36,10 @@ public:
             const QString &a = m_arguments[m_i];
             if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
                 result.help = true;
+                return false;
+            }
+            if (a == QLatin1String("--version")) {
+                result.version = true;
                 return false;
             }
             if (!readSessionOption(a, result.options) && !readBatchOption(a, result.options))
@@ -165,11 +170,38 @@ QString hostUsage()
         "           [--role-password-file ARQUIVO] [--module BIBLIOTECA] --gui\n"
         "  erp-host --db BANCO --user NOME ... --batch ven111 --empresa N [--equipes 10,20]\n"
         "           [--agente N] --de DD/MM/AAAA --ate DD/MM/AAAA --pdf ARQUIVO\n"
+        "  erp-host -h | --help | --version\n"
+        "O modo --gui precisa de uma tela; o modo --batch roda sem tela (cron, ssh, systemd).\n"
         "BANCO é um arquivo do servidor embutido ou a URI de um banco PostgreSQL\n"
         "(postgresql://@/BANCO?host=SERVIDOR); no PostgreSQL o usuário entra com o papel de login\n"
         "NOME, e a senha dele vem de PGPASSWORD, de ~/.pgpass ou, na janela, de uma pergunta.\n"
         "A senha do papel KAVRA_USER vem de --role-password-file ou da variável de ambiente\n"
         "ERP_ROLE_PASSWORD. Nenhuma senha vai na linha de comando.\n");
+}
+
+QString hostVersion()
+{
+    return QStringLiteral("erp-host " VEN111_VERSION);
+}
+
+QString windowDisplayRefusal(const QProcessEnvironment &environment)
+{
+    const QString platform = environment.value(QStringLiteral("QT_QPA_PLATFORM")).trimmed();
+    const bool x11 = !environment.value(QStringLiteral("DISPLAY")).isEmpty();
+    const bool wayland = !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
+    bool shown = x11 || wayland;
+    // A platform named by the user is taken at its word, unless it is one of the two that
+    // need the display that is missing ("xcb", "wayland", with or without their options).
+    if (platform.startsWith(QLatin1String("xcb")))
+        shown = x11;
+    else if (platform.startsWith(QLatin1String("wayland")))
+        shown = wayland;
+    else if (!platform.isEmpty())
+        shown = true;
+    if (shown)
+        return {};
+    return QStringLiteral("o modo janela (--gui) precisa de uma tela, e não há nenhuma (DISPLAY vazio); "
+                          "para gerar o relatório sem tela, use --batch ven111 ... --pdf ARQUIVO.");
 }
 
 HostOptionsResult parseHostOptions(const QStringList &arguments)

@@ -8,6 +8,7 @@ packages=(
   clang-format # .ci/run checks that every C++ file is formatted
   clang libclang-rt-dev # the fuzz preset: libFuzzer and the sanitizers under clang
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc
+  qt6-translations-l10n # Qt's own dialogs (print, file chooser, buttons) in the module's language
   libsqlite3-dev sqlite3
   postgresql-15 libpq-dev libqt6sql6-psql # the PostgreSQL backend, its client, and Qt's pass-through driver
   libxlsxwriter-dev

@@ -3,6 +3,7 @@
 
 #include "report/pagelist.h"
 #include "report/pagepainter.h"
+#include "report/pdfinfo.h"
 #include "report/report.h"
 #include "report/wording.h"
 
@@ -141,6 +142,10 @@ void PrinterDevice::output(const std::shared_ptr<const PageList> &pages)
         pagePainter.paint(*pages, page - 1);
     }
     if (!painter.end())
+        throw core::Error(Wording::printingFailed(m_documentName));
+    // Printed to a PDF file: it says what it is, as the PDF device's files do.
+    if (m_printer->outputFormat() == QPrinter::PdfFormat && !m_printer->outputFileName().isEmpty() &&
+        !PdfInfo::appendTo(m_printer->outputFileName(), pages->info))
         throw core::Error(Wording::printingFailed(m_documentName));
 }
 

@@ -2,6 +2,7 @@
 #include "languagedispatcher.h"
 
 #include "ui/messagedialog.h"
+#include "ui/qttexts.h"
 #include "ui/systemtexts.h"
 
 namespace ui {
@@ -20,6 +21,7 @@ void LanguageDispatcher::setActiveLanguage(int language)
     m_activeLanguage = language;
     MessageDialog::setLanguage(language);
     m_systemTexts->setLanguage(language);
+    QtTexts::setLanguage(language);
     // Announced even when unchanged: a form attached meanwhile may still show another language.
     emit activeLanguageChanged(language);
 }
