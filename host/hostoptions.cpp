@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "hostoptions.h"
 #include "core/systemreason.h"
+#include "hostwording.h"
 
 #include "core/error.h"
 #include "core/floatformat.h"
@@ -221,8 +222,15 @@ QString rolePassword(const HostOptions &options)
         return server::rolePasswordText(qEnvironmentVariable("ERP_ROLE_PASSWORD"));
     QFile file(options.rolePasswordFile);
     if (!file.open(QIODevice::ReadOnly))
-        throw core::Error(QStringLiteral("Não foi possível ler o arquivo da senha do papel %1: %2")
-                              .arg(options.rolePasswordFile, core::systemReason(file.errorString())));
+        throw core::Error(
+            inLanguage(options.language,
+                       QStringLiteral("Não foi possível ler o arquivo da senha do papel %1: %2. "
+                                      "Confira o arquivo informado em --role-password-file."),
+                       QStringLiteral("No se pudo leer el archivo de la contraseña del rol %1: "
+                                      "%2. Revise el archivo dado en --role-password-file."),
+                       QStringLiteral("The file of the role password %1 could not be read: %2. "
+                                      "Check the file given with --role-password-file."))
+                .arg(options.rolePasswordFile, core::systemReason(file.errorString())));
     // Only the first line: editors add a line break at the end.
     return server::rolePasswordText(QString::fromUtf8(file.readLine()));
 }

@@ -62,7 +62,8 @@ QByteArray PdfInfo::update(const QByteArray &tail, qint64 size, const DocumentIn
     if (!info.creator.isEmpty())
         out += "/Creator " + pdfString(info.creator) + '\n';
     out += "/Producer " + pdfString(QStringLiteral("Qt " QT_VERSION_STR)) + '\n';
-    out += "/CreationDate (D:" + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() +
+    out += "/CreationDate (D:" +
+           QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() +
            "Z)\n>>\nendobj\n";
     const qint64 xrefOffset = size + out.size();
     // Entries are 20 bytes each: offset, generation, kind, blank and line feed.
@@ -72,8 +73,8 @@ QByteArray PdfInfo::update(const QByteArray &tail, qint64 size, const DocumentIn
            " 0 R\n/Root " + rootMatch.captured(1).toLatin1() + '\n';
     if (const auto id = idKey.match(trailer); id.hasMatch())
         out += "/ID " + id.captured(1).toLatin1() + '\n';
-    out += "/Prev " + startMatch.captured(1).toLatin1() + "\n>>\nstartxref\n" + QByteArray::number(xrefOffset) +
-           "\n%%EOF\n";
+    out += "/Prev " + startMatch.captured(1).toLatin1() + "\n>>\nstartxref\n" +
+           QByteArray::number(xrefOffset) + "\n%%EOF\n";
     return out;
 }
 

@@ -111,26 +111,27 @@ void tst_ErpHost::runs_data()
         // The server answers for what it does not know: the database, and the user's login.
         const QString missing = server::postgres::uriWithDatabase(db, "nao_existe");
         QTest::newRow("missing database")
-            << QStringList{"--db", missing, "--user", "demo", "--gui"} << 1
-            << "erp-host: ORA-12154: TNS:could not resolve the connect identifier specified";
+            << QStringList{"--db", missing, "--user", "demo"} + batch << 1
+            << "erp-host: O banco de dados de " + missing + " não existe no servidor";
         // In batch: the window would ask for the password of a login the server refused. Logins
         // are the cluster's, shared by the tests' databases: this name is the process's own.
         const QString nobody = QStringLiteral("sem_login_%1").arg(QCoreApplication::applicationPid());
         QTest::newRow("unknown user") << QStringList{"--db", db, "--user", nobody} + batch << 1
-                                      << "erp-host: ORA-01017: invalid username/password; logon denied";
+                                      << "erp-host: O servidor de " + db + " recusou a entrada do usuário " +
+                                             nobody.toUpper() + ": a senha não confere";
     } else {
-        QTest::newRow("missing database") << QStringList{"--db", db + ".nao", "--user", "demo", "--gui"} << 1
+        QTest::newRow("missing database") << QStringList{"--db", db + ".nao", "--user", "demo"} + batch << 1
                                           << "erp-host: Banco de dados não encontrado: " + db +
                                                  ".nao. Crie um com: erpdb init " + db + ".nao --demo";
-        QTest::newRow("unknown user") << QStringList{"--db", db, "--user", "fulano", "--gui"} << 1
+        QTest::newRow("unknown user") << QStringList{"--db", db, "--user", "fulano"} + batch << 1
                                       << "erp-host: Usuário FULANO não cadastrado em " + db +
                                              ". Cadastre-o com: erpdb user " + db + " FULANO";
     }
     QTest::newRow("module missing")
-        << QStringList{"--db", db, "--user", "demo", "--gui", "--module", "/nonexistent/libven111.so"} << 1
+        << QStringList{"--db", db, "--user", "demo", "--module", "/nonexistent/libven111.so"} + batch << 1
         << "erp-host: Não foi possível carregar o módulo VEN111 (/nonexistent/libven111.so): ";
     QTest::newRow("module without the exports")
-        << QStringList{"--db", db, "--user", "demo", "--gui", "--module", OTHER_LIBRARY_FILE} << 1
+        << QStringList{"--db", db, "--user", "demo", "--module", OTHER_LIBRARY_FILE} + batch << 1
         << "erp-host: O módulo " OTHER_LIBRARY_FILE
            " não exporta DBSync: não é o módulo VEN111 ou está incompleto.";
     QTest::newRow("batch into a missing folder")
@@ -183,7 +184,10 @@ void tst_ErpHost::rolePasswordNeverShown()
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ERP_ROLE_PASSWORD", "errada-e-secreta");
-    const Result r = run({"--db", erp.file(), "--user", "demo", "--gui"}, env);
+    const Result r =
+        run({"--db", erp.file(), "--user", "demo", "--batch", "ven111", "--empresa", "1", "--de",
+             "01/11/2026", "--ate", "30/11/2026", "--pdf", QDir::temp().filePath("ven111-role.pdf")},
+            env);
     QCOMPARE(r.status, 1);
     QVERIFY2(r.err.contains("O servidor recusou o papel KAVRA_USER"), qPrintable(r.err));
     QVERIFY(!r.err.contains("errada-e-secreta"));
