@@ -46,6 +46,11 @@ public:
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible) { m_visible = visible; }
 
+    // A node of the report's outline each time the band prints (a summary's "Total Geral"),
+    // inside the node of the innermost group printing; none unless set.
+    QString outlineTitle() const { return m_outlineTitle; }
+    void setOutlineTitle(const QString &title) { m_outlineTitle = title; }
+
     void setBeforePrint(std::function<void(Band &band)> handler) { m_beforePrint = std::move(handler); }
     void runBeforePrint();
 
@@ -72,6 +77,7 @@ private:
     double m_height = 0;
     bool m_stretch = false;
     bool m_visible = true;
+    QString m_outlineTitle;
     std::function<void(Band &)> m_beforePrint;
     std::vector<std::unique_ptr<Component>> m_components;
 };

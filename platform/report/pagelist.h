@@ -2,6 +2,7 @@
 #pragma once
 
 #include "report/itemstyle.h"
+#include "report/outline.h"
 #include "report/page.h"
 #include "report/pagefile.h"
 #include "report/pagesetup.h"
@@ -66,6 +67,10 @@ public:
     const QImage &image(int index) const { return m_images.at(size_t(index)); }
     int imageCount() const { return int(m_images.size()); }
 
+    // The groups and bands that name an outline title, as far as laid out.
+    const Outline &outline() const { return m_outline; }
+    Outline &outline() { return m_outline; }
+
     // "band/component", for dumps and tests.
     quint32 addSource(const QString &band, const QString &component);
     QString source(quint32 index) const { return m_sources.value(qsizetype(index)); }
@@ -82,6 +87,7 @@ private:
     std::vector<ItemStyle> m_styles;
     QHash<ItemStyle, quint32> m_styleIndex;
     std::vector<QImage> m_images;
+    Outline m_outline;
     QStringList m_sources;
     QHash<QString, quint32> m_sourceIndex;
 };
