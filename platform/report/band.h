@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -51,6 +52,12 @@ public:
     QString outlineTitle() const { return m_outlineTitle; }
     void setOutlineTitle(const QString &title) { m_outlineTitle = title; }
 
+    // Fields of the current row that the link of the band's items names, after the break
+    // values of the groups open when it prints (see PageLink): what tells one detail line from
+    // another within its groups.
+    QStringList linkFields() const { return m_linkFields; }
+    void setLinkFields(const QStringList &fields) { m_linkFields = fields; }
+
     void setBeforePrint(std::function<void(Band &band)> handler) { m_beforePrint = std::move(handler); }
     void runBeforePrint();
 
@@ -74,6 +81,7 @@ private:
     BandType m_type;
     Group *m_group;
     QString m_name;
+    QStringList m_linkFields;
     double m_height = 0;
     bool m_stretch = false;
     bool m_visible = true;

@@ -214,17 +214,48 @@ void Generator::printBand(Band &band, Kind kind)
     LayoutContext context{*m_pages, band.report().pipeline(), m_moment, band.stretches()};
     Group *group = band.group();
     double from = 0;
+    // Each part gets a link of its own, made as it is placed, so that links come in the order
+    // of the pages (PageList keeps in memory only those of the pages in memory).
     for (Subreport *subreport : band.visibleSubreports()) {
-        place(BandLayout::build(band, context, from, subreport->top(), subreport->top() - from), kind, group);
+        BandLayout part = BandLayout::build(band, context, from, subreport->top(), subreport->top() - from);
+        place(std::move(part), kind, group, linkFor(band, kind));
         child(subreport->report());
         from = subreport->top() + subreport->height();
     }
-    place(BandLayout::build(band, context, from, Unbounded, std::max(0.0, band.height() - from)), kind,
-          group);
+    BandLayout last = BandLayout::build(band, context, from, Unbounded, std::max(0.0, band.height() - from));
+    place(std::move(last), kind, group, linkFor(band, kind));
 }
 
-void Generator::place(BandLayout &&layout, Kind kind, Group *group)
+// What the band's items print for: the break values of the groups open now (a footer prints
+// while its own group is still open, with its last row current), then the band's own link
+// fields. A report's title prints for nothing in particular.
+quint32 Generator::linkFor(Band &band, Kind kind)
 {
+    if (kind == Kind::Title)
+        return 0;
+    PageLink link;
+    link.band = band.name();
+    for (const OpenGroup &open : m_open) {
+        const Pipeline *pipeline = open.group->report().pipeline();
+        const int field = pipeline ? pipeline->fieldIndex(open.group->breakField()) : -1;
+        link.fields.append(open.group->breakField());
+        link.values.append(field >= 0 ? pipeline->value(field) : QVariant());
+    }
+    const Pipeline *pipeline = band.report().pipeline();
+    for (const QString &name : band.linkFields()) {
+        const int field = pipeline ? pipeline->fieldIndex(name) : -1;
+        link.fields.append(name);
+        link.values.append(field >= 0 ? pipeline->value(field) : QVariant());
+    }
+    return m_pages->addLink(std::move(link));
+}
+
+void Generator::place(BandLayout &&layout, Kind kind, Group *group, quint32 link)
+{
+    if (link != 0) {
+        for (PageItem &item : layout.items)
+            item.link = link;
+    }
     if (!m_flow.fits(layout.height)) {
         if (const PageFlow::Mark *mark = markToMove(kind, group))
             moveTail(*mark);

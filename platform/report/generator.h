@@ -64,7 +64,8 @@ private:
     void walkRows(Report &report);
     void child(Report &report);
     void printBand(Band &band, Kind kind);
-    void place(BandLayout &&layout, Kind kind, Group *group);
+    void place(BandLayout &&layout, Kind kind, Group *group, quint32 link = 0);
+    quint32 linkFor(Band &band, Kind kind);
     PageFlow::Mark *markToMove(Kind kind, Group *group);
     void moveTail(const PageFlow::Mark &mark);
     void startPage();

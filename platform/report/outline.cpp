@@ -30,8 +30,8 @@ void Outline::move(int index, int page, float y)
 
 int Outline::nodeAtPage(int page) const
 {
-    const auto after =
-        std::upper_bound(m_nodes.begin(), m_nodes.end(), page, [](int p, const Node &n) { return p < n.page; });
+    const auto after = std::upper_bound(m_nodes.begin(), m_nodes.end(), page,
+                                        [](int p, const Node &n) { return p < n.page; });
     return int(after - m_nodes.begin()) - 1;
 }
 

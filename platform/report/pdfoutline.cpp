@@ -190,9 +190,9 @@ void writeUpdate(const Original &original, const PageList &pages, int first, int
 
     put("\n");
     offsets.push_back(at);
-    put(QByteArray::number(root) + " 0 obj\n<< /Type /Outlines /First " + reference(object(firstChild[size_t(n)])) +
-        " /Last " + reference(object(lastChild[size_t(n)])) + " /Count " + QByteArray::number(children[size_t(n)]) +
-        " >>\nendobj\n");
+    put(QByteArray::number(root) + " 0 obj\n<< /Type /Outlines /First " +
+        reference(object(firstChild[size_t(n)])) + " /Last " + reference(object(lastChild[size_t(n)])) +
+        " /Count " + QByteArray::number(children[size_t(n)]) + " >>\nendobj\n");
     for (int i = 0; i < n; ++i) {
         const Outline::Node &node = outline.node(kept[size_t(i)]);
         offsets.push_back(at);
@@ -218,8 +218,8 @@ void writeUpdate(const Original &original, const PageList &pages, int first, int
     const qint64 catalogueAt = at;
     QByteArray catalogue = original.catalogueText;
     catalogue.insert(2, " /Outlines " + reference(root) + " /PageMode /UseOutlines");
-    put(QByteArray::number(original.catalogue.getObj()) + ' ' + QByteArray::number(original.catalogue.getGen()) +
-        " obj\n" + catalogue + "\nendobj\n");
+    put(QByteArray::number(original.catalogue.getObj()) + ' ' +
+        QByteArray::number(original.catalogue.getGen()) + " obj\n" + catalogue + "\nendobj\n");
 
     const qint64 crossReference = at;
     const auto entry = [](qint64 offset, int generation) {

@@ -94,8 +94,8 @@ template <class Visit> void TextMatcher::visit(QStringView text, Visit &&visitor
     qsizetype from = 0;
     while ((from = folded.indexOf(m_folded, from, Qt::CaseSensitive)) >= 0) {
         const qsizetype end = from + length;
-        if (m_options.wholeWord && (isWordCharacter(text, from - 1) || isWordCharacter(text, end) ||
-                                    (text.at(from).isMark()))) {
+        if (m_options.wholeWord &&
+            (isWordCharacter(text, from - 1) || isWordCharacter(text, end) || (text.at(from).isMark()))) {
             ++from;
             continue;
         }

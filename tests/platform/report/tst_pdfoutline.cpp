@@ -158,13 +158,14 @@ void tst_PdfOutline::printToFileWritesBookmarksOfItsRange()
     QVERIFY(pages->pageCount() >= 6);
     QTemporaryDir dir;
     const QString file = dir.filePath(u"impresso.pdf"_s);
-    report::PrinterDevice::setDialogHook([&](QPrinter &printer, const report::PrinterDevice::DialogRequest &) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file);
-        printer.setPrintRange(QPrinter::PageRange);
-        printer.setFromTo(3, 5);
-        return true;
-    });
+    report::PrinterDevice::setDialogHook(
+        [&](QPrinter &printer, const report::PrinterDevice::DialogRequest &) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(3, 5);
+            return true;
+        });
     report::PrinterDevice device;
     const bool printed = device.print(pages);
     report::PrinterDevice::setDialogHook({});

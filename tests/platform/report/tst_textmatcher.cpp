@@ -36,10 +36,8 @@ void tst_TextMatcher::find_data()
         << u"São"_s << u"SAO PAULO, sao jose"_s << false << false << at({{0, 3}, {11, 3}});
     QTest::newRow("case-sensitive still ignores accents")
         << u"Conceicao"_s << u"CONCEIÇÃO Conceição"_s << true << false << at({{10, 9}});
-    QTest::newRow("case-sensitive refuses other case")
-        << u"ana"_s << u"ANA Ana"_s << true << false << at({});
-    QTest::newRow("figure as printed") << u"1.234,56"_s << u"R$ 1.234,56"_s << false << false
-                                       << at({{3, 8}});
+    QTest::newRow("case-sensitive refuses other case") << u"ana"_s << u"ANA Ana"_s << true << false << at({});
+    QTest::newRow("figure as printed") << u"1.234,56"_s << u"R$ 1.234,56"_s << false << false << at({{3, 8}});
     QTest::newRow("figure is text: no dot, no hit")
         << u"1234,56"_s << u"1.234,56"_s << false << false << at({});
     QTest::newRow("several hits, none overlapping")
