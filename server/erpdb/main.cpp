@@ -256,10 +256,10 @@ int commandUser(const QString &file, const erpdb::CommandArgs &args)
             out() << erpdb::describeUser(*erpdb::openAdministrator(file), change.user);
             return 0;
         }
-        // The login first: a user the ERP has but the cluster cannot log in is of no use.
-        erpdb::ensureLogin(file, change.user);
         auto connection = erpdb::openAdministrator(file);
-        for (const QString &warning : erpdb::saveUser(*connection, change))
+        // The login before the user: a user of the ERP that cannot log in is of no use.
+        const auto makeLogin = [&] { erpdb::ensureLogin(file, change.user); };
+        for (const QString &warning : erpdb::saveUser(*connection, change, makeLogin))
             err() << "erpdb: warning: " << warning << Qt::endl;
         out() << "User " << change.user << " saved." << Qt::endl;
         out() << erpdb::describeUser(*connection, change.user);

@@ -74,7 +74,8 @@ private:
 
 } // namespace
 
-QStringList saveUser(db::Connection &admin, const UserChange &change)
+QStringList saveUser(db::Connection &admin, const UserChange &change,
+                     const std::function<void()> &beforeWriting)
 {
     const QString &user = change.user;
     const db::ParamValues u{{QStringLiteral("U"), user}};
@@ -163,6 +164,7 @@ QStringList saveUser(db::Connection &admin, const UserChange &change)
         throw UserError(
             QStringLiteral("nothing saved: %1.").arg(faults.join(QStringLiteral("; "))).toStdString());
 
+    beforeWriting();
     Block block;
     const db::ParamValues un{{QStringLiteral("U"), user}, {QStringLiteral("N"), name}};
     block.add(isNew ? QStringLiteral("INSERT INTO kavra.usuario (username, nome) VALUES (:u, :n)")

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -51,9 +52,11 @@ public:
 // refused or failed change saves nothing. Besides the user, the companies and the teams it
 // writes the user's employee record (kavra_rh.funcionario), through which the report's
 // statements find a user's teams, and for an agent who logs in the agent's entity on it.
-// Returns warnings that do not stop the change (a team of a company the user does not see).
-// Raises UserError, or db::DatabaseError from the server.
-QStringList saveUser(db::Connection &admin, const UserChange &change);
+// `beforeWriting` runs once the change is found sound, before anything is written (the login
+// role on PostgreSQL). Returns warnings that do not stop the change (a team of a company the
+// user does not see). Raises UserError, or db::DatabaseError from the server.
+QStringList saveUser(db::Connection &admin, const UserChange &change,
+                     const std::function<void()> &beforeWriting);
 
 // A user's name, companies, teams and agent as lines of text; UserError when there is none.
 QString describeUser(db::Connection &admin, const QString &user);
