@@ -252,11 +252,13 @@ int commandUser(const QString &file, const erpdb::CommandArgs &args)
         fail(QStringLiteral("--agent and --remove-agent exclude each other"));
 
     try {
-        if (change.changesNothing()) {
-            out() << erpdb::describeUser(*erpdb::openAdministrator(file), change.user);
+        auto connection = erpdb::openAdministrator(file);
+        // With no change an existing user is shown; a new one is made (the host's advice for an
+        // unknown user is this command), without companies or teams yet.
+        if (change.changesNothing() && erpdb::userExists(*connection, change.user)) {
+            out() << erpdb::describeUser(*connection, change.user);
             return 0;
         }
-        auto connection = erpdb::openAdministrator(file);
         // The login before the user: a user of the ERP that cannot log in is of no use.
         const auto makeLogin = [&] { erpdb::ensureLogin(file, change.user); };
         for (const QString &warning : erpdb::saveUser(*connection, change, makeLogin))

@@ -223,6 +223,11 @@ QStringList saveUser(db::Connection &admin, const UserChange &change,
     return warnings;
 }
 
+bool userExists(db::Connection &admin, const QString &user)
+{
+    return exists(admin, QStringLiteral("select 1 from kavra.usuario where username = :k"), user);
+}
+
 QString describeUser(db::Connection &admin, const QString &user)
 {
     const db::ParamValues u{{QStringLiteral("U"), user}};

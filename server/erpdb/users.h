@@ -58,6 +58,9 @@ public:
 QStringList saveUser(db::Connection &admin, const UserChange &change,
                      const std::function<void()> &beforeWriting);
 
+// Whether the database has the user.
+bool userExists(db::Connection &admin, const QString &user);
+
 // A user's name, companies, teams and agent as lines of text; UserError when there is none.
 QString describeUser(db::Connection &admin, const QString &user);
 

@@ -68,7 +68,17 @@ private:
     // of the month before `today`: detail, summary, the companies the user may pick and the
     // agents the user may pick on those teams.
     QString report(const QString &user, int company, const QStringList &teams) const;
-    QString describe(const QString &user) const { return erpdb({"user", m_erp.database(), user}).out; }
+    // What erpdb user shows of `user`; empty for a user the database has not (whom erpdb user
+    // would make).
+    QString describe(const QString &user) const
+    {
+        if (m_erp.admin()
+                ->execute(QStringLiteral("select 1 from kavra.usuario where username = upper(:u)"),
+                          {{QStringLiteral("U"), user}})
+                .rows.isEmpty())
+            return {};
+        return erpdb({"user", m_erp.database(), user}).out;
+    }
 
     ServerFixture m_erp;
 };
@@ -203,6 +213,13 @@ void tst_ErpdbUsers::refusedChangeSavesNothing()
     QFETCH(QStringList, options);
     QFETCH(QStringList, messages);
     const QString before = describe(user);
+    const auto hasLogin = [&] {
+        return ServerFixture::onPostgres() &&
+               !db::postgres::PgConnection::open(m_erp.database())
+                    ->execute(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = $1"), {user})
+                    .rows.isEmpty();
+    };
+    const bool hadLogin = hasLogin();
     const Result r = erpdb(QStringList{"user", m_erp.database(), user} + options);
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.startsWith("erpdb: nothing saved: "), qPrintable(r.err));
@@ -210,11 +227,7 @@ void tst_ErpdbUsers::refusedChangeSavesNothing()
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QCOMPARE(r.out, QString());
     QCOMPARE(describe(user), before);
-    if (ServerFixture::onPostgres() && before.isEmpty()) {
-        const auto role = db::postgres::PgConnection::open(m_erp.database())
-                              ->execute(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = $1"), {user});
-        QVERIFY2(role.rows.isEmpty(), "a refused new user left a login role");
-    }
+    QVERIFY2(hasLogin() == hadLogin, "a refused new user left a login role");
 }
 
 void tst_ErpdbUsers::updateChangesOnlyWhatIsGiven()
@@ -249,9 +262,11 @@ void tst_ErpdbUsers::updateChangesOnlyWhatIsGiven()
     const Result listed = erpdb({"users", db});
     QVERIFY2(listed.out.contains(describe(QStringLiteral("helena"))), qPrintable(listed.out));
     QVERIFY2(listed.out.startsWith("ASILVA\t"), qPrintable(listed.out));
-    const Result nobody = erpdb({"user", db, "ninguem"});
-    QCOMPARE(nobody.exitCode, 1);
-    QVERIFY2(nobody.err.contains("NINGUEM is no user of this database"), qPrintable(nobody.err));
+    // A new user given nothing is made (as the host advises for an unknown user), with the
+    // employee record the report needs and nothing else yet.
+    const Result bare = erpdb({"user", db, "ninguem"});
+    QCOMPARE(bare.exitCode, 0);
+    QCOMPARE(bare.out, QStringLiteral("User NINGUEM saved.\nNINGUEM\tNINGUEM\n"));
 }
 
 void tst_ErpdbUsers::sessionsOnlyForUsersTheErpKnows()
