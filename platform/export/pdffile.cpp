@@ -5,6 +5,9 @@
 #include "targetfile.h"
 
 #include "report/pdfdevice.h"
+#include "report/pdfoutline.h"
+
+#include "core/error.h"
 
 #include <QBuffer>
 
@@ -19,7 +22,16 @@ void writePdf(const report::PageList &pages, const QString &path)
     if (!report::PdfDevice::paint(pages, document))
         throw ExportError(ExportError::Reason::WriteFailed,
                           QStringLiteral("O documento PDF não pôde ser iniciado. Exporte novamente."));
-    target.write(document.data());
+    QByteArray &bytes = document.buffer();
+    try {
+        report::PdfOutline::append(bytes, pages);
+    } catch (const core::Error &error) {
+        throw ExportError(ExportError::Reason::WriteFailed,
+                          QStringLiteral("Os marcadores não puderam ser incluídos no documento PDF (%1). "
+                                         "Exporte novamente.")
+                              .arg(error.message()));
+    }
+    target.write(bytes);
     target.commit();
 }
 
