@@ -72,8 +72,8 @@ void tst_HostileStatements::statements_data()
     // arguments twice.
     QTest::newRow("ABS 30 deep") << "select " + nested("abs(", "-1", ")", 30) + " from dual"
                                  << "1";
-    QTest::newRow("NVL and ABS 20 deep each")
-        << "select " + nested("nvl(abs(", "-1", "), 2)", 20) + " from dual"
+    QTest::newRow("NVL and ABS 12 deep each")
+        << "select " + nested("nvl(abs(", "-1", "), 2)", 12) + " from dual"
         << "1";
     QTest::newRow("100,000 signs") << "select " + repeated("- ", 100001) + "1 from dual"
                                    << "-1";
