@@ -5,6 +5,9 @@
 #include "targetfile.h"
 
 #include "report/pdfdevice.h"
+#include "report/pdfoutline.h"
+
+#include "core/error.h"
 
 #include <QIODevice>
 
@@ -88,6 +91,15 @@ void writePdf(const report::PageList &pages, const QString &path)
         throw ExportError(ExportError::Reason::WriteFailed,
                           QStringLiteral("O documento PDF não pôde ser iniciado. Exporte novamente."));
     document.finish();
+    // The bookmarks go on the finished document while it is still the temporary file.
+    try {
+        report::PdfOutline::append(target.device(), pages);
+    } catch (const core::Error &error) {
+        throw ExportError(ExportError::Reason::WriteFailed,
+                          QStringLiteral("Os marcadores não puderam ser incluídos no documento PDF (%1). "
+                                         "Exporte novamente.")
+                              .arg(error.message()));
+    }
     target.commit();
 }
 
