@@ -107,12 +107,28 @@ void paintOutline(QPainter &p)
         p.drawRect(QRectF(13, y, 12, 2));
 }
 
+// A sheet of paper with an arrow leaving it.
+void paintExport(QPainter &p)
+{
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::white);
+    p.drawPolygon(QPolygonF{{4.5, 3.5}, {16.5, 3.5}, {21.5, 8.5}, {21.5, 28.5}, {4.5, 28.5}});
+    p.setPen(QPen(Navy, 1));
+    for (double y : {12.5, 15.5, 18.5, 21.5})
+        p.drawLine(QPointF(7, y), QPointF(18, y));
+    p.setPen(QPen(QColor(0, 128, 0), 2.5));
+    p.drawLine(QPointF(14, 17), QPointF(27, 17));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 128, 0));
+    p.drawPolygon(QPolygonF{{25, 11.5}, {31, 17}, {25, 22.5}});
+}
+
 } // namespace
 
 QIcon icon(Kind kind)
 {
-    const bool large =
-        kind == Kind::Exit || kind == Kind::Print || kind == Kind::Find || kind == Kind::Outline;
+    const bool large = kind == Kind::Exit || kind == Kind::Print || kind == Kind::Export ||
+                       kind == Kind::Find || kind == Kind::Outline;
     const int side = large ? 32 : 16;
     QPixmap pixmap(side, side);
     pixmap.fill(Qt::transparent);
@@ -126,6 +142,8 @@ QIcon icon(Kind kind)
         paintFind(p);
     else if (kind == Kind::Outline)
         paintOutline(p);
+    else if (kind == Kind::Export)
+        paintExport(p);
     else
         paintNavigation(p, kind);
     return QIcon(pixmap);

@@ -56,6 +56,12 @@ QString text(Text which)
     }
 }
 
+QStringList all(Text which)
+{
+    const Words &w = words(which);
+    return {QString::fromUtf16(w.portuguese), QString::fromUtf16(w.spanish), QString::fromUtf16(w.english)};
+}
+
 QString hitOfCount(int hit, int count, int page, bool more)
 {
     const bool english = ui::MessageDialog::language() == 3;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The preview window's words for its find bar and outline panel, in the module's language
 // (1 Portuguese, 2 Spanish, 3 English, as the language dispatcher set it).
@@ -27,6 +28,8 @@ enum class Text {
 };
 
 QString text(Text text);
+// The text in the three languages, in their order, for a form's translator.
+QStringList all(Text text);
 // "3 de 120 · página 17"; `more` while pages are still being searched.
 QString hitOfCount(int hit, int count, int page, bool more);
 

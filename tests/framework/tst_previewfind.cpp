@@ -364,7 +364,9 @@ void tst_PreviewFind::wordsInEachLanguage()
     // The ERP's own captions stay as they are.
     TF_Preview form;
     QCOMPARE(form.B_Sair->text(), u"&Sair"_s);
-    QCOMPARE(form.PopupMenu1->actions().size(), 6);
+    QCOMPARE(form.Sair1->shortcut(), QKeySequence(Qt::Key_Escape));
+    for (QAction *item : form.PopupMenu1->actions())
+        QVERIFY(item->shortcut() != QKeySequence(Qt::Key_F7) && item->objectName() != u"Localizar1"_s);
 }
 
 QTEST_MAIN(tst_PreviewFind)
