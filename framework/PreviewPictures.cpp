@@ -73,11 +73,27 @@ void paintPrint(QPainter &p)
     p.drawEllipse(QRectF(24, 15, 2, 2));
 }
 
+// A sheet of paper with an arrow leaving it.
+void paintExport(QPainter &p)
+{
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::white);
+    p.drawPolygon(QPolygonF{{4.5, 3.5}, {16.5, 3.5}, {21.5, 8.5}, {21.5, 28.5}, {4.5, 28.5}});
+    p.setPen(QPen(Navy, 1));
+    for (double y : {12.5, 15.5, 18.5, 21.5})
+        p.drawLine(QPointF(7, y), QPointF(18, y));
+    p.setPen(QPen(QColor(0, 128, 0), 2.5));
+    p.drawLine(QPointF(14, 17), QPointF(27, 17));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 128, 0));
+    p.drawPolygon(QPolygonF{{25, 11.5}, {31, 17}, {25, 22.5}});
+}
+
 } // namespace
 
 QIcon icon(Kind kind)
 {
-    const bool large = kind == Kind::Exit || kind == Kind::Print;
+    const bool large = kind == Kind::Exit || kind == Kind::Print || kind == Kind::Export;
     const int side = large ? 32 : 16;
     QPixmap pixmap(side, side);
     pixmap.fill(Qt::transparent);
@@ -87,6 +103,8 @@ QIcon icon(Kind kind)
         paintExit(p);
     else if (kind == Kind::Print)
         paintPrint(p);
+    else if (kind == Kind::Export)
+        paintExport(p);
     else
         paintNavigation(p, kind);
     return QIcon(pixmap);

@@ -12,10 +12,16 @@
 #include <QFrame>
 #include <QLabel>
 
+namespace exporting {
+class WorkbookLayout;
+}
 namespace report {
 class Report;
 class Viewer;
 } // namespace report
+namespace ui {
+class Translator;
+}
 
 // The module's window for looking at a report on the screen: the page viewer between a tool
 // bar (exit, print, page navigation, zoom list) and a status line, with keyboard short-cuts.
@@ -39,6 +45,7 @@ public:
     QLabel *L_Status;
     QFrame *ToolBar1;
     ui::SpeedButton *B_Imprime;
+    ui::SpeedButton *B_Exportar; // the report shown as PDF, or as .xlsx when it has a workbook
     QFrame *ToolButton7;
     ui::SpeedButton *B_Sair;
     QFrame *Panel4;
@@ -53,6 +60,7 @@ public:
     QLabel *Label3;
     ui::PopupMenu *PopupMenu1;
     QAction *Imprime1;
+    QAction *Exportar1; // Ctrl+E
     QAction *N1;
     QAction *Irparapgina1;
     QAction *Zoom1;
@@ -63,6 +71,9 @@ public:
     // Attaches `Report` (not owned) to the viewer and shows the window modally until the
     // user closes it.
     void Execute(report::Report *Report);
+    // The workbook of the report shown (not owned); without one, Exportar offers PDF only.
+    void setWorkbookLayout(exporting::WorkbookLayout *layout) { m_workbook = layout; }
+    exporting::WorkbookLayout *workbookLayout() const { return m_workbook; }
 
     // Handlers.
     virtual void FormShow(QObject *Sender);
@@ -77,6 +88,10 @@ public:
     virtual void SpeedButton6Click(QObject *Sender);
     virtual void AdrockComboBox1Change(QObject *Sender);
     virtual void B_ImprimeClick(QObject *Sender);
+    // Asks for a file (PDF, or .xlsx when the report has a workbook) and writes the report
+    // shown into it, as the print form's exports write theirs.
+    virtual void B_ExportarClick(QObject *Sender);
+    virtual void Exportar1Click(QObject *Sender);
     virtual void B_SairClick(QObject *Sender);
     virtual void Imprime1Click(QObject *Sender);
     virtual void Irparapgina1Click(QObject *Sender);
@@ -98,7 +113,11 @@ private:
     QAction *addMenuItem(const QString &name, const QString &caption, const QKeySequence &shortcut,
                          void (TF_Preview::*handler)(QObject *));
 
+    void addTranslations();
+
     bool Executed = false;
+    exporting::WorkbookLayout *m_workbook = nullptr;
+    ui::Translator *m_translator = nullptr;
 };
 
 // The window Preview of the print form made last (the application owns it).

@@ -122,6 +122,8 @@ private:
             (a == QLatin1String("--de") ? o.de : o.ate) = date;
         } else if (a == QLatin1String("--pdf")) {
             o.pdf = value();
+        } else if (a == QLatin1String("--xlsx")) {
+            o.xlsx = value();
         } else {
             return false;
         }
@@ -150,8 +152,8 @@ QString missingOption(const HostOptions &o, const OptionReader &r)
         return QStringLiteral("O modo batch precisa de --empresa N.");
     if (!o.de.isValid() || !o.ate.isValid())
         return QStringLiteral("O modo batch precisa de --de e --ate.");
-    if (o.pdf.isEmpty())
-        return QStringLiteral("O modo batch precisa de --pdf ARQUIVO.");
+    if (o.pdf.isEmpty() && o.xlsx.isEmpty())
+        return QStringLiteral("O modo batch precisa de --pdf ARQUIVO, de --xlsx ARQUIVO ou dos dois.");
     return {};
 }
 
@@ -164,7 +166,7 @@ QString hostUsage()
         "  erp-host --db BANCO --user NOME [--language 1|2|3] [--company N]\n"
         "           [--role-password-file ARQUIVO] [--module BIBLIOTECA] --gui\n"
         "  erp-host --db BANCO --user NOME ... --batch ven111 --empresa N [--equipes 10,20]\n"
-        "           [--agente N] --de DD/MM/AAAA --ate DD/MM/AAAA --pdf ARQUIVO\n"
+        "           [--agente N] --de DD/MM/AAAA --ate DD/MM/AAAA [--pdf ARQUIVO] [--xlsx ARQUIVO]\n"
         "BANCO é um arquivo do servidor embutido ou a URI de um banco PostgreSQL\n"
         "(postgresql://@/BANCO?host=SERVIDOR); no PostgreSQL o usuário entra com o papel de login\n"
         "NOME, e a senha dele vem de PGPASSWORD, de ~/.pgpass ou, na janela, de uma pergunta.\n"

@@ -11,6 +11,7 @@ packages=(
   libsqlite3-dev sqlite3
   postgresql-15 libpq-dev libqt6sql6-psql # the PostgreSQL backend, its client, and Qt's pass-through driver
   libxlsxwriter-dev
+  libqpdf-dev qpdf # bookmarks added to finished PDF files; the test reads them back with qpdf --json
   fonts-liberation
   fonts-dejavu-core # a font with ligatures: the page painter test shows such text is left to layout
   poppler-utils xvfb python3-openpyxl bsdextrautils

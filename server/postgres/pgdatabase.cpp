@@ -283,7 +283,16 @@ DemoSummary loadDemoData(db::postgres::PgConnection &admin, const DemoOptions &o
     });
     for (const auto &row : admin.execute(QStringLiteral(R"(SELECT "USERNAME" FROM "KAVRA"."USUARIO")")).rows)
         ensureLoginRole(admin, row.value(0).toString());
-    admin.executeScript(QStringLiteral("ANALYZE"));
+    // The ERP's own tables only: a plain ANALYZE walks the whole catalogue too, and an
+    // administrator who is no superuser fills the server's log with a warning for each
+    // system table.
+    QStringList tables;
+    for (const auto &row : admin
+                               .execute(QStringLiteral("SELECT format('%I.%I', schemaname, tablename) FROM "
+                                                       "pg_tables WHERE schemaname LIKE 'KAVRA%' ORDER BY 1"))
+                               .rows)
+        tables << row.value(0).toString();
+    admin.executeScript(QStringLiteral("ANALYZE ") + tables.join(QStringLiteral(", ")));
     return summary;
 }
 
