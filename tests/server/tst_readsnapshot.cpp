@@ -77,7 +77,8 @@ void tst_ReadSnapshot::othersCommitsStayOutside_data()
                                  << "2/150";
     QTest::newRow("a row changed") << "update kavra_fin.conta_corrente_agente set valor_recebido = 70"
                                    << "1/70";
-    QTest::newRow("a row removed") << "delete kavra_fin.conta_corrente_agente" << "0/0";
+    QTest::newRow("a row removed") << "delete kavra_fin.conta_corrente_agente"
+                                   << "0/0";
     QTest::newRow("a block of writes")
         << "begin insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, valor_recebido) values "
            "(3, 1, 1); update kavra_fin.conta_corrente_agente set valor_recebido = 2 where id = 1; end;"
@@ -104,18 +105,23 @@ void tst_ReadSnapshot::sharedTablesAreReadOnly_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("insert") << "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa) values (9, 1)"
-                            << "ORA-01456";
+    QTest::newRow("insert")
+        << "insert into kavra_fin.conta_corrente_agente (id, codigo_empresa) values (9, 1)"
+        << "ORA-01456";
     QTest::newRow("update") << "update kavra_fin.conta_corrente_agente set valor_recebido = 0"
                             << "ORA-01456";
-    QTest::newRow("delete") << "delete kavra_fin.conta_corrente_agente" << "ORA-01456";
-    QTest::newRow("inside a block")
-        << "begin delete kavra_fin.conta_corrente_agente where id = 1; end;" << "ORA-01456";
+    QTest::newRow("delete") << "delete kavra_fin.conta_corrente_agente"
+                            << "ORA-01456";
+    QTest::newRow("inside a block") << "begin delete kavra_fin.conta_corrente_agente where id = 1; end;"
+                                    << "ORA-01456";
     // The report writes its team list there; a drill-down may too.
     QTest::newRow("the session's IN-clause list")
-        << "insert into kavra.clausula_in (chave, caracter) values (10, '9')" << "ok";
-    QTest::newRow("the session table") << "delete kavra.kavra_session" << "ok";
-    QTest::newRow("a COMMIT does not end it") << "commit" << "ok";
+        << "insert into kavra.clausula_in (chave, caracter) values (10, '9')"
+        << "ok";
+    QTest::newRow("the session table") << "delete kavra.kavra_session"
+                                       << "ok";
+    QTest::newRow("a COMMIT does not end it") << "commit"
+                                              << "ok";
 }
 
 void tst_ReadSnapshot::sharedTablesAreReadOnly()
@@ -125,23 +131,26 @@ void tst_ReadSnapshot::sharedTablesAreReadOnly()
     {
         db::ReadSnapshot snapshot(m_reader);
         QCOMPARE(codeOf(*m_reader, sql), expected);
-        m_writer->execute(QStringLiteral("update kavra_fin.conta_corrente_agente set valor_recebido = 5"), {});
+        m_writer->execute(QStringLiteral("update kavra_fin.conta_corrente_agente set valor_recebido = 5"),
+                          {});
         QCOMPARE(total(*m_reader), QStringLiteral("1/100"));
         snapshot.end();
     }
     QCOMPARE(total(*m_reader), QStringLiteral("1/5"));
     // Outside the snapshot the session writes again.
-    QCOMPARE(codeOf(*m_reader,
-                    QStringLiteral("update kavra_fin.conta_corrente_agente set valor_recebido = 6")),
-             QStringLiteral("ok"));
+    QCOMPARE(
+        codeOf(*m_reader, QStringLiteral("update kavra_fin.conta_corrente_agente set valor_recebido = 6")),
+        QStringLiteral("ok"));
     QCOMPARE(total(*m_writer), QStringLiteral("1/6"));
 }
 
 void tst_ReadSnapshot::failedStatementKeepsTheSnapshot()
 {
     db::ReadSnapshot snapshot(m_reader);
-    QCOMPARE(codeOf(*m_reader, QStringLiteral("select to_number('x') from dual")), QStringLiteral("ORA-01722"));
-    QCOMPARE(codeOf(*m_reader, QStringLiteral("select * from kavra.nao_existe")), QStringLiteral("ORA-00942"));
+    QCOMPARE(codeOf(*m_reader, QStringLiteral("select to_number('x') from dual")),
+             QStringLiteral("ORA-01722"));
+    QCOMPARE(codeOf(*m_reader, QStringLiteral("select * from kavra.nao_existe")),
+             QStringLiteral("ORA-00942"));
     m_writer->execute(QStringLiteral("update kavra_fin.conta_corrente_agente set valor_recebido = 1"), {});
     QCOMPARE(total(*m_reader), QStringLiteral("1/100"));
     snapshot.end();
@@ -155,7 +164,8 @@ void tst_ReadSnapshot::snapshotsNest()
     {
         // A routine that takes its own joins the caller's and does not end it.
         db::ReadSnapshot inner(m_reader);
-        m_writer->execute(QStringLiteral("update kavra_fin.conta_corrente_agente set valor_recebido = 2"), {});
+        m_writer->execute(QStringLiteral("update kavra_fin.conta_corrente_agente set valor_recebido = 2"),
+                          {});
         QCOMPARE(total(*m_reader), QStringLiteral("1/100"));
         inner.end();
     }

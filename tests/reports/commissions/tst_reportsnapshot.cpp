@@ -195,7 +195,8 @@ void tst_ReportSnapshot::initTestCase()
     m_erp.admin(ven111Fixture);
     m_gerente = m_erp.openSession(QStringLiteral("GERENTE"));
     m_caixa = m_erp.openSession(QStringLiteral("CAIXA"));
-    ErpFixture::rows(m_erp.connection(m_gerente), QStringLiteral("BEGIN KAVRA.PKG_KAVRA.SET_EMPRESA(1); END;"));
+    ErpFixture::rows(m_erp.connection(m_gerente),
+                     QStringLiteral("BEGIN KAVRA.PKG_KAVRA.SET_EMPRESA(1); END;"));
     m_data = std::make_unique<TDataModule_Library>();
     // Printing asks the printer's dialog, which nobody answers: the queries stay open.
     report::PrinterDevice::setDialogHook(
@@ -216,8 +217,8 @@ void tst_ReportSnapshot::summaryAgreesWithListing_data()
     QTest::newRow("a receipt corrected")
         << "update kavra_fin.conta_corrente_agente set valor_recebido = 450, valor_comissao = 9 where id = 1"
         << qint64(5000);
-    QTest::newRow("a receipt cancelled") << "delete kavra_fin.conta_corrente_agente where id = 3"
-                                         << qint64(-10000);
+    QTest::newRow("a receipt cancelled")
+        << "delete kavra_fin.conta_corrente_agente where id = 3" << qint64(-10000);
 }
 
 void tst_ReportSnapshot::summaryAgreesWithListing()
@@ -238,7 +239,8 @@ void tst_ReportSnapshot::summaryAgreesWithListing()
         written = true;
     });
     const db::ConnectionHandle handle = db::Session::defaultSession().registerConnection(watch);
-    const auto unregister = qScopeGuard([handle] { db::Session::defaultSession().unregisterConnection(handle); });
+    const auto unregister =
+        qScopeGuard([handle] { db::Session::defaultSession().unregisterConnection(handle); });
     m_data->Database1->setHandle(handle);
 
     TF_RComissoesFaturamentoLiquidacao form;
@@ -264,10 +266,9 @@ void tst_ReportSnapshot::summaryAgreesWithListing()
 
     // Back to the fixture's receipts for the next row.
     if (change == 5000)
-        caixa.execute(
-            QStringLiteral(
-                "update kavra_fin.conta_corrente_agente set valor_recebido = 400, valor_comissao = 8 where id = 1"),
-            {});
+        caixa.execute(QStringLiteral("update kavra_fin.conta_corrente_agente set valor_recebido = 400, "
+                                     "valor_comissao = 8 where id = 1"),
+                      {});
     else if (change < 0)
         caixa.execute(QStringLiteral("insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, "
                                      "codigo_representante, sequencial_pedido, sequencial_produto, "
@@ -287,14 +288,15 @@ void tst_ReportSnapshot::sixteenReportsWhileReceiptsArePosted()
     QTemporaryDir folder;
     QString database;
     try {
-        database = ServerFixture::onPostgres()
-                       ? pgtest::withDatabase(pgtest::adminUri(), QStringLiteral("snapshot_%1").arg(
-                                                                      QCoreApplication::applicationPid()))
-                       : folder.filePath(QStringLiteral("demo.db"));
-        runTool(QStringLiteral(ERPDB_FILE), {QStringLiteral("init"), database, QStringLiteral("--demo"),
-                                             QStringLiteral("--scale"), QStringLiteral("1"),
-                                             QStringLiteral("--seed"), QStringLiteral("26"),
-                                             QStringLiteral("--today"), QStringLiteral("2026-12-15")});
+        database =
+            ServerFixture::onPostgres()
+                ? pgtest::withDatabase(pgtest::adminUri(),
+                                       QStringLiteral("snapshot_%1").arg(QCoreApplication::applicationPid()))
+                : folder.filePath(QStringLiteral("demo.db"));
+        runTool(QStringLiteral(ERPDB_FILE),
+                {QStringLiteral("init"), database, QStringLiteral("--demo"), QStringLiteral("--scale"),
+                 QStringLiteral("1"), QStringLiteral("--seed"), QStringLiteral("26"),
+                 QStringLiteral("--today"), QStringLiteral("2026-12-15")});
     } catch (const std::exception &e) {
         QFAIL(e.what());
     }
@@ -326,16 +328,17 @@ void tst_ReportSnapshot::sixteenReportsWhileReceiptsArePosted()
         int written = 0;
         double next = item.value(4).toDouble();
         while (reporting.load() || written == 0) {
-            cashier->execute(QStringLiteral("insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, "
-                                            "codigo_representante, sequencial_pedido, sequencial_produto, "
-                                            "data_liquidacao, quantidade_recebido, peso_recebido, "
-                                            "valor_recebido, aliquota_comissao, valor_comissao) values (:id, 1, "
-                                            ":agente, :pedido, :produto, sysdate, 1, 1, 37.11, :aliquota, 0.93)"),
-                             {{QStringLiteral("ID"), ++next},
-                              {QStringLiteral("AGENTE"), item.value(0)},
-                              {QStringLiteral("PEDIDO"), item.value(1)},
-                              {QStringLiteral("PRODUTO"), item.value(2)},
-                              {QStringLiteral("ALIQUOTA"), item.value(3)}});
+            cashier->execute(
+                QStringLiteral("insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, "
+                               "codigo_representante, sequencial_pedido, sequencial_produto, "
+                               "data_liquidacao, quantidade_recebido, peso_recebido, "
+                               "valor_recebido, aliquota_comissao, valor_comissao) values (:id, 1, "
+                               ":agente, :pedido, :produto, sysdate, 1, 1, 37.11, :aliquota, 0.93)"),
+                {{QStringLiteral("ID"), ++next},
+                 {QStringLiteral("AGENTE"), item.value(0)},
+                 {QStringLiteral("PEDIDO"), item.value(1)},
+                 {QStringLiteral("PRODUTO"), item.value(2)},
+                 {QStringLiteral("ALIQUOTA"), item.value(3)}});
             ++written;
         }
         return written;
@@ -359,8 +362,10 @@ void tst_ReportSnapshot::sixteenReportsWhileReceiptsArePosted()
     QStringList failures;
     for (int i = 0; i < reports; ++i) {
         QProcess &host = *hosts[size_t(i)];
-        if (!host.waitForFinished(600000) || host.exitStatus() != QProcess::NormalExit || host.exitCode() != 0)
-            failures << QStringLiteral("report %1: %2").arg(i).arg(QString::fromUtf8(host.readAllStandardError()));
+        if (!host.waitForFinished(600000) || host.exitStatus() != QProcess::NormalExit ||
+            host.exitCode() != 0)
+            failures
+                << QStringLiteral("report %1: %2").arg(i).arg(QString::fromUtf8(host.readAllStandardError()));
     }
     reporting = false;
     int written = 0;
@@ -374,20 +379,23 @@ void tst_ReportSnapshot::sixteenReportsWhileReceiptsArePosted()
 
     QSet<qint64> totals;
     for (int i = 0; i < reports; ++i) {
-        const Printed printed = readReport(pdfToText(folder.filePath(QStringLiteral("VEN111-%1.pdf").arg(i))));
-        QVERIFY2(printed.problem.isEmpty(), qPrintable(QStringLiteral("report %1: ").arg(i) + printed.problem));
+        const Printed printed =
+            readReport(pdfToText(folder.filePath(QStringLiteral("VEN111-%1.pdf").arg(i))));
+        QVERIFY2(printed.problem.isEmpty(),
+                 qPrintable(QStringLiteral("report %1: ").arg(i) + printed.problem));
         std::array<qint64, 3> sum{0, 0, 0};
         for (const auto &team : printed.teams)
             for (size_t k = 0; k < sum.size(); ++k)
                 sum[k] += team[k];
         const char *const what[] = {"invoiced", "received", "commission"};
         for (size_t k = 0; k < sum.size(); ++k)
-            QVERIFY2(sum[k] == (*printed.total)[k],
-                     qPrintable(QStringLiteral("report %1: the teams' %2 add up to %3, \"Total Geral:\" says %4")
-                                    .arg(i)
-                                    .arg(QLatin1String(what[k]))
-                                    .arg(sum[k])
-                                    .arg((*printed.total)[k])));
+            QVERIFY2(
+                sum[k] == (*printed.total)[k],
+                qPrintable(QStringLiteral("report %1: the teams' %2 add up to %3, \"Total Geral:\" says %4")
+                               .arg(i)
+                               .arg(QLatin1String(what[k]))
+                               .arg(sum[k])
+                               .arg((*printed.total)[k])));
         totals.insert((*printed.total)[1]);
     }
     // The receipts reached the reports while they ran: not all of them read the same data.
