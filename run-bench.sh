@@ -15,7 +15,8 @@ cd "$(dirname "$0")"
 if [ -n "${VEN111_BENCH_BUILD_DIR:-}" ]; then
   bin="$VEN111_BENCH_BUILD_DIR/bin"
 else
-  ./scripts/build.sh benchmarks
+  # The benchmarks compare with PostgreSQL too.
+  VEN111_DEPS="demo postgres" ./scripts/build.sh benchmarks
   bin=build/bin
 fi
 export QT_QPA_PLATFORM=offscreen
