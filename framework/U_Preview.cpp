@@ -495,7 +495,7 @@ void TF_Preview::B_ImprimeClick(QObject *)
 // queries are being walked.
 void TF_Preview::B_ExportarClick(QObject *)
 {
-    const int language = m_translator->language();
+    const int language = ui::MessageDialog::language();
     if (!ppViewer1->pages() || !ppViewer1->pages()->isComplete()) {
         ui::MessageDialog::information(aguardeGeracao.em(language), this);
         return;
