@@ -128,6 +128,8 @@ private:
             (a == QLatin1String("--de") ? o.de : o.ate) = date;
         } else if (a == QLatin1String("--pdf")) {
             o.pdf = value();
+        } else if (a == QLatin1String("--xlsx")) {
+            o.xlsx = value();
         } else {
             return false;
         }
@@ -156,8 +158,8 @@ QString missingOption(const HostOptions &o, const OptionReader &r)
         return QStringLiteral("O modo batch precisa de --empresa N.");
     if (!o.de.isValid() || !o.ate.isValid())
         return QStringLiteral("O modo batch precisa de --de e --ate.");
-    if (o.pdf.isEmpty())
-        return QStringLiteral("O modo batch precisa de --pdf ARQUIVO.");
+    if (o.pdf.isEmpty() && o.xlsx.isEmpty())
+        return QStringLiteral("O modo batch precisa de --pdf ARQUIVO, de --xlsx ARQUIVO ou dos dois.");
     return {};
 }
 
@@ -170,7 +172,7 @@ QString hostUsage()
         "  erp-host --db BANCO --user NOME [--language 1|2|3] [--company N]\n"
         "           [--role-password-file ARQUIVO] [--module BIBLIOTECA] --gui\n"
         "  erp-host --db BANCO --user NOME ... --batch ven111 --empresa N [--equipes 10,20]\n"
-        "           [--agente N] --de DD/MM/AAAA --ate DD/MM/AAAA --pdf ARQUIVO\n"
+        "           [--agente N] --de DD/MM/AAAA --ate DD/MM/AAAA [--pdf ARQUIVO] [--xlsx ARQUIVO]\n"
         "  erp-host -h | --help | --version\n"
         "O modo --gui precisa de uma tela; o modo --batch roda sem tela (cron, ssh, systemd).\n"
         "BANCO é um arquivo do servidor embutido ou a URI de um banco PostgreSQL\n"

@@ -29,6 +29,7 @@ struct HostOptions
     QDate de;
     QDate ate;
     QString pdf;
+    QString xlsx; // the report's workbook, beside or instead of the PDF
 };
 
 struct HostOptionsResult

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 
 namespace host {
 
@@ -49,7 +50,11 @@ ModuleLibrary::~ModuleLibrary()
 
 QString ModuleLibrary::defaultPath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ven111"));
+    // In the build tree the module is beside the host; installed, in its library folder.
+    const QDir here(QCoreApplication::applicationDirPath());
+    if (QFileInfo::exists(here.filePath(QStringLiteral("libven111.so"))))
+        return here.filePath(QStringLiteral("ven111"));
+    return QDir::cleanPath(here.filePath(QStringLiteral(VEN111_MODULE_DIR_FROM_BIN "/ven111")));
 }
 
 void ModuleLibrary::load()

@@ -23,7 +23,8 @@ public:
     ModuleLibrary(const ModuleLibrary &) = delete;
     ModuleLibrary &operator=(const ModuleLibrary &) = delete;
 
-    // The module next to the host's executable.
+    // The module next to the host's executable (the build tree), or else in the library
+    // folder where it is installed relative to the executable's folder.
     static QString defaultPath();
 
     // Loads the library and resolves the three exports. Raises core::Error when it cannot be

@@ -4,6 +4,7 @@
 #include "report/pagelist.h"
 #include "report/pagepainter.h"
 #include "report/pdfinfo.h"
+#include "report/pdfoutline.h"
 
 #include "core/error.h"
 
@@ -67,6 +68,8 @@ void PdfDevice::write(const PageList &pages, const QString &fileName)
         throw writeError(fileName, file.errorString());
     if (!paint(pages, file))
         throw writeError(fileName, QStringLiteral("the PDF writer did not start"));
+    // The bookmarks go on the finished document while it is still the temporary file.
+    PdfOutline::append(file, pages);
     // The last buffered bytes go out here; a full disk shows now or in the commit, which
     // alone gives the file its name.
     if (!file.flush() || !file.commit())

@@ -141,6 +141,9 @@ void tst_Preview::layoutAndTexts_data()
     QTest::newRow("print") << "B_Imprime"
                            << "&Imprime"
                            << "Imprimir o relatório";
+    QTest::newRow("export") << "B_Exportar"
+                            << "E&xportar"
+                            << "Exportar o relatório em PDF ou planilha";
     QTest::newRow("first") << "SpeedButton3"
                            << ""
                            << "Primeira página";

@@ -18,6 +18,8 @@ private slots:
     void refused_data();
     void refused();
     void batch();
+    void batchFiles_data();
+    void batchFiles();
     void helpAndVersion_data();
     void helpAndVersion();
     void windowNeedsADisplay_data();
@@ -94,7 +96,10 @@ void tst_HostOptions::refused_data()
                                   << "O modo batch só conhece o relatório ven111, não \"ven222\".";
     QTest::newRow("bad date") << QStringList(batch).replaceInStrings("31/12/2026", "31/02/2026")
                               << "--ate precisa de uma data DD/MM/AAAA válida, não \"31/02/2026\".";
-    QTest::newRow("no pdf") << batch.mid(0, batch.size() - 2) << "O modo batch precisa de --pdf ARQUIVO.";
+    QTest::newRow("xlsx without a value")
+        << batch + QStringList{"--xlsx"} << "A opção --xlsx precisa de um valor.";
+    QTest::newRow("no pdf") << batch.mid(0, batch.size() - 2)
+                            << "O modo batch precisa de --pdf ARQUIVO, de --xlsx ARQUIVO ou dos dois.";
     QTest::newRow("no company") << base + QStringList{"--batch", "ven111",     "--de",  "01/12/2026",
                                                       "--ate",   "31/12/2026", "--pdf", "x.pdf"}
                                 << "O modo batch precisa de --empresa N.";
@@ -122,6 +127,34 @@ void tst_HostOptions::batch()
     QCOMPARE(r.options.de, QDate(2026, 12, 1));
     QCOMPARE(r.options.ate, QDate(2026, 12, 31));
     QCOMPARE(r.options.pdf, "out.pdf");
+    QCOMPARE(r.options.xlsx, "");
+}
+
+void tst_HostOptions::batchFiles_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("pdf");
+    QTest::addColumn<QString>("xlsx");
+    QTest::newRow("pdf only") << QStringList{"--pdf", "a.pdf"} << "a.pdf"
+                              << "";
+    QTest::newRow("workbook only") << QStringList{"--xlsx", "a.xlsx"} << ""
+                                   << "a.xlsx";
+    QTest::newRow("both") << QStringList{"--xlsx", "b.xlsx", "--pdf", "b.pdf"} << "b.pdf"
+                          << "b.xlsx";
+}
+
+void tst_HostOptions::batchFiles()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, pdf);
+    QFETCH(QString, xlsx);
+    const host::HostOptionsResult r =
+        host::parseHostOptions(QStringList{"--db", "erp.db", "--user", "demo", "--batch", "ven111",
+                                           "--empresa", "1", "--de", "01/12/2026", "--ate", "31/12/2026"} +
+                               files);
+    QCOMPARE(r.error, "");
+    QCOMPARE(r.options.pdf, pdf);
+    QCOMPARE(r.options.xlsx, xlsx);
 }
 
 void tst_HostOptions::helpAndVersion_data()
