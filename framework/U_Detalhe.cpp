@@ -10,6 +10,7 @@
 #include "core/error.h"
 #include "export/exporterror.h"
 #include "export/xlsxfile.h"
+#include "report/textmatcher.h"
 #include "ui/application.h"
 #include "ui/cursorguard.h"
 #include "ui/languagedispatcher.h"
@@ -74,19 +75,6 @@ ui::SpeedButton *botao(QWidget *parent, const QString &name, const QString &text
     button->setFont(font);
     corDoTexto(button, Navy);
     return button;
-}
-
-// Text as the search compares it: letter case and accents left out ("Ação" finds "acao").
-QString dobra(const QString &texto)
-{
-    const QString decomposto = texto.normalized(QString::NormalizationForm_D);
-    QString resultado;
-    resultado.reserve(decomposto.size());
-    for (const QChar c : decomposto) {
-        if (c.category() != QChar::Mark_NonSpacing)
-            resultado.append(c);
-    }
-    return resultado.toCaseFolded();
 }
 
 // A worksheet's name: the list's caption up to its dash, in the 31 characters a sheet takes,
@@ -358,7 +346,9 @@ void TF_Detalhe::exportaPlanilha(const QString &caminho) const
 
 bool TF_Detalhe::procura(const QString &texto, bool paraTras)
 {
-    const QString procurado = dobra(texto.trimmed());
+    // The report engine's rule, as the preview's find bar has it: accents and letter case
+    // left out.
+    const report::TextMatcher procurado(texto.trimmed());
     if (procurado.isEmpty())
         return false;
     // Every cell in reading order, the lists one after the other; the search starts at the
@@ -386,7 +376,7 @@ bool TF_Detalhe::procura(const QString &texto, bool paraTras)
         const int dentro = n - inicio[s].first;
         const int linha = dentro / inicio[s].second;
         const int coluna = dentro % inicio[s].second;
-        if (!dobra(m_listas[s].modelo->texto(linha, coluna)).contains(procurado))
+        if (!procurado.matches(m_listas[s].modelo->texto(linha, coluna)))
             continue;
         for (size_t o = 0; o < m_listas.size(); ++o) {
             if (o != s)

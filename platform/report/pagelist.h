@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "report/documentinfo.h"
 #include "report/itemstyle.h"
+#include "report/outline.h"
 #include "report/page.h"
 #include "report/pagefile.h"
 #include "report/pagesetup.h"
@@ -35,6 +37,7 @@ public:
 
     PageSetup setup;
     QString documentName;
+    DocumentInfo info; // its title is never empty
     bool allowPrintToFile = false;
 
     int pageCount() const { return m_firstInMemory + int(m_inMemory.size()); }
@@ -65,6 +68,10 @@ public:
     int addImage(const QImage &image);
     const QImage &image(int index) const { return m_images.at(size_t(index)); }
     int imageCount() const { return int(m_images.size()); }
+
+    // The groups and bands that name an outline title, as far as laid out.
+    const Outline &outline() const { return m_outline; }
+    Outline &outline() { return m_outline; }
 
     // A link for the items of a band about to be placed; returns its id (1 upwards). Links
     // live with the pages that use them: in memory with the newest pages, in the temporary
@@ -97,6 +104,7 @@ private:
     quint32 m_nextLink = 1;
     bool m_linksToForget = false; // a page was stored since the last link was made
     std::vector<QImage> m_images;
+    Outline m_outline;
     QStringList m_sources;
     QHash<QString, quint32> m_sourceIndex;
 };

@@ -7,6 +7,7 @@
 #include "core/floatformat.h"
 #include "db/param.h"
 #include "db/query.h"
+#include "db/readsnapshot.h"
 #include "report/band.h"
 #include "report/pagelink.h"
 #include "ui/messagedialog.h"
@@ -119,8 +120,12 @@ void abreDetalhe(db::Query &faturado, db::Query &recebido, db::Query &relatorio,
         chave(q->paramByName(QStringLiteral("DRILL_ALIQUOTA")), chaves.aliquota, false);
         chave(q->paramByName(QStringLiteral("DRILL_TABELA")), chaves.tabela, false);
     }
+    // One snapshot for both lists, so that they agree with each other whatever other
+    // sessions post meanwhile.
+    db::ReadSnapshot snapshot(relatorio.databaseName());
     faturado.open();
     recebido.open();
+    snapshot.end();
 }
 
 const QList<TDetalheColuna> &colunasFaturado()

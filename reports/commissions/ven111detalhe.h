@@ -37,7 +37,7 @@ std::optional<ChavesDetalhe> chavesDaFigura(const report::PageLink &figura, cons
 
 // Sets the drill-down statements on `faturado` and `recebido` with the parameters `relatorio`
 // ran with (the same session, and so the same IN-clause list) and the figure's keys, and
-// opens them. Server failures pass on as db::DatabaseError.
+// opens them, both in one read-only snapshot. Server failures pass on as db::DatabaseError.
 void abreDetalhe(db::Query &faturado, db::Query &recebido, db::Query &relatorio, const ChavesDetalhe &chaves);
 
 // The columns the "Detalhe" window shows of each statement, in its languages.

@@ -140,16 +140,8 @@ void tst_ManyUsers::initTestCase()
             if (!user.erpdbOptions.isEmpty())
                 run(ERPDB_FILE, QStringList{"user", m_uri, user.name} + user.erpdbOptions);
         run(ERPDB_FILE, {"user", m_uri, "MU_CAIXA", "--company", "4", "--team", "509:1", "--team", "510:1"});
-        // The report reads its user's teams through the user's employee record.
-        QString employees;
-        int entity = 90000;
-        for (const User &user : users)
-            if (!user.erpdbOptions.isEmpty())
-                employees += QStringLiteral("insert into kavra_rh.funcionario (codigo_funcionario, username, "
-                                            "id_entidade) values (%2, '%1', %2);\n")
-                                 .arg(user.name)
-                                 .arg(++entity);
-        runWithInput(ERPDB_FILE, {"sql", m_uri, "--admin"}, employees);
+        // The report reads its user's teams through the user's employee record, which erpdb
+        // user writes.
     } catch (const std::exception &e) {
         QFAIL(e.what());
     }
