@@ -13,8 +13,8 @@
 
 #include "core/error.h"
 #include "core/floatformat.h"
-#include "report/linkcursor.h"
 #include "export/workbooklayout.h"
+#include "report/linkcursor.h"
 #include "report/pagelist.h"
 #include "report/viewer.h"
 #include "ui/application.h"
