@@ -26,8 +26,8 @@ const QStringList &sessionTableNames();
 inline constexpr char serverParameterTable[] = "KAVRA.PARAMETRO_SERVIDOR";
 
 // Whether a shared table (by its SQLite name) is one of the administration tables, which
-// only the administrator writes: the users, their companies and sales teams, and the server's
-// parameters.
+// only the administrator writes: the users, their companies and sales teams, the server's
+// parameters, and the wording of error messages.
 bool isAdministrationTable(const char *sqliteName);
 
 // The declared type of a column of a table (by its SQLite name, "KAVRA_FIS.EMPRESA"); Unknown
