@@ -470,9 +470,10 @@ void translateNodes(Nodes &nodes, bool written = true)
 {
     expandTemplates(nodes);
     if (written)
-        applyImplicitConversions(nodes, [](const QString &schema, const QString &table, const QString &column) {
-            return dialect().columnType(schema, table, column);
-        });
+        applyImplicitConversions(nodes,
+                                 [](const QString &schema, const QString &table, const QString &column) {
+                                     return dialect().columnType(schema, table, column);
+                                 });
     resolveNames(nodes);
     if (written)
         checkOracleRules(nodes);
