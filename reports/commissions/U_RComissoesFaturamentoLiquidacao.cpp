@@ -265,6 +265,14 @@ void TF_RComissoesFaturamentoLiquidacao::B_VisualizaClick(QObject *Sender)
     const QDateTime agora = QDateTime::currentDateTime();
     m_emissao =
         QDateTime(agora.date(), QTime(agora.time().hour(), agora.time().minute(), agora.time().second()));
+    // What the report's PDF files say about themselves: the title, the company and period
+    // it covers, and who ran it.
+    report::DocumentInfo info;
+    info.title = QStringLiteral("VEN111 - Relatório Análise Comissões Faturamento x Liquidação");
+    info.subject = QStringLiteral("%1 - Período: %2 a %3")
+                       .arg(cmbEmpresa->currentText(), edtDataFatIni->text(), edtDataFatFim->text());
+    info.author = ppLayout.ppUsuario->caption();
+    m_relatorio->setDocumentInfo(info);
     cursor.reset();
 
     if (Q_Relatorio->isEmpty())

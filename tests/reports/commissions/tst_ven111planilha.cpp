@@ -8,7 +8,9 @@
 #include "U_Preview.h"
 #include "U_RComissoesFaturamentoLiquidacao.h"
 #include "erpfixture.h"
+#include "exporttestsupport.h"
 #include "pdftext.h"
+#include "ui/languagedispatcher.h"
 #include "ven111fixture.h"
 #include "ven111planilha.h"
 #include "workbookreader.h"
@@ -40,6 +42,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <clocale>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -89,6 +92,7 @@ class tst_Ven111Planilha : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void detailSheet_data();
@@ -105,6 +109,9 @@ private slots:
     void closedQueryLeavesTargetAlone();
     void previewExportsWorkbookAndPdf();
     void batchWorkbookOnlyWithoutUser();
+    void previewButtonFollowsTheLanguage_data();
+    void previewButtonFollowsTheLanguage();
+    void numbersUnderABrazilianLocale();
     void libreOfficeKeepsNumbers();
 
 private:
@@ -133,8 +140,16 @@ void tst_Ven111Planilha::initTestCase()
     m_application->setOnException(
         [this](QObject *, const std::exception &error) { m_exceptions << QString::fromUtf8(error.what()); });
     m_data = std::make_unique<TDataModule_Library>();
+    // As the module's load makes it: the forms' translators follow its language switch.
+    DataModule_Library = m_data.get();
     report::PrinterDevice::setDialogHook(
         [](QPrinter &, const report::PrinterDevice::DialogRequest &) { return false; });
+}
+
+void tst_Ven111Planilha::cleanupTestCase()
+{
+    m_form.reset();
+    DataModule_Library = nullptr;
 }
 
 void tst_Ven111Planilha::init()
@@ -534,6 +549,60 @@ void tst_Ven111Planilha::batchWorkbookOnlyWithoutUser()
     const QJsonObject book = m_reader.read(path, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     compareFormula(WorkbookReader::cells(book, 1), "I5", "=SUM(I3:I4)", 30.0, "#,##0.00");
+}
+
+void tst_Ven111Planilha::previewButtonFollowsTheLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("Portuguese") << 1 << "E&xportar"
+                                << "Exportar o relatório em PDF ou planilha";
+    QTest::newRow("Spanish") << 2 << "E&xportar"
+                             << "Exportar el informe en PDF u hoja de cálculo";
+    QTest::newRow("English") << 3 << "E&xport"
+                             << "Export the report as PDF or workbook";
+}
+
+void tst_Ven111Planilha::previewButtonFollowsTheLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, caption);
+    QFETCH(QString, hint);
+    m_data->siLangDispatcher_Main->setActiveLanguage(language);
+    QString shownCaption;
+    QString shownHint;
+    m_form->edtDataFatIni->setDate(QDate(2026, 11, 1));
+    m_form->edtDataFatFim->setDate(QDate(2026, 11, 30));
+    QTimer::singleShot(0, m_form.get(), [&] {
+        if (TF_Preview *preview = shownPreview()) {
+            shownCaption = preview->B_Exportar->text();
+            shownHint = preview->B_Exportar->toolTip();
+            preview->close();
+        }
+    });
+    m_form->B_Visualiza->click();
+    m_data->siLangDispatcher_Main->setActiveLanguage(1);
+    QCOMPARE(shownCaption, caption);
+    QCOMPARE(shownHint, hint);
+}
+
+// A Brazilian user's process prints numbers with a decimal comma; the workbook's cells must not.
+void tst_Ven111Planilha::numbersUnderABrazilianLocale()
+{
+    REQUIRE_READER();
+    const QString why = provideBrazilianLocale();
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
+    run();
+    const QByteArray previous = std::setlocale(LC_ALL, nullptr);
+    QVERIFY(std::setlocale(LC_ALL, "pt_BR.UTF-8"));
+    const QJsonObject book = workbook();
+    std::setlocale(LC_ALL, previous.constData());
+    QCOMPARE(book["commaNumbers"].toInt(), 0);
+    const QJsonObject cells = WorkbookReader::cells(book, 0);
+    compareCell(cells, "D8", "n", 20.0, "#,##0.00");
+    compareFormula(cells, "J17", "=IF(H17=0,0,ROUND(K17/H17*100,2)/100)", 0.025, "0.00%");
 }
 
 void tst_Ven111Planilha::libreOfficeKeepsNumbers()
