@@ -649,6 +649,7 @@ void spellNames(Nodes &nodes, bool ddl, bool castGroup)
                 // Oracle's are Null when any argument is; PostgreSQL's skip Nulls.
                 replacement = {raw(QStringLiteral("CASE"), n.tok.space), raw(QStringLiteral("WHEN"))};
                 append(replacement, call(QStringLiteral("num_nulls"), args.kids));
+                replacement[2].tok.space = QStringLiteral(" ");
                 replacement.push_back(raw(QStringLiteral("> 0 THEN NULL ELSE")));
                 replacement.push_back(raw(name));
                 replacement.push_back(args);

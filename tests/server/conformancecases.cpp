@@ -37,6 +37,10 @@ std::span<const ConformanceCase> conformanceCases()
          "ORA-01722: invalid number"},
         {"numbers 16: signs before * and /, which come before + and -",
          "select - - 5, -(1 + 2) * 3, 2 - 3 * 4 / 2 from dual", "5|-9|-4"},
+        {"numbers 17: TO_NUMBER of text beyond NUMBER's range", "select to_number('1e400') from dual",
+         "ORA-01426: numeric overflow"},
+        {"numbers 18: text beyond NUMBER's range in arithmetic", "select '-1e400' + 0 from dual",
+         "ORA-01426"},
 
         // Date arithmetic: days, with fractions as hours; date - date is days.
         {"dates 01: a date plus a day", "select to_date('05/11/2026', 'dd/mm/yyyy') + 1 from dual",
@@ -73,6 +77,58 @@ std::span<const ConformanceCase> conformanceCases()
         {"dates 15: a date where a number is due", "select sysdate * 2 from dual",
          "ORA-00932: inconsistent datatypes: expected NUMBER got DATE"},
         {"dates 16: a number minus a date", "select 1 - sysdate from dual", "ORA-00932"},
+
+        // TO_DATE reads the text with the format model as Oracle does without FX, and refuses
+        // what does not fit with the code of the field at fault (Error Messages ORA-01800 to
+        // ORA-01899). The clock of the tests is in the 2020s: RR puts 99 in the 1900s.
+        {"dates 17: YY takes the current century", "select to_date('05/11/99', 'dd/mm/yy') from dual",
+         "2099-11-05 00:00:00"},
+        {"dates 18: RR takes the century nearest today",
+         "select to_date('05/11/99', 'dd/mm/rr'), to_date('05/11/26', 'dd/mm/rr') from dual",
+         "1999-11-05 00:00:00|2026-11-05 00:00:00"},
+        {"dates 19: a four-digit year under YY", "select to_date('05/11/2026', 'dd/mm/yy') from dual",
+         "2026-11-05 00:00:00"},
+        {"dates 20: text left over after the format", "select to_date('05/11/2026x', 'dd/mm/yyyy') from dual",
+         "ORA-01830: date format picture ends before converting entire input string"},
+        {"dates 21: month 13", "select to_date('05/13/2026', 'dd/mm/yyyy') from dual",
+         "ORA-01843: not a valid month"},
+        {"dates 22: day 32", "select to_date('32/12/2026', 'dd/mm/yyyy') from dual",
+         "ORA-01847: day of month must be between 1 and last day of month"},
+        {"dates 23: day, month and year 0", "select to_date('00/00/0000', 'dd/mm/yyyy') from dual",
+         "ORA-01847"},
+        {"dates 24: the 31st of February", "select to_date('31/02/2026', 'dd/mm/yyyy') from dual",
+         "ORA-01839: date not valid for month specified"},
+        {"dates 25: hour 25", "select to_date('05/11/2026 25', 'dd/mm/yyyy hh24') from dual",
+         "ORA-01850: hour must be between 0 and 23"},
+        {"dates 26: letters where digits belong", "select to_date('aa/11/2026', 'dd/mm/yyyy') from dual",
+         "ORA-01858: a non-numeric character was found where a numeric was expected"},
+        {"dates 27: an element Oracle does not know", "select to_date('05/11/2026', 'dd/mm/xx') from dual",
+         "ORA-01821: date format not recognized"},
+        {"dates 28: a twelve-hour clock and a month name",
+         "select to_date('05/11/2026 01:30 PM', 'dd/mm/yyyy hh:mi am'), to_date('05-nov-2026', "
+         "'dd-mon-yyyy') "
+         "from dual",
+         "2026-11-05 13:30:00|2026-11-05 00:00:00"},
+
+        // ROUND and TRUNC of dates ("ROUND and TRUNC Date Functions"): a month rounds up on the
+        // 16th, a quarter on the 16th day of its second month, a year on the 1st of July, a day
+        // at noon.
+        {"dates 29: TRUNC by a unit Oracle does not know", "select trunc(sysdate, 'XX') from dual",
+         "ORA-01821: date format not recognized"},
+        {"dates 30: ROUND and TRUNC by quarter",
+         "select round(date '2026-08-16', 'Q'), round(date '2026-08-15', 'Q'), trunc(date '2026-08-16', 'Q') "
+         "from dual",
+         "2026-10-01 00:00:00|2026-07-01 00:00:00|2026-07-01 00:00:00"},
+        {"dates 31: ROUND by month, year and day, TRUNC by hour",
+         "select round(to_date('16/11/2026', 'dd/mm/yyyy'), 'MM'), round(date '2026-07-01', 'YYYY'), "
+         "round(to_date('05/11/2026 12:00', 'dd/mm/yyyy hh24:mi')), "
+         "trunc(to_date('05/11/2026 23:59', 'dd/mm/yyyy hh24:mi'), 'HH') from dual",
+         "2026-12-01 00:00:00|2027-01-01 00:00:00|2026-11-06 00:00:00|2026-11-05 23:00:00"},
+        {"dates 32: TRUNC by the week units and the century",
+         "select trunc(date '2026-11-05', 'IW'), trunc(date '2026-11-05', 'WW'), trunc(date '2026-11-05', "
+         "'W'), "
+         "trunc(date '2026-11-05', 'CC') from dual",
+         "2026-11-02 00:00:00|2026-11-05 00:00:00|2026-11-01 00:00:00|2001-01-01 00:00:00"},
 
         // Quoted names are exact, unquoted ones are upper case; error texts quote each part.
         {"names 01: a quoted name is case-sensitive", "select \"dummy\" from dual",
@@ -303,6 +359,10 @@ std::span<const ConformanceCase> conformanceCases()
          "dez;outra"},
         {"functions 22: DECODE of text that is not a number against numbers",
          "select decode(codigo_equipe_venda, 10, 'dez', 'outra') from kavra_ven.equipe_venda", "ORA-01722"},
+        {"functions 24: GREATEST and LEAST, Null when an argument is",
+         "select greatest(1, 2, 3), least('b', 'a'), greatest(1, null) from dual", "3|a|NULL"},
+        {"functions 25: SUBSTR with a Null length is Null",
+         "select substr('abc', 2, null), substr('abc', 2) from dual", "NULL|bc"},
         {"functions 23: DECODE finds NULL",
          "select decode(cidade, null, 'sem cidade', cidade) from "
          "kavra_fis.empresa order by codigo_empresa",
