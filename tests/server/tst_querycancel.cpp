@@ -33,10 +33,11 @@ private:
 namespace {
 
 // Far too long to finish: 30 rows joined with themselves six times.
-const QString longSql = QStringLiteral("select count(*) from kavra_fin.conta_corrente_agente a, "
-                                       "kavra_fin.conta_corrente_agente b, kavra_fin.conta_corrente_agente c, "
-                                       "kavra_fin.conta_corrente_agente d, kavra_fin.conta_corrente_agente e, "
-                                       "kavra_fin.conta_corrente_agente f");
+const QString longSql =
+    QStringLiteral("select count(*) from kavra_fin.conta_corrente_agente a, "
+                   "kavra_fin.conta_corrente_agente b, kavra_fin.conta_corrente_agente c, "
+                   "kavra_fin.conta_corrente_agente d, kavra_fin.conta_corrente_agente e, "
+                   "kavra_fin.conta_corrente_agente f");
 const QString countSql = QStringLiteral("select count(*) from kavra_fin.conta_corrente_agente");
 
 struct Outcome
@@ -111,11 +112,12 @@ void tst_QueryCancel::cancelWhileIdleChangesNothing()
 void tst_QueryCancel::cancelledBlockUndoesItsWrites()
 {
     // A block is one statement: cancelled in its long query, its insert goes too.
-    const QString block = QStringLiteral("begin insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, "
-                                         "valor_recebido) values (99, 1, 1); insert into "
-                                         "kavra_fin.conta_corrente_agente (id, codigo_empresa, valor_recebido) "
-                                         "select 100, 1, count(*)") +
-                          longSql.mid(15) + QStringLiteral("; end;");
+    const QString block =
+        QStringLiteral("begin insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, "
+                       "valor_recebido) values (99, 1, 1); insert into "
+                       "kavra_fin.conta_corrente_agente (id, codigo_empresa, valor_recebido) "
+                       "select 100, 1, count(*)") +
+        longSql.mid(15) + QStringLiteral("; end;");
     const Outcome outcome = cancelled(*m_session, [&] { m_session->execute(block, {}); });
     QCOMPARE(outcome.message, QStringLiteral("ORA-01013: user requested cancel of current operation"));
     QCOMPARE(rowsText(m_session->execute(countSql, {})), QStringLiteral("30"));
