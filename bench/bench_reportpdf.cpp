@@ -7,6 +7,7 @@
 //
 //   bench_reportpdf [ROWS...]                   all cases (default 10000 100000 1000000)
 //   bench_reportpdf --case engine|raw|export|preview|generate ROWS FILE
+#include "U_Preview.h"
 #include "benchsupport.h"
 
 #include "export/pdffile.h"
@@ -564,9 +565,18 @@ bench::RepeatedRun runCase(const QString &self, const QString &kind, qint64 rows
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window is for a person (or a screen grab): on the display there is.
+    const bool window = argc == 3 && qstrcmp(argv[1], "--window") == 0;
+    if (!window)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (window) {
+        SyntheticReport synthetic(args[2].toLongLong());
+        TF_Preview preview;
+        preview.Execute(&synthetic.report);
+        return 0;
+    }
     if (args.size() == 5 && args[1] == QLatin1String("--case")) {
         const qint64 rows = args[3].toLongLong();
         if (args[2] == QLatin1String("engine"))

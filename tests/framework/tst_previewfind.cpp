@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -340,11 +341,35 @@ void tst_PreviewFind::outlineNodesOpenTheirPageAndFollowThePages()
     tree->setCurrentItem(tree->topLevelItem(0));
     QTest::keyClick(tree, Qt::Key_Return);
     QCOMPARE(m_form->ppViewer1->absolutePageNo(), outline.node(0).page + 1);
-    // Paging to the end selects the last node there.
-    m_form->ppViewer1->lastPage();
-    QCOMPARE(tree->currentItem(), tree->topLevelItem(5));
+    // Paging and scrolling select the node of what shows at the top of the view: the one
+    // that started last before it.
+    const auto expectedAtTop = [&] {
+        const report::Viewer *v = m_form->ppViewer1;
+        const double top = std::max(0, v->verticalPosition() - v->deadSpace()) / v->pixelsPerMm() + 0.5;
+        int found = -1;
+        for (int i = 0; i < outline.size(); ++i) {
+            const report::Outline::Node &n = outline.node(i);
+            if (n.page < v->absolutePageNo() - 1 || (n.page == v->absolutePageNo() - 1 && n.y <= top))
+                found = i;
+        }
+        return found < 0 && outline.node(0).page == v->absolutePageNo() - 1 ? 0 : found;
+    };
+    // A team and its first agent start at the same place: either stands for it.
+    const auto where = [&](int node) {
+        return node < 0 ? QPointF(-1, -1) : QPointF(outline.node(node).page, outline.node(node).y);
+    };
+    QSet<int> seen;
+    for (int page = 1; page <= m_form->ppViewer1->pageCount(); ++page) {
+        m_form->ppViewer1->gotoPage(page);
+        QCOMPARE(where(TPreviewOutline::nodeOf(tree->currentItem())), where(expectedAtTop()));
+        seen << TPreviewOutline::nodeOf(tree->currentItem());
+        m_form->ppViewer1->setVerticalPosition(m_form->ppViewer1->verticalBottom());
+        QCOMPARE(where(TPreviewOutline::nodeOf(tree->currentItem())), where(expectedAtTop()));
+        seen << TPreviewOutline::nodeOf(tree->currentItem());
+    }
+    QVERIFY(seen.size() > m_form->ppViewer1->pageCount());
     m_form->ppViewer1->firstPage();
-    QCOMPARE(TPreviewOutline::nodeOf(tree->currentItem()), outline.nodeAtPage(0));
+    QCOMPARE(where(TPreviewOutline::nodeOf(tree->currentItem())), where(0));
 }
 
 void tst_PreviewFind::wordsInEachLanguage()
