@@ -90,16 +90,19 @@ void TPreviewOutline::follow()
 {
     if (m_opening || !m_viewer || !m_pages || m_items.empty())
         return;
-    // The node of what shows at the top of the view: a page that goes on with the agent of
-    // the page before selects that agent until the next one starts.
-    const double top =
-        std::max(0, m_viewer->verticalPosition() - m_viewer->deadSpace()) / m_viewer->pixelsPerMm();
+    // At the top of a page, its first node (the page's first new agent, or team); scrolled
+    // down, the node of what shows at the top of the view, which may have started pages
+    // before.
     const report::Outline &outline = m_pages->outline();
     const int page = m_viewer->absolutePageNo() - 1;
-    int node = outline.nodeAt(page, top + 0.5);
-    // Above the first node (the first page's heading): the first node, when it is on this page.
-    if (node < 0 && outline.node(0).page == page)
-        node = 0;
+    int node = -1;
+    if (m_viewer->verticalPosition() == 0)
+        node = outline.firstOnPage(page);
+    if (node < 0) {
+        const double top =
+            std::max(0, m_viewer->verticalPosition() - m_viewer->deadSpace()) / m_viewer->pixelsPerMm();
+        node = outline.nodeAt(page, top + 0.5);
+    }
     QTreeWidgetItem *item = itemOf(node);
     if (!item || item == currentItem())
         return;

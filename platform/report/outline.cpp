@@ -49,4 +49,11 @@ int Outline::nodeAt(int page, double y) const
     return int(after - m_nodes.begin()) - 1;
 }
 
+int Outline::firstOnPage(int page) const
+{
+    const auto at = std::lower_bound(m_nodes.begin(), m_nodes.end(), page,
+                                     [](const Node &n, int p) { return n.page < p; });
+    return at != m_nodes.end() && at->page == page ? int(at - m_nodes.begin()) : -1;
+}
+
 } // namespace report

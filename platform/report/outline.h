@@ -42,6 +42,8 @@ public:
     // The last node that starts before the height `y` (millimetres) of `page` or on an
     // earlier page: the part of the report shown there.
     int nodeAt(int page, double y) const;
+    // The first node that starts on `page`, -1 when none does.
+    int firstOnPage(int page) const;
 
 private:
     std::vector<Node> m_nodes;

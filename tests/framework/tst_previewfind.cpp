@@ -341,10 +341,15 @@ void tst_PreviewFind::outlineNodesOpenTheirPageAndFollowThePages()
     tree->setCurrentItem(tree->topLevelItem(0));
     QTest::keyClick(tree, Qt::Key_Return);
     QCOMPARE(m_form->ppViewer1->absolutePageNo(), outline.node(0).page + 1);
-    // Paging and scrolling select the node of what shows at the top of the view: the one
-    // that started last before it.
+    // Paging selects the first node of the page shown; scrolling down, the node of what
+    // shows at the top of the view: the one that started last before it.
     const auto expectedAtTop = [&] {
         const report::Viewer *v = m_form->ppViewer1;
+        if (v->verticalPosition() == 0) {
+            for (int i = 0; i < outline.size(); ++i)
+                if (outline.node(i).page == v->absolutePageNo() - 1)
+                    return i;
+        }
         const double top = std::max(0, v->verticalPosition() - v->deadSpace()) / v->pixelsPerMm() + 0.5;
         int found = -1;
         for (int i = 0; i < outline.size(); ++i) {
@@ -352,7 +357,7 @@ void tst_PreviewFind::outlineNodesOpenTheirPageAndFollowThePages()
             if (n.page < v->absolutePageNo() - 1 || (n.page == v->absolutePageNo() - 1 && n.y <= top))
                 found = i;
         }
-        return found < 0 && outline.node(0).page == v->absolutePageNo() - 1 ? 0 : found;
+        return found;
     };
     // A team and its first agent start at the same place: either stands for it.
     const auto where = [&](int node) {
