@@ -2,6 +2,7 @@
 #include "pagefile.h"
 
 #include "core/error.h"
+#include "report/wording.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -145,11 +146,7 @@ public:
         return at;
     }
 
-    [[noreturn]] static void damaged()
-    {
-        throw core::Error(QStringLiteral("A page of the report read back from the temporary folder is "
-                                         "damaged. Run the report again."));
-    }
+    [[noreturn]] static void damaged() { throw core::Error(Wording::pageReadBackDamaged()); }
 
 private:
     void need(size_t size) const
@@ -299,10 +296,7 @@ quint32 toBits(float value)
 
 core::Error fileError(const QString &folder, const QString &reason)
 {
-    return core::Error(
-        QStringLiteral("The report's pages could not be kept in the temporary folder '%1' (%2). "
-                       "Free some space there and run the report again.")
-            .arg(QDir::toNativeSeparators(folder), reason));
+    return core::Error(Wording::pagesNotKept(QDir::toNativeSeparators(folder), reason));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "report/pagelist.h"
 #include "report/pagepainter.h"
+#include "report/pdfinfo.h"
 #include "report/pdfoutline.h"
 #include "report/report.h"
 #include "report/wording.h"
@@ -196,10 +197,16 @@ void PrinterDevice::output(const std::shared_ptr<const PageList> &pages)
         paintPages(*pages, first, last);
         return;
     }
+    // Printed to a PDF file: once whole, it gets the document's information and the
+    // bookmarks of its pages.
+    const auto finish = [&](const QString &file) {
+        if (!PdfInfo::appendTo(file, pages->info))
+            throw core::Error(Wording::printingFailed(m_documentName));
+        PdfOutline::append(file, *pages, first - 1, last - 1);
+    };
     if (!m_replaceWhole) {
         paintPages(*pages, first, last);
-        // Printed to a PDF file: the file is whole now, and gets the bookmarks of its pages.
-        PdfOutline::append(target, *pages, first - 1, last - 1);
+        finish(target);
         return;
     }
     // Beside the target, so that renaming it over the target is one step of the file system.
@@ -215,7 +222,7 @@ void PrinterDevice::output(const std::shared_ptr<const PageList> &pages)
         ~Restore() { printer.setOutputFileName(name); }
     } restore{*m_printer, target};
     paintPages(*pages, first, last);
-    PdfOutline::append(whole.fileName(), *pages, first - 1, last - 1);
+    finish(whole.fileName());
     whole.setPermissions(permissionsFor(target));
     if (std::rename(QFile::encodeName(whole.fileName()).constData(), QFile::encodeName(target).constData()) !=
         0)

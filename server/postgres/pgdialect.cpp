@@ -745,6 +745,14 @@ const CatalogEntry *PostgresDialect::findCatalogEntry(const QString &qualifiedNa
     return findPostgresCatalogEntry(qualifiedName);
 }
 
+ColumnType PostgresDialect::columnType(const QString &schema, const QString &table,
+                                       const QString &column) const
+{
+    if (schema.isEmpty() && table == QLatin1String("DUAL"))
+        return column == QLatin1String("DUMMY") ? ColumnType::Varchar2 : ColumnType::Unknown;
+    return declaredColumnType(schema, table, column);
+}
+
 Nodes PostgresDialect::tableName(const QString &schema, const QString &table, const QString &space) const
 {
     if (isSessionTable(schema, table))

@@ -175,6 +175,55 @@ std::span<const ConformanceCase> conformanceCases()
          "insert into kavra_ven.equipe_venda (id_equipe_vendas) values (90)",
          "ORA-00904: \"ID_EQUIPE_VENDAS\": invalid identifier"},
 
+        // Implicit conversion ("Data Type Comparison Rules", "Implicit Data Conversion"), under the
+        // session's NLS_DATE_FORMAT 'DD/MM/YYYY' and NLS_NUMERIC_CHARACTERS ',.'. The invoices:
+        // number 15 of 05/11/2026 10:30, situation 'N'; number 16 of 20/12/2026, situation 'C'.
+        {"conversions 01: text equal to a DATE is a date in the session's format",
+         "select numero_nota from kavra_mat.nota_saida where data_emissao = '20/12/2026'", "16"},
+        {"conversions 02: a date with a time of day is not its day",
+         "select count(*) from kavra_mat.nota_saida where data_emissao = '05/11/2026'", "0"},
+        {"conversions 03: text ordered against a DATE compares as dates",
+         "select count(*) from kavra_mat.nota_saida where data_emissao > '01/12/2026'", "1"},
+        {"conversions 04: text BETWEEN two dates",
+         "select numero_nota from kavra_mat.nota_saida where data_emissao between '01/11/2026' and "
+         "'30/11/2026'",
+         "15"},
+        {"conversions 05: texts IN a list against a DATE",
+         "select count(*) from kavra_mat.nota_saida where trunc(data_emissao) in ('05/11/2026', "
+         "'20/12/2026')",
+         "2"},
+        {"conversions 06: a DATE in || is text in the session's date format",
+         "select 'Emitida em ' || data_emissao from kavra_mat.nota_saida where numero_nota = 16",
+         "Emitida em 20/12/2026"},
+        {"conversions 07: a DATE in LIKE",
+         "select count(*) from kavra_mat.nota_saida where data_emissao like '%/12/2026'", "1"},
+        {"conversions 08: a DATE in UPPER",
+         "select upper(data_emissao) from kavra_mat.nota_saida where numero_nota = 15", "05/11/2026"},
+        {"conversions 09: a DATE searched through a subquery's column",
+         "select count(*) from (select data_emissao \"Emissão\" from kavra_mat.nota_saida) "
+         "where upper(\"Emissão\") like '%05/11%'",
+         "1"},
+        {"conversions 10: text equal to a NUMBER is a number",
+         "select count(*) from kavra_fis.empresa where codigo_empresa = '01'", "1"},
+        {"conversions 11: text that is no number against a NUMBER",
+         "select count(*) from kavra_fis.empresa where codigo_empresa = 'um'", "ORA-01722: invalid number"},
+        {"conversions 12: a text column against a number is a number",
+         "select count(*) from kavra_ven.equipe_venda where codigo_equipe_venda = 10", "ORA-01722"},
+        {"conversions 13: a DATE against a NUMBER",
+         "select count(*) from kavra_mat.nota_saida where data_emissao = 1",
+         "ORA-00932: inconsistent datatypes: expected DATE got NUMBER"},
+        {"conversions 14: a NUMBER against a DATE",
+         "select count(*) from kavra_mat.nota_saida where 1 < data_emissao",
+         "ORA-00932: inconsistent datatypes: expected NUMBER got DATE"},
+        {"conversions 15: a NUMBER in LIKE is text with the session's decimal character",
+         "select count(*) from dual where 1.5 like '1,5'", "1"},
+        {"conversions 16: CHAR compares blank-padded with a literal",
+         "select count(*) from kavra_mat.nota_saida where situacao = 'N  '", "1"},
+        {"conversions 17: text literals compare blank-padded", "select count(*) from dual where 'a' = 'a  '",
+         "1"},
+        {"conversions 18: a NUMBER in a text function",
+         "select substr(codigo_empresa * 1.5, 1, 3) from kavra_fis.empresa where codigo_empresa = 1", "1,5"},
+
         // Constraints: keys never take NULL, VARCHAR2(n) holds n bytes; the texts name the column
         // as Oracle does.
         {"constraints 01: a primary-key column never takes NULL",
