@@ -242,6 +242,10 @@ void tst_PageFile::pagesReadBackExactly_data()
         linked.items.push_back(item(PageItem::Kind::Text, 0, 10, 10, 50, 4, QString::number(id)));
         linked.items.back().link = id;
     }
+    // A text value that an item of the page prints is written as a reference to it.
+    linked.items.push_back(item(PageItem::Kind::Text, 1, 20, 30, 40, 4, QStringLiteral("Ω 😀")));
+    linked.items.push_back(item(PageItem::Kind::Text, 1, 20, 34, 40, 4, QStringLiteral("Relatório")));
+    linked.items.back().link = 15;
     QTest::newRow("links of every kind") << Pages{linked, linkedListing(1, 3)[0]};
 }
 
