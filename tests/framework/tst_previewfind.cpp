@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QSet>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 
 using namespace Qt::StringLiterals;
 using fixture::Fixture;
@@ -81,6 +82,7 @@ private slots:
     void searchesPagesAsTheyAreLaidOut();
     void outlineTogglesWithF7AndLastsTheSession();
     void outlineNodesOpenTheirPageAndFollowThePages();
+    void outlineFillsWhileLaidOut();
     void wordsInEachLanguage();
 
 private:
@@ -375,6 +377,38 @@ void tst_PreviewFind::outlineNodesOpenTheirPageAndFollowThePages()
     QVERIFY(seen.size() > m_form->ppViewer1->pageCount());
     m_form->ppViewer1->firstPage();
     QCOMPARE(where(TPreviewOutline::nodeOf(tree->currentItem())), where(0));
+}
+
+void tst_PreviewFind::outlineFillsWhileLaidOut()
+{
+    open();
+    if (!m_form->Estrutura->isVisible())
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+    TPreviewOutline *tree = m_form->Estrutura;
+    // Laid out again: the tree starts afresh and grows with the pages, not at the end only.
+    QList<int> nodesWhileLaidOut;
+    connect(m_form->ppViewer1, &report::Viewer::pagesChanged, this, [&] {
+        const auto pages = m_form->ppViewer1->pages();
+        if (pages && !pages->isComplete()) {
+            int items = 0;
+            for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                ++items;
+            nodesWhileLaidOut << items;
+            QCOMPARE(items, pages->outline().size());
+        }
+    });
+    m_form->ppViewer1->printToDevices();
+    QVERIFY(nodesWhileLaidOut.size() >= 2);
+    QVERIFY(nodesWhileLaidOut.first() < nodesWhileLaidOut.last());
+    int items = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        ++items;
+    QCOMPARE(items, m_form->ppViewer1->pages()->outline().size());
+    // Every page number shown is the node's page once laid out (nodes move with their group).
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const int node = TPreviewOutline::nodeOf(*it);
+        QCOMPARE((*it)->text(1), QString::number(m_form->ppViewer1->pages()->outline().node(node).page + 1));
+    }
 }
 
 void tst_PreviewFind::wordsInEachLanguage()
