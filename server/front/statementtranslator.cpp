@@ -445,7 +445,9 @@ void rewriteOrderBy(Nodes &nodes)
         if (!nodes[i].isWord("ORDER") || !nodes[i + 1].isWord("BY"))
             continue;
         size_t end = i + 2;
-        while (end < nodes.size() && !nodes[end].isWord("FOR") && !nodes[end].isOp(";"))
+        // An analytic function's ORDER BY ends where its window frame begins.
+        while (end < nodes.size() && !nodes[end].isWord("FOR") && !nodes[end].isOp(";") &&
+               !nodes[end].isWord("ROWS") && !nodes[end].isWord("RANGE"))
             ++end;
         Nodes items(nodes.begin() + qsizetype(i) + 2, nodes.begin() + qsizetype(end));
         std::vector<Nodes> parts = splitAt(items, ",");

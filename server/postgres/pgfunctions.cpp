@@ -429,6 +429,41 @@ const char *const statements[] = {
                 ELSE ora.trunc($1, $2)
               END$$)",
 
+    // MONTHS_BETWEEN(D1, D2): whole months when both dates fall on the same day of their months
+    // or on the last days of their months, else with the days and the time between them as a
+    // fraction of a 31-day month.
+    R"(CREATE FUNCTION ora.months_between(timestamp, timestamp) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+       SELECT ((extract(year FROM $1) - extract(year FROM $2)) * 12 + extract(month FROM $1) - extract(month FROM $2))::numeric
+              + CASE WHEN extract(day FROM $1) = extract(day FROM $2)
+                          OR ($1::date = (date_trunc('month', $1) + interval '1 month - 1 day')::date
+                              AND $2::date = (date_trunc('month', $2) + interval '1 month - 1 day')::date)
+                     THEN 0
+                     ELSE (extract(epoch FROM $1 - date_trunc('month', $1))
+                           - extract(epoch FROM $2 - date_trunc('month', $2)))::numeric / (31 * 86400)
+                END
+       $$)",
+    // NEXT_DAY(D, DAY): the first date after D on the named day of the week (English names and
+    // abbreviations), at D's time of day; ORA-01846 for a name that is no day.
+    R"(CREATE FUNCTION ora.next_day(timestamp, text) RETURNS timestamp(0) LANGUAGE sql STABLE PARALLEL SAFE AS $$
+       SELECT CASE WHEN $1 IS NULL OR $2 IS NULL THEN NULL
+                   WHEN w.d IS NULL THEN ora.raise_timestamp('ORA-01846: not a valid day of the week')
+                   ELSE $1 + ((w.d - extract(dow FROM $1)::integer + 6) % 7 + 1) * interval '1 day'
+              END
+         FROM (SELECT coalesce(array_position(ARRAY['SUNDAY', 'MONDAY', 'TUESDAY', 'WEDNESDAY', 'THURSDAY',
+                                                    'FRIDAY', 'SATURDAY'], upper(btrim($2))),
+                               array_position(ARRAY['SUN', 'MON', 'TUE', 'WED', 'THU', 'FRI', 'SAT'],
+                                              upper(btrim($2)))) - 1 AS d) w
+       $$)",
+    // REMAINDER(N2, N1): N2 - N1 * N, N the whole number nearest N2 / N1, the even one of two
+    // as near (ORA-01476 when N1 is 0).
+    R"(CREATE FUNCTION ora.remainder(numeric, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+       SELECT $1 - $2 * CASE WHEN abs($1 / $2 - trunc($1 / $2)) = 0.5 THEN 2 * round($1 / $2 / 2)
+                             ELSE round($1 / $2) END
+       $$)",
+    // TRANSLATE(S, FROM, TO): as PostgreSQL's, with Oracle's Null for a result of no characters.
+    R"(CREATE FUNCTION ora.translate(text, text, text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+       AS $$ SELECT nullif(translate($1, $2, $3), '') $$)",
+
     // MOD(A, B): the sign follows A; MOD(A, 0) is A.
     R"(CREATE FUNCTION ora.mod(numeric, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE
        AS $$ SELECT CASE WHEN $2 = 0 THEN $1 ELSE mod($1, $2) END $$)",
