@@ -193,6 +193,14 @@ QString rolePassword(const HostOptions &options)
     if (!file.open(QIODevice::ReadOnly))
         throw core::Error(QStringLiteral("Não foi possível ler o arquivo da senha do papel %1: %2")
                               .arg(options.rolePasswordFile, core::systemReason(file.errorString())));
+    // As libpq says of a password file, one that others may read is a secret no longer.
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (file.permissions() & others)
+        qWarning("%s", qUtf8Printable(QStringLiteral("Aviso: outros usuários podem ler o arquivo da senha do "
+                                                     "papel %1; deixe-o só para você: chmod 600 %1")
+                                          .arg(options.rolePasswordFile)));
     // Only the first line: editors add a line break at the end.
     return server::rolePasswordText(QString::fromUtf8(file.readLine()));
 }
