@@ -2,7 +2,10 @@
 #include "U_Preview.h"
 
 #include "FocusExit.h"
+#include "PreviewFindBar.h"
+#include "PreviewOutline.h"
 #include "PreviewPictures.h"
+#include "PreviewWords.h"
 #include "ReportExport.h"
 #include "SaveDialog.h"
 #include "ToolBarStrip.h"
@@ -33,6 +36,9 @@ namespace {
 
 constexpr int ToolBarHeight = 55;
 constexpr int StatusHeight = 15;
+constexpr int OutlineWidth = 280;
+// The outline panel's choice lasts for the session: the next preview opens as this one was left.
+bool g_outlineShown = false;
 // Ten arrow steps make a Page Up or Page Down.
 constexpr int StepsPerPage = 10;
 
@@ -174,6 +180,7 @@ TF_Preview::TF_Preview(QWidget *parent) : QDialog(parent)
     L_Status->resize(900, 13);
 
     buildPopupMenu();
+    buildFindAndOutline();
     addTranslations();
 }
 
@@ -183,6 +190,21 @@ void TF_Preview::addTranslations()
     m_translator->setObjectName(QStringLiteral("siLang_F_Preview"));
     m_translator->addText(QStringLiteral("B_Exportar"), "text", exportarLegenda.todos());
     m_translator->addText(QStringLiteral("B_Exportar"), "toolTip", exportarDica.todos());
+    using PreviewWords::Text;
+    const struct
+    {
+        const char *name;
+        const char *property;
+        Text text;
+    } findAndOutline[] = {
+        {"B_Localizar", "text", Text::FindButton},     {"B_Localizar", "toolTip", Text::FindHint},
+        {"B_Estrutura", "text", Text::OutlineButton},  {"B_Estrutura", "toolTip", Text::OutlineHint},
+        {"L_Localizar", "text", Text::FindLabel},      {"B_Anterior", "toolTip", Text::Previous},
+        {"B_Proximo", "toolTip", Text::Next},          {"cbMaiusculas", "text", Text::MatchCase},
+        {"cbPalavraInteira", "text", Text::WholeWord}, {"B_Fechar", "toolTip", Text::Close},
+    };
+    for (const auto &row : findAndOutline)
+        m_translator->addText(QString::fromLatin1(row.name), row.property, PreviewWords::all(row.text));
     if (DataModule_Library)
         m_translator->setDispatcher(DataModule_Library->siLangDispatcher_Main);
     Exportar1->setText(exportarMenu.em(m_translator->language()));
@@ -473,7 +495,7 @@ void TF_Preview::B_ImprimeClick(QObject *)
 // queries are being walked.
 void TF_Preview::B_ExportarClick(QObject *)
 {
-    const int language = m_translator->language();
+    const int language = ui::MessageDialog::language();
     if (!ppViewer1->pages() || !ppViewer1->pages()->isComplete()) {
         ui::MessageDialog::information(aguardeGeracao.em(language), this);
         return;
@@ -532,7 +554,94 @@ void TF_Preview::Zoom1Click(QObject *)
 
 void TF_Preview::Sair1Click(QObject *)
 {
+    // Esc closes the find bar first; the next one closes the window.
+    if (FindBar->isVisible()) {
+        FindBar->closeBar();
+        layoutChildren();
+        NumEdit1->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     B_Sair->click();
+}
+
+QAction *TF_Preview::addShortcut(const QString &name, const QKeySequence &shortcut,
+                                 void (TF_Preview::*handler)(QObject *))
+{
+    // The window's own short-cuts, beside those of its pop-up menu, which stays as it was.
+    auto *action = new QAction(this);
+    action->setObjectName(name);
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+    connect(action, &QAction::triggered, this, [this, action, handler] {
+        ui::dispatch(action, [this, action, handler] { (this->*handler)(action); });
+    });
+    return action;
+}
+
+void TF_Preview::buildFindAndOutline()
+{
+    using Kind = PreviewPictures::Kind;
+    using PreviewWords::Text;
+    // In the tool bar's free room after the zoom group.
+    B_Localizar =
+        barButton(ToolBar1, QStringLiteral("B_Localizar"), 503, PreviewWords::text(Text::FindButton),
+                  PreviewWords::text(Text::FindHint), Kind::Find);
+    B_Estrutura =
+        barButton(ToolBar1, QStringLiteral("B_Estrutura"), 568, PreviewWords::text(Text::OutlineButton),
+                  PreviewWords::text(Text::OutlineHint), Kind::Outline);
+    B_Estrutura->setCheckable(true);
+    B_Estrutura->setChecked(g_outlineShown);
+    B_Localizar->setOnClick([this](QObject *sender) { B_LocalizarClick(sender); });
+    B_Estrutura->setOnClick([this](QObject *sender) { B_EstruturaClick(sender); });
+
+    FindBar = new TPreviewFindBar(ppViewer1, this);
+    connect(FindBar, &TPreviewFindBar::closed, this, [this] {
+        layoutChildren();
+        NumEdit1->setFocus(Qt::OtherFocusReason);
+    });
+    Estrutura = new TPreviewOutline(ppViewer1, this);
+    Estrutura->setVisible(g_outlineShown);
+
+    Localizar1 = addShortcut(QStringLiteral("Localizar1"), QKeySequence(Qt::CTRL | Qt::Key_F),
+                             &TF_Preview::B_LocalizarClick);
+    Proximo1 = addShortcut(QStringLiteral("Proximo1"), QKeySequence(Qt::Key_F3), &TF_Preview::Proximo1Click);
+    Anterior1 = addShortcut(QStringLiteral("Anterior1"), QKeySequence(Qt::SHIFT | Qt::Key_F3),
+                            &TF_Preview::Anterior1Click);
+    EstruturaF7 =
+        addShortcut(QStringLiteral("EstruturaF7"), QKeySequence(Qt::Key_F7), &TF_Preview::B_EstruturaClick);
+}
+
+void TF_Preview::B_LocalizarClick(QObject *)
+{
+    FindBar->openBar();
+    layoutChildren();
+}
+
+void TF_Preview::Proximo1Click(QObject *)
+{
+    if (FindBar->isHidden()) {
+        B_LocalizarClick(this);
+        return;
+    }
+    FindBar->findNext();
+}
+
+void TF_Preview::Anterior1Click(QObject *)
+{
+    if (FindBar->isHidden()) {
+        B_LocalizarClick(this);
+        return;
+    }
+    FindBar->findPrevious();
+}
+
+void TF_Preview::B_EstruturaClick(QObject *)
+{
+    g_outlineShown = !Estrutura->isVisible();
+    Estrutura->setVisible(g_outlineShown);
+    B_Estrutura->setChecked(g_outlineShown);
+    layoutChildren();
 }
 
 void TF_Preview::showEvent(QShowEvent *event)
@@ -564,6 +673,17 @@ void TF_Preview::layoutChildren()
     const QSize size = this->size();
     ToolBar1->setGeometry(0, 0, size.width(), ToolBarHeight);
     Panel1->setGeometry(0, size.height() - StatusHeight, size.width(), StatusHeight);
-    ppViewer1->setGeometry(0, ToolBarHeight, size.width(),
-                           std::max(0, size.height() - ToolBarHeight - StatusHeight));
+    int top = ToolBarHeight;
+    if (FindBar && FindBar->isVisible()) {
+        const int height = FindBar->sizeHint().height();
+        FindBar->setGeometry(0, top, size.width(), height);
+        top += height;
+    }
+    const int height = std::max(0, size.height() - top - StatusHeight);
+    int left = 0;
+    if (Estrutura && Estrutura->isVisible()) {
+        left = std::min(OutlineWidth, size.width() / 2);
+        Estrutura->setGeometry(0, top, left, height);
+    }
+    ppViewer1->setGeometry(left, top, size.width() - left, height);
 }

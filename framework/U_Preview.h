@@ -19,6 +19,8 @@ namespace report {
 class Report;
 class Viewer;
 } // namespace report
+class TPreviewFindBar;
+class TPreviewOutline;
 namespace ui {
 class Translator;
 }
@@ -27,6 +29,11 @@ class Translator;
 // bar (exit, print, page navigation, zoom list) and a status line, with keyboard short-cuts.
 // A report form creates it, hands it a report through Execute, and releases it afterwards;
 // the report stays the caller's.
+//
+// Beyond the ERP's window: a find bar under the tool bar (Ctrl+F or "Localizar"; Enter and F3
+// to the next hit, Shift with them to the one before; Esc closes the bar before the window),
+// and the report's outline in a panel beside the pages (F7 or "Estrutura", shown or hidden
+// as last chosen in the session).
 //
 // Nothing is generated in Execute or on show: the first focus on the page edit NumEdit1
 // (which the window gives it, as the first field that can take it) generates the pages,
@@ -67,6 +74,14 @@ public:
     QAction *N3;
     QAction *Sair1;
     QComboBox *AdrockComboBox1;
+    ui::SpeedButton *B_Localizar;
+    ui::SpeedButton *B_Estrutura;
+    TPreviewFindBar *FindBar = nullptr;
+    TPreviewOutline *Estrutura = nullptr;
+    QAction *Localizar1;  // Ctrl+F
+    QAction *Proximo1;    // F3
+    QAction *Anterior1;   // Shift+F3
+    QAction *EstruturaF7; // F7
 
     // Attaches `Report` (not owned) to the viewer and shows the window modally until the
     // user closes it.
@@ -97,6 +112,10 @@ public:
     virtual void Irparapgina1Click(QObject *Sender);
     virtual void Zoom1Click(QObject *Sender);
     virtual void Sair1Click(QObject *Sender);
+    virtual void B_LocalizarClick(QObject *Sender);
+    virtual void B_EstruturaClick(QObject *Sender);
+    virtual void Proximo1Click(QObject *Sender);
+    virtual void Anterior1Click(QObject *Sender);
 
     // Whether the pages have been generated since the window was last shown.
     bool executed() const { return Executed; }
@@ -110,6 +129,9 @@ private:
     void layoutChildren();
     void buildToolBar();
     void buildPopupMenu();
+    void buildFindAndOutline();
+    QAction *addShortcut(const QString &name, const QKeySequence &shortcut,
+                         void (TF_Preview::*handler)(QObject *));
     QAction *addMenuItem(const QString &name, const QString &caption, const QKeySequence &shortcut,
                          void (TF_Preview::*handler)(QObject *));
 

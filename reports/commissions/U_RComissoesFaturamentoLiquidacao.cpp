@@ -13,6 +13,7 @@
 #include "db/field.h"
 #include "db/param.h"
 #include "db/query.h"
+#include "db/readsnapshot.h"
 #include "export/exporterror.h"
 #include "report/band.h"
 #include "report/image.h"
@@ -249,8 +250,14 @@ void TF_RComissoesFaturamentoLiquidacao::B_VisualizaClick(QObject *Sender)
         if (const db::Param *origem = Q_Relatorio->findParam(nome))
             QResumo->paramByName(nome) = *origem;
 
-    Q_Relatorio->open();
-    QResumo->open();
+    {
+        // One snapshot for both: the summary's totals must be those of the listing, however
+        // many receipts other sessions post meanwhile.
+        db::ReadSnapshot snapshot(QStringLiteral("Data_Base"));
+        Q_Relatorio->open();
+        QResumo->open();
+        snapshot.end();
+    }
     // The page footer names who ran the report: the server's user, whose sales teams and
     // visibility the figures follow.
     ppLayout.ppUsuario->setCaption(UsuarioBanco());

@@ -129,6 +129,23 @@ QString hashPassword(const QByteArray &salt, const QString &password)
 
 void inTransaction(db::postgres::PgConnection &client, const std::function<void()> &work)
 {
+    if (client.inTransaction()) {
+        // Inside the caller's transaction (a read snapshot): all or nothing within it, and
+        // the caller's transaction goes on.
+        client.executeScript(QStringLiteral("SAVEPOINT oracle_work"));
+        try {
+            work();
+            client.executeScript(QStringLiteral("RELEASE oracle_work"));
+        } catch (...) {
+            try {
+                client.executeScript(QStringLiteral("ROLLBACK TO oracle_work; RELEASE oracle_work"));
+            } catch (const db::DatabaseError &) {
+                // the connection is gone: so is the transaction
+            }
+            throw;
+        }
+        return;
+    }
     client.executeScript(QStringLiteral("BEGIN"));
     try {
         work();

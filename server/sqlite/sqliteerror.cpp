@@ -50,6 +50,7 @@ const Mapping mappings[] = {
     {R"re(^database is locked$)re", 54, "resource busy and acquire with NOWAIT specified or timeout expired"},
     {R"re(^attempt to write a readonly database$)re", 1031, "insufficient privileges"},
     // The access rules of an ordinary session refused the statement.
+    {R"re(^not authorized to use function: (.+)$)re", 904, "%N: invalid identifier"},
     {R"re(^not authorized$)re", 1031, "insufficient privileges"},
     {R"re(^access to (.+) is prohibited$)re", 1031, "insufficient privileges"},
     {R"re(^database or disk is full$)re", 1653,

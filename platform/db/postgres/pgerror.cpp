@@ -41,6 +41,7 @@ const Mapping mappings[] = {
     {"22012", 1476, "divisor is equal to zero"},
     {"23502", 1400, "cannot insert NULL into (%1)", Subject::TableColumn},
     {"42501", 1031, "insufficient privileges"},
+    {"25006", 1456, "may not perform insert/delete/update operation inside a READ ONLY transaction"},
     {"28P01", 1017, "invalid username/password; logon denied"},
     {"28000", 1017, "invalid username/password; logon denied"}, // no such role, or refused by the server
     {"55P03", 54, "resource busy and acquire with NOWAIT specified or timeout expired"},

@@ -9,6 +9,7 @@
 #include "U_RComissoesFaturamentoLiquidacao.h"
 #include "erpfixture.h"
 #include "pdftext.h"
+#include "ui/languagedispatcher.h"
 #include "ven111fixture.h"
 #include "ven111planilha.h"
 #include "workbookreader.h"
@@ -89,6 +90,7 @@ class tst_Ven111Planilha : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void detailSheet_data();
@@ -105,6 +107,8 @@ private slots:
     void closedQueryLeavesTargetAlone();
     void previewExportsWorkbookAndPdf();
     void batchWorkbookOnlyWithoutUser();
+    void previewButtonFollowsTheLanguage_data();
+    void previewButtonFollowsTheLanguage();
     void libreOfficeKeepsNumbers();
 
 private:
@@ -133,8 +137,16 @@ void tst_Ven111Planilha::initTestCase()
     m_application->setOnException(
         [this](QObject *, const std::exception &error) { m_exceptions << QString::fromUtf8(error.what()); });
     m_data = std::make_unique<TDataModule_Library>();
+    // As the module's load makes it: the forms' translators follow its language switch.
+    DataModule_Library = m_data.get();
     report::PrinterDevice::setDialogHook(
         [](QPrinter &, const report::PrinterDevice::DialogRequest &) { return false; });
+}
+
+void tst_Ven111Planilha::cleanupTestCase()
+{
+    m_form.reset();
+    DataModule_Library = nullptr;
 }
 
 void tst_Ven111Planilha::init()
@@ -534,6 +546,42 @@ void tst_Ven111Planilha::batchWorkbookOnlyWithoutUser()
     const QJsonObject book = m_reader.read(path, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     compareFormula(WorkbookReader::cells(book, 1), "I5", "=SUM(I3:I4)", 30.0, "#,##0.00");
+}
+
+void tst_Ven111Planilha::previewButtonFollowsTheLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("Portuguese") << 1 << "E&xportar"
+                                << "Exportar o relatório em PDF ou planilha";
+    QTest::newRow("Spanish") << 2 << "E&xportar"
+                             << "Exportar el informe en PDF u hoja de cálculo";
+    QTest::newRow("English") << 3 << "E&xport"
+                             << "Export the report as PDF or workbook";
+}
+
+void tst_Ven111Planilha::previewButtonFollowsTheLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, caption);
+    QFETCH(QString, hint);
+    m_data->siLangDispatcher_Main->setActiveLanguage(language);
+    QString shownCaption;
+    QString shownHint;
+    m_form->edtDataFatIni->setDate(QDate(2026, 11, 1));
+    m_form->edtDataFatFim->setDate(QDate(2026, 11, 30));
+    QTimer::singleShot(0, m_form.get(), [&] {
+        if (TF_Preview *preview = shownPreview()) {
+            shownCaption = preview->B_Exportar->text();
+            shownHint = preview->B_Exportar->toolTip();
+            preview->close();
+        }
+    });
+    m_form->B_Visualiza->click();
+    m_data->siLangDispatcher_Main->setActiveLanguage(1);
+    QCOMPARE(shownCaption, caption);
+    QCOMPARE(shownHint, hint);
 }
 
 void tst_Ven111Planilha::libreOfficeKeepsNumbers()
