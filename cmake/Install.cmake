@@ -43,6 +43,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://localhost/ven111")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(VEN111_RUNTIME_PACKAGES
     fonts-liberation # "Arial" in the report's layout resolves to Liberation Sans
+    qt6-translations-l10n # Qt's own dialogs (print, file chooser, buttons) in the module's language
 )
 list(JOIN VEN111_RUNTIME_PACKAGES ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 # A PostgreSQL server for many users, LibreOffice to open exported workbooks, Qt's SQL

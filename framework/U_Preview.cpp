@@ -14,6 +14,7 @@
 #include "core/error.h"
 #include "core/floatformat.h"
 #include "export/workbooklayout.h"
+#include "report/linkcursor.h"
 #include "report/pagelist.h"
 #include "report/viewer.h"
 #include "ui/application.h"
@@ -27,6 +28,7 @@
 
 #include <QGuiApplication>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
 
@@ -169,6 +171,13 @@ TF_Preview::TF_Preview(QWidget *parent) : QDialog(parent)
             [this] { ui::dispatch(ppViewer1, [this] { ppViewer1PageChange(ppViewer1); }); });
     connect(ppViewer1, &report::Viewer::statusChanged, this,
             [this] { ui::dispatch(ppViewer1, [this] { ppViewer1StatusChange(ppViewer1); }); });
+
+    ppLinkCursor = new report::LinkCursor(ppViewer1);
+    connect(ppLinkCursor, &report::LinkCursor::activated, this,
+            [this](const report::PageLink &link, const QString &texto) {
+                if (m_abreDetalhe)
+                    ui::dispatch(ppViewer1, [this, &link, &texto] { m_abreDetalhe(link, texto); });
+            });
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -342,6 +351,13 @@ void TF_Preview::Execute(report::Report *Report)
     exec();
 }
 
+void TF_Preview::setDetalhe(std::function<bool(const report::PageLink &)> pode,
+                            std::function<void(const report::PageLink &, const QString &)> abre)
+{
+    m_abreDetalhe = std::move(abre);
+    ppLinkCursor->setAccept(m_abreDetalhe ? std::move(pode) : nullptr);
+}
+
 void TF_Preview::FormShow(QObject *)
 {
     Executed = false;
@@ -362,6 +378,9 @@ void TF_Preview::NumEdit1Exit(QObject *)
     // The edit's value may not fit in a page number; that is the platform's conversion error.
     const QString text = core::floatToStr(NumEdit1->Value());
     int page = 0;
+    // Whatever was typed, the box shows the page on the screen afterwards: the viewer keeps
+    // its page for a number beyond the report and announces no change then.
+    const auto showCurrent = qScopeGuard([this] { ppViewer1PageChange(ppViewer1); });
     if (!core::tryStrToInt(text, page))
         throw core::Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
     ppViewer1->gotoPage(page);

@@ -15,7 +15,8 @@ namespace host {
 class ModuleLibrary
 {
 public:
-    explicit ModuleLibrary(const QString &path = defaultPath());
+    // `language` is that of the failures it raises (1 Portuguese, 2 Spanish, 3 English).
+    explicit ModuleLibrary(const QString &path = defaultPath(), int language = 1);
     // Calls LibExit and unloads, when the host has not done so.
     ~ModuleLibrary();
 
@@ -45,6 +46,7 @@ public:
 
 private:
     QLibrary m_library;
+    int m_language = 1;
     DBSyncProc m_dbSync = nullptr;
     ExFRComissoesFaturamentoLiquidacaoProc m_showReport = nullptr;
     LibExitProc m_libExit = nullptr;

@@ -29,6 +29,7 @@ build=(
 demo=(
   fonts-liberation # "Arial" of the report's layout resolves to Liberation Sans
   poppler-utils    # pdfinfo: run-demo.sh counts the PDF's pages (the tests read PDFs with pdftotext)
+  qt6-translations-l10n # Qt's own dialogs (print, file chooser, buttons) in the module's language
 )
 
 postgres=(

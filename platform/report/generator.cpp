@@ -89,6 +89,9 @@ std::shared_ptr<const PageList> Generator::run()
 {
     m_pages->setup = m_report.pageSetup();
     m_pages->documentName = m_report.documentName();
+    m_pages->info = m_report.documentInfo();
+    if (m_pages->info.title.isEmpty())
+        m_pages->info.title = m_report.documentName();
     m_pages->allowPrintToFile = m_report.allowPrintToFile();
     m_pages->setPagesInMemory(m_report.pagesInMemory());
     m_moment = m_report.dateTime().isValid() ? m_report.dateTime() : QDateTime::currentDateTime();

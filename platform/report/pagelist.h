@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "report/documentinfo.h"
 #include "report/itemstyle.h"
 #include "report/outline.h"
 #include "report/page.h"
@@ -36,6 +37,7 @@ public:
 
     PageSetup setup;
     QString documentName;
+    DocumentInfo info; // its title is never empty
     bool allowPrintToFile = false;
 
     int pageCount() const { return m_firstInMemory + int(m_inMemory.size()); }

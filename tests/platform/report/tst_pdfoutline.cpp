@@ -191,8 +191,10 @@ void tst_PdfOutline::noOutlineLeavesFileAsPainted()
         QVERIFY(in.open(QIODevice::ReadOnly));
         painted = in.readAll();
     }
-    // One cross-reference section: nothing was appended.
-    QCOMPARE(painted.count("startxref"), 1);
+    // The painter's cross-reference section and the one of the document information
+    // (PdfInfo): the outline appended nothing.
+    QCOMPARE(painted.count("startxref"), 2);
+    QVERIFY(!painted.contains("/Outlines"));
 }
 
 void tst_PdfOutline::damagedFileIsRefusedAndKept()

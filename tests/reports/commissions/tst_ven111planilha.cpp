@@ -8,6 +8,7 @@
 #include "U_Preview.h"
 #include "U_RComissoesFaturamentoLiquidacao.h"
 #include "erpfixture.h"
+#include "exporttestsupport.h"
 #include "pdftext.h"
 #include "ui/languagedispatcher.h"
 #include "ven111fixture.h"
@@ -41,6 +42,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <clocale>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -109,6 +111,7 @@ private slots:
     void batchWorkbookOnlyWithoutUser();
     void previewButtonFollowsTheLanguage_data();
     void previewButtonFollowsTheLanguage();
+    void numbersUnderABrazilianLocale();
     void libreOfficeKeepsNumbers();
 
 private:
@@ -582,6 +585,24 @@ void tst_Ven111Planilha::previewButtonFollowsTheLanguage()
     m_data->siLangDispatcher_Main->setActiveLanguage(1);
     QCOMPARE(shownCaption, caption);
     QCOMPARE(shownHint, hint);
+}
+
+// A Brazilian user's process prints numbers with a decimal comma; the workbook's cells must not.
+void tst_Ven111Planilha::numbersUnderABrazilianLocale()
+{
+    REQUIRE_READER();
+    const QString why = provideBrazilianLocale();
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
+    run();
+    const QByteArray previous = std::setlocale(LC_ALL, nullptr);
+    QVERIFY(std::setlocale(LC_ALL, "pt_BR.UTF-8"));
+    const QJsonObject book = workbook();
+    std::setlocale(LC_ALL, previous.constData());
+    QCOMPARE(book["commaNumbers"].toInt(), 0);
+    const QJsonObject cells = WorkbookReader::cells(book, 0);
+    compareCell(cells, "D8", "n", 20.0, "#,##0.00");
+    compareFormula(cells, "J17", "=IF(H17=0,0,ROUND(K17/H17*100,2)/100)", 0.025, "0.00%");
 }
 
 void tst_Ven111Planilha::libreOfficeKeepsNumbers()
