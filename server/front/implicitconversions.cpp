@@ -457,7 +457,7 @@ private:
             for (std::size_t k = 0; k <= args.size(); ++k) {
                 if (k < args.size() && !args[k].isOp(","))
                     continue;
-                if ((textArgs & (1u << index)) && k > start) {
+                if (index < 32 && (textArgs & (1u << index)) && k > start) {
                     const SqlType t = typeOf(args, start, k, *scope).type;
                     if (t == SqlType::Date || t == SqlType::Number)
                         argEdits.push_back({start, k, QStringLiteral("TO_CHAR")});
