@@ -40,6 +40,9 @@ struct Scope : std::enable_shared_from_this<Scope>
 {
     std::vector<Source> sources;
     std::shared_ptr<const Scope> parent;
+    bool complete = true; // every table's columns are known: a name none of them has is no column
+
+    bool allKnown() const { return complete && (!parent || parent->allKnown()); }
 };
 
 bool isComparison(const Node &n)
@@ -109,7 +112,7 @@ unsigned textArguments(const QString &name)
         {QStringLiteral("LENGTH"), 1}, {QStringLiteral("SUBSTR"), 1},    {QStringLiteral("INSTR"), 3},
         {QStringLiteral("LPAD"), 5},   {QStringLiteral("RPAD"), 5},      {QStringLiteral("LTRIM"), 3},
         {QStringLiteral("RTRIM"), 3},  {QStringLiteral("TRIM"), 1},      {QStringLiteral("REPLACE"), 7},
-        {QStringLiteral("CONCAT"), 3}, {QStringLiteral("TRANSLATE"), 7},
+        {QStringLiteral("CONCAT"), 3}, {QStringLiteral("TRANSLATE"), 7}, {QStringLiteral("ORA_LISTAGG"), 1},
     };
     return functions.value(name);
 }
@@ -189,6 +192,7 @@ private:
     {
         Columns first;
         bool haveFirst = false;
+        std::vector<Typed> firstPositions;
         std::size_t i = 0;
         if (!nodes.empty() && nodes.front().isWord("WITH")) {
             // WITH name AS (query), ...: the named queries are queries of their own.
@@ -204,6 +208,8 @@ private:
                 std::shared_ptr<const Scope> blockStar;
                 std::size_t blockEnd = i + 1;
                 Columns columns = block(nodes, i, parent, convert, &blockStar, blockEnd);
+                if (convert)
+                    checkBranchTypes(haveFirst, firstPositions);
                 if (!haveFirst) {
                     first = std::move(columns);
                     if (star)
@@ -293,8 +299,12 @@ private:
             } else if (nodes[j].isName() && !isClauseWord(nodes[j])) {
                 std::size_t after = j;
                 scope->sources.push_back(tableSource(nodes, j, fromEnd, after));
+                const Source &s = scope->sources.back();
+                if (s.schema.isEmpty() && s.table != QLatin1String("DUAL"))
+                    scope->complete = false; // a name of the WITH clause
                 j = std::max(after, j + 1);
             } else {
+                scope->complete = false;
                 ++j; // something this pass does not read: the server will say what it is
                 continue;
             }
@@ -326,7 +336,10 @@ private:
         }
         blockEnd = end;
 
+        checkAliasesInConditions(nodes, select, from, end, *scope);
+
         Columns columns;
+        m_positions.clear();
         std::size_t begin = select + 1;
         while (begin < from && (nodes[begin].isWord("DISTINCT") || nodes[begin].isWord("ALL") ||
                                 nodes[begin].isWord("UNIQUE")))
@@ -336,6 +349,8 @@ private:
             if (item.empty())
                 continue;
             const Nodes expression = withoutAlias(item);
+            m_positions.push_back(item.back().isOp("*") ? Typed{}
+                                                        : typeOf(expression, 0, expression.size(), *scope));
             QString name;
             if (expression.size() < item.size())
                 name = item.back().tok.text;
@@ -346,6 +361,71 @@ private:
             columns.emplace_back(name, typeOf(expression, 0, expression.size(), *scope));
         }
         return columns;
+    }
+
+    // The branches of a set operation give their columns the same type groups (ORA-01790).
+    void checkBranchTypes(bool haveFirst, std::vector<Typed> &firstPositions)
+    {
+        if (!haveFirst) {
+            firstPositions = m_positions;
+            return;
+        }
+        const std::size_t count = std::min(firstPositions.size(), m_positions.size());
+        for (std::size_t c = 0; c < count; ++c) {
+            const SqlType a = firstPositions[c].type, b = m_positions[c].type;
+            const auto known = [](SqlType t) {
+                return t == SqlType::Number || t == SqlType::Text || t == SqlType::Date;
+            };
+            if (known(a) && known(b) && a != b)
+                throw oracleError(1790, "expression must have same datatype as corresponding expression");
+        }
+    }
+
+    // A select list's alias is no name in WHERE or GROUP BY, which Oracle reads before the
+    // select list (ORA-00904), where every table the block sees has known columns.
+    void checkAliasesInConditions(const Nodes &nodes, std::size_t select, std::size_t from, std::size_t end,
+                                  const Scope &scope)
+    {
+        if (!scope.allKnown() || from >= end)
+            return;
+        QSet<QString> aliases;
+        for (const Nodes &item :
+             splitAt(Nodes(nodes.begin() + qsizetype(select) + 1, nodes.begin() + qsizetype(from)), ",")) {
+            if (!item.empty() && withoutAlias(item).size() < item.size())
+                aliases.insert(item.back().tok.text);
+        }
+        if (aliases.isEmpty())
+            return;
+        bool inCondition = false;
+        for (std::size_t i = from; i < end; ++i) {
+            const Node &n = nodes[i];
+            if (n.isWord("WHERE") || (n.isWord("BY") && i > 0 && nodes[i - 1].isWord("GROUP")))
+                inCondition = true;
+            else if (n.isWord("HAVING") || n.isWord("ORDER") || n.isWord("CONNECT") || n.isWord("START"))
+                inCondition = false;
+            if (!inCondition)
+                continue;
+            checkAliasUse(nodes, i, aliases, scope);
+        }
+    }
+
+    void checkAliasUse(const Nodes &nodes, std::size_t i, const QSet<QString> &aliases, const Scope &scope)
+    {
+        const Node &n = nodes[i];
+        if (n.group) {
+            if (!isSubquery(n) && !isOuterJoinMark(n))
+                for (std::size_t k = 0; k < n.kids.size(); ++k)
+                    checkAliasUse(n.kids, k, aliases, scope);
+            return;
+        }
+        if (!n.isName() || !aliases.contains(n.tok.text))
+            return;
+        if ((i > 0 && nodes[i - 1].isOp(".")) ||
+            (i + 1 < nodes.size() && (nodes[i + 1].isOp(".") || nodes[i + 1].group)))
+            return;
+        if (scopeColumn(scope, n.tok.text, true))
+            return;
+        throw oracleError(904, QStringLiteral("%1: invalid identifier").arg(quotedName({n.tok.text})));
     }
 
     // Conditions and expressions in nodes[begin, end) of a block whose tables are `scope`.
@@ -377,7 +457,7 @@ private:
             for (std::size_t k = 0; k <= args.size(); ++k) {
                 if (k < args.size() && !args[k].isOp(","))
                     continue;
-                if ((textArgs & (1u << index)) && k > start) {
+                if (index < 32 && (textArgs & (1u << index)) && k > start) {
                     const SqlType t = typeOf(args, start, k, *scope).type;
                     if (t == SqlType::Date || t == SqlType::Number)
                         argEdits.push_back({start, k, QStringLiteral("TO_CHAR")});
@@ -813,6 +893,7 @@ private:
 
     const ColumnTypes &m_types;
     int m_depth = 0;
+    std::vector<Typed> m_positions; // the types of the last block's select list, by position
 };
 
 } // namespace
