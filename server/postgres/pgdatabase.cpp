@@ -8,6 +8,7 @@
 #include "pgfunctions.h"
 #include "pgpackages.h"
 #include "pgschema.h"
+#include "pgsessionstate.h"
 #include "sqlite/embeddedconnection.h"
 
 #include <QCryptographicHash>
@@ -247,10 +248,9 @@ bool createDatabase(const QString &adminUri)
         admin->executeScript(QStringLiteral(R"(DO $$ BEGIN CREATE ROLE "%1" NOLOGIN;
             EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$)")
                                  .arg(QLatin1String(applicationRole)));
-        // The packages read the session's private tables, which exist only in the sessions.
         admin->executeScript(QStringLiteral("SET LOCAL check_function_bodies = off"));
-        for (const QStringList &part :
-             {schemaStatements(), oracleFunctionStatements(), packageStatements(), grantStatements()})
+        for (const QStringList &part : {schemaStatements(), oracleFunctionStatements(),
+                                        sessionStateStatements(), packageStatements(), grantStatements()})
             for (const QString &statement : part)
                 admin->executeScript(statement);
     });

@@ -67,16 +67,17 @@ const char *const statements[] = {
        $$)",
 
     // KAVRA_FIS.PKG_INCONSISTENCIA_CONTABIL: the inconsistencies of the session user's last
-    // failed posting move into the session's own table (GRAVA) or are forgotten (ZERA).
+    // failed posting move into the session's own table (GRAVA; its rows live in the session,
+    // pgsessionstate.h) or are forgotten (ZERA).
     R"(CREATE FUNCTION "KAVRA_FIS"."PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA"() RETURNS void
        LANGUAGE sql VOLATILE AS $$
        WITH movidas AS (
            DELETE FROM "KAVRA_FIS"."INCONSISTENCIA_PENDENTE" WHERE "USERNAME" = ora.user_name()
            RETURNING "ID", "CODIGO_EMPRESA", "DATA", "CHAVE", "ESPECIE", "DOCUMENTO", "DESCRICAO_ERRO")
-       INSERT INTO pg_temp."INCONSISTENCIA_CONTABILIZACAO"
-              ("CODIGO_EMPRESA", "DATA", "CHAVE", "ESPECIE", "DOCUMENTO", "DESCRICAO_ERRO")
-       SELECT "CODIGO_EMPRESA", "DATA", "CHAVE", "ESPECIE", "DOCUMENTO", "DESCRICAO_ERRO"
-         FROM movidas ORDER BY "ID"
+       SELECT ora."INCONSISTENCIA_CONTABILIZACAO.GRAVA"(
+                  ora.session_rows('kavra.inconsistencia_contabilizacao') ||
+                  coalesce((SELECT jsonb_agg(to_jsonb(m) - 'ID' ORDER BY m."ID") FROM movidas m), '[]'::jsonb),
+                  0)
        $$)",
     R"(CREATE FUNCTION "KAVRA_FIS"."PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA"() RETURNS void
        LANGUAGE sql VOLATILE AS $$
@@ -130,7 +131,7 @@ const char *const statements[] = {
               CASE WHEN fu."VISUALIZA_PEDIDO_EQUIPE" = 1 THEN coalesce(f."USERNAME", pd."USUARIO_DIGITACAO")
                    ELSE ora.user_name() END
           AND ($5 = 0 OR ($5 = 1 AND fu."CODIGO_EQUIPE_VENDA" IN
-                (SELECT c."CARACTER" FROM pg_temp."CLAUSULA_IN" c WHERE c."CHAVE" = 10)))
+                (SELECT c."CARACTER" FROM ora."CLAUSULA_IN"() c WHERE c."CHAVE" = 10)))
        $$)",
 
     // SET ROLE KAVRA_USER IDENTIFIED BY ...: PostgreSQL has no password-protected role. A
