@@ -15,7 +15,8 @@ cd "$(dirname "$0")"
 if [ -n "${VEN111_BENCH_BUILD_DIR:-}" ]; then
   bin="$VEN111_BENCH_BUILD_DIR/bin"
 else
-  ./scripts/build.sh benchmarks
+  # The benchmarks compare with PostgreSQL too.
+  VEN111_DEPS="demo postgres" ./scripts/build.sh benchmarks
   bin=build/bin
 fi
 export QT_QPA_PLATFORM=offscreen
@@ -67,6 +68,8 @@ run "2/3. VEN111 layout through the engine to PDF vs. QPdfWriter alone; preview"
   "$bin/bench_reportpdf" ${VEN111_BENCH_ROWS:-10000 100000 1000000}
 run "4. .xlsx export vs. libxlsxwriter" \
   "$bin/bench_xlsxexport" "$data/export-${VEN111_BENCH_EXPORT_ROWS:-200000}.db" "${VEN111_BENCH_EXPORT_ROWS:-200000}"
+run "4b. VEN111's workbook vs. libxlsxwriter writing the same cells alone" \
+  "$bin/bench_ven111workbook" "$data/workbook-${VEN111_BENCH_WORKBOOK_ROWS:-100000}.db" "${VEN111_BENCH_WORKBOOK_ROWS:-100000}"
 run "5. Start-up through the host's code: session, module, DBSync, report window with its companies" \
   "$bin/bench_startup" "$data/demo.db"
 run "5b. Opening a session on the largest demo database; the integrity checks after a crash" \

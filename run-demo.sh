@@ -20,7 +20,10 @@ for arg in "$@"; do
   esac
 done
 
-./scripts/build.sh
+# The demo needs the build, its fonts and pdfinfo; --postgres adds the server, nothing more.
+deps=demo
+[ "$postgres" = 1 ] && deps="demo postgres"
+VEN111_DEPS=$deps ./scripts/build.sh
 
 bin=build/bin
 host=build/host/erp-host

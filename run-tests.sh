@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-./scripts/build.sh
+# The tests need every group of scripts/install-deps.sh.
+VEN111_DEPS="demo postgres tests format" ./scripts/build.sh
 
 cluster=$(mktemp -d /tmp/ven111-pg.XXXXXX)
 trap './scripts/pg-cluster.sh stop "$cluster"' EXIT

@@ -6,8 +6,10 @@
 // peak memory is the operating system's figure for that case alone.
 //
 //   bench_reportpdf [ROWS...]                   all cases (default 10000 100000 1000000)
-//   bench_reportpdf --case engine|raw|preview|generate ROWS FILE
+//   bench_reportpdf --case engine|raw|export|preview|generate ROWS FILE
 #include "benchsupport.h"
+
+#include "export/pdffile.h"
 #include "ven111relatorio.h"
 
 #include "report/band.h"
@@ -209,6 +211,22 @@ int runEngine(qint64 rows, const QString &file)
                 "rss_after_generate_kb=%ld bytes=%lld temporary_bytes=%lld\n",
                 total, cpuTotal, generated, pages->pageCount(), counts.texts, counts.lines, rssGenerated,
                 QFileInfo(file).size(), pages->storedBytes());
+    return 0;
+}
+
+// The print form's PDF export (exporting::writePdf, what exportar_pdf and the preview's Exportar
+// write through) of the same pages: its peak against the engine's device shows whether the
+// document is held in memory.
+int runExport(qint64 rows, const QString &file)
+{
+    SyntheticReport synthetic(rows);
+    QElapsedTimer timer;
+    timer.start();
+    const double cpu = bench::cpuSeconds();
+    const auto pages = synthetic.report.generate();
+    exporting::writePdf(*pages, file);
+    std::printf("seconds=%.3f cpu_seconds=%.3f pages=%d bytes=%lld\n", timer.nsecsElapsed() / 1e9,
+                bench::cpuSeconds() - cpu, pages->pageCount(), QFileInfo(file).size());
     return 0;
 }
 
@@ -468,6 +486,8 @@ int main(int argc, char *argv[])
             return runEngine(rows, args[4]);
         if (args[2] == QLatin1String("raw"))
             return runRaw(rows, args[4]);
+        if (args[2] == QLatin1String("export"))
+            return runExport(rows, args[4]);
         if (args[2] == QLatin1String("preview"))
             return runPreview(rows);
         if (args[2] == QLatin1String("generate"))
@@ -548,6 +568,26 @@ int main(int argc, char *argv[])
         std::printf("\n");
         QFile::remove(engineFile);
         QFile::remove(rawFile);
+    }
+
+    // The print form's PDF export against the engine's own device, on the sizes compared with
+    // the baseline.
+    for (const Result &r : results) {
+        if (!r.withRaw)
+            continue;
+        const QString exportFile = dir + QStringLiteral("/export-%1.pdf").arg(r.rows);
+        const bench::RepeatedRun exported = runCase(self, QStringLiteral("export"), r.rows, exportFile);
+        QFile::remove(exportFile);
+        std::printf("%9lld print form's PDF export: %.2f s (CPU %.2f s), peak %.1f MB; the engine's device: "
+                    "%.2f s, peak %.1f MB\n",
+                    r.rows, exported.median(key("seconds")), exported.median(key("cpu_seconds")),
+                    exported.peakMb(), r.engineSeconds, r.enginePeakMb);
+        std::printf(
+            "SUMMARY|Print form's PDF export, %lld rows (medians of %d)|%.1f s, %.0f MB|%.1f s, %.0f MB "
+            "(the engine's PDF device)|%.2fx time, %.2fx memory|memory as the device's\n",
+            r.rows, bench::Runs, exported.median(key("seconds")), exported.peakMb(), r.engineSeconds,
+            r.enginePeakMb, exported.median(key("seconds")) / r.engineSeconds,
+            exported.peakMb() / r.enginePeakMb);
     }
 
     // The preview of the 100,000-row report, or of the largest size asked for below that.

@@ -209,6 +209,10 @@ void TF_ProcessarContabilizacaoInconsistencia::FormCreate(QObject *Sender)
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick(QObject *)
 {
     Relatorio->setDeviceType(u"Printer"_s);
+    report::DocumentInfo info;
+    info.subject = sEmpresaContabil + u", "_s + sPeriodoContabil;
+    info.author = UsuarioBanco();
+    Relatorio->setDocumentInfo(info);
     Relatorio->print();
 }
 

@@ -3,6 +3,7 @@
 
 #include "ExternalProgram.h"
 #include "FocusExit.h"
+#include "ReportExport.h"
 #include "U_Datamodule_Library.h"
 #include "U_Preview.h"
 #include "U_RelatorioExportar.h"
@@ -33,20 +34,6 @@ QPointer<TF_Print_Form5> F_Print_Form5;
 namespace {
 
 using ui::MessageDialog;
-
-const QString exportadoComSucesso = QStringLiteral("Relatório exportado com sucesso");
-
-// Asked before an export replaces a file; true to go on.
-bool sobrescrever(const QString &caminho, QWidget *parent)
-{
-    const QFileInfo target(caminho);
-    if (!target.exists() || target.isDir())
-        return true;
-    return MessageDialog::show(QStringLiteral("O Arquivo informado já existe. \n"
-                                              "Deseja sobrescrever o arquivo existente?"),
-                               MessageDialog::Warning, MessageDialog::Yes | MessageDialog::No,
-                               parent) == MessageDialog::Yes;
-}
 
 core::Error semConsulta()
 {
@@ -207,6 +194,7 @@ void TF_Print_Form5::Preview(QObject *, report::Report *Report)
         F_Preview = preview = new TF_Preview;
     // Released after its pending events, also when showing it failed.
     const auto release = qScopeGuard([preview] { preview->deleteLater(); });
+    preview->setWorkbookLayout(workbookLayout);
     preview->Execute(Report);
 }
 
@@ -262,7 +250,7 @@ void TF_Print_Form5::exportar_pdf(report::Report *ppRelatorio, const QString &ca
 {
     if (!ppRelatorio)
         throw core::Error(QStringLiteral("Não há relatório a exportar."));
-    if (!sobrescrever(caminho, this))
+    if (!ReportExport::confirmOverwrite(caminho, this))
         return;
     ppRelatorio->setDeviceType(QStringLiteral("PDFFile"));
     ppRelatorio->setTextFileName(caminho);
@@ -270,22 +258,22 @@ void TF_Print_Form5::exportar_pdf(report::Report *ppRelatorio, const QString &ca
     {
         const ui::CursorGuard hourglass;
         exporting::requireTargetFolder(caminho);
-        exporting::writePdf(*ppRelatorio->generate(), caminho);
+        ReportExport::writePdf(*ppRelatorio->generate(), caminho);
     }
-    MessageDialog::information(exportadoComSucesso, this);
+    ReportExport::reportExported(this);
 }
 
 void TF_Print_Form5::exportar_excel(db::Query *Q_Registro, const QString &caminho, int NumeroTotalColunas)
 {
     if (!Q_Registro)
         throw semConsulta();
-    if (!sobrescrever(caminho, this))
+    if (!ReportExport::confirmOverwrite(caminho, this))
         return;
     {
         const ui::CursorGuard wait(ui::CursorGuard::SqlWait);
         exporting::XlsxQueryExport::writeColumns(*Q_Registro, caminho, NumeroTotalColunas);
     }
-    MessageDialog::information(exportadoComSucesso, this);
+    ReportExport::reportExported(this);
 }
 
 void TF_Print_Form5::AbrePlanilha(const QString &Arquivo, const QString &Unused)

@@ -9,6 +9,7 @@
 #include "ui/translator.h"
 #include "ui/widgets/speedbutton.h"
 
+#include "export/workbooklayout.h"
 #include "export/xlsxqueryexport.h"
 
 #include <QDialog>
@@ -54,6 +55,10 @@ public:
     // next (one more empty sheet each time). Display formats of text cells are set here;
     // exportar_relatorio hands them on to the export dialog.
     exporting::XlsxQueryExport XLS;
+
+    // The workbook of the report a derived form shows, if it has one (not owned): Preview
+    // hands it to the preview window, whose Exportar then offers .xlsx beside PDF.
+    exporting::WorkbookLayout *workbookLayout = nullptr;
 
     // For derived forms; nothing here reads them.
     db::Query *MainTable = nullptr;

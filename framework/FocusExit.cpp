@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "FocusExit.h"
 
+#include "ui/abort.h"
 #include "ui/application.h"
+#include "ui/widgets/dateedit.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -68,4 +70,10 @@ void TFocusExit::takeFocusAway(QWidget *form)
     pendingFailure = outer;
     if (failure)
         std::rethrow_exception(failure);
+    // A date field that refused what was typed keeps the focus, and the action does not run
+    // on the older date it still holds; the beep was the field's.
+    if (auto *date = qobject_cast<ui::DateEdit *>(focused); date && date->hasRefusedText()) {
+        date->setFocus(Qt::OtherFocusReason);
+        throw ui::Abort();
+    }
 }

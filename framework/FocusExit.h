@@ -21,6 +21,8 @@ public:
     static void bind(QWidget *control, std::function<void()> handler);
 
     // Takes the focus away from the focused control of `form` (the form keeps no focused
-    // control), so that its exit handler runs now; raises what that handler raised.
+    // control), so that its exit handler runs now; raises what that handler raised, and the
+    // silent abort when the control refused what was typed (a date that does not exist) and
+    // so keeps the focus.
     static void takeFocusAway(QWidget *form);
 };

@@ -6,6 +6,7 @@
 #include "ui/messagedialog.h"
 
 #include <QFileDialog>
+#include <QRegularExpression>
 
 namespace {
 
@@ -25,14 +26,19 @@ bool TSaveDialog::Execute(QWidget *parent)
     if (chooser()) {
         chosen = chooser()(*this);
     } else if (!ui::MessageDialog::isNonInteractive()) {
-        const QString name = QFileDialog::getSaveFileName(parent, Title, FileName, Filter, nullptr,
+        QString selected = SelectedFilter;
+        const QString name = QFileDialog::getSaveFileName(parent, Title, FileName, Filter, &selected,
                                                           QFileDialog::DontConfirmOverwrite);
+        SelectedFilter = selected;
         if (!name.isEmpty())
             chosen = name;
     }
     if (!chosen || chosen->isEmpty())
         return false;
-    FileName = exporting::withDefaultSuffix(*chosen, DefaultExt);
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
+    const QRegularExpressionMatch filterExt = pattern.match(SelectedFilter);
+    FileName =
+        exporting::withDefaultSuffix(*chosen, filterExt.hasMatch() ? filterExt.captured(1) : DefaultExt);
     return true;
 }
 

@@ -25,6 +25,9 @@ public:
 
     QString DefaultExt;
     QString Filter; // Qt's filter syntax ("Planilhas (*.xlsx)"); empty: every file
+    // The filter chosen (one of Filter's, ";;"-separated); a name chosen without an extension
+    // gets the extension of its "*.ext" in place of DefaultExt.
+    QString SelectedFilter;
     QString FileName;
     QString Title;
 

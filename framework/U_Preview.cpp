@@ -2,17 +2,32 @@
 #include "U_Preview.h"
 
 #include "FocusExit.h"
+#include "PreviewFindBar.h"
+#include "PreviewOutline.h"
 #include "PreviewPictures.h"
+#include "PreviewWords.h"
+#include "ReportExport.h"
+#include "SaveDialog.h"
 #include "ToolBarStrip.h"
+#include "U_Datamodule_Library.h"
 
 #include "core/error.h"
 #include "core/floatformat.h"
+#include "export/workbooklayout.h"
+#include "report/pagelist.h"
 #include "report/viewer.h"
 #include "ui/application.h"
 #include "ui/cursorguard.h"
+#include "ui/messagedialog.h"
+// translator.h needs the dispatcher complete for its QPointer member.
+#include "ui/languagedispatcher.h"
+#include "ui/translator.h"
+
+#include <QFileInfo>
 
 #include <QGuiApplication>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
 
@@ -22,6 +37,9 @@ namespace {
 
 constexpr int ToolBarHeight = 55;
 constexpr int StatusHeight = 15;
+constexpr int OutlineWidth = 280;
+// The outline panel's choice lasts for the session: the next preview opens as this one was left.
+bool g_outlineShown = false;
 // Ten arrow steps make a Page Up or Page Down.
 constexpr int StepsPerPage = 10;
 
@@ -90,6 +108,34 @@ ui::SpeedButton *barButton(QWidget *parent, const QString &name, int left, const
     return button;
 }
 
+// Texts of the export in the module's three languages: Portuguese, Spanish, English.
+struct Textos
+{
+    const char16_t *pt;
+    const char16_t *es;
+    const char16_t *en;
+
+    QString em(int language) const
+    {
+        return QString::fromUtf16(language == 2 ? es : language == 3 ? en : pt);
+    }
+    QStringList todos() const { return {em(1), em(2), em(3)}; }
+};
+
+constexpr Textos exportarLegenda{u"E&xportar", u"E&xportar", u"E&xport"};
+constexpr Textos exportarDica{u"Exportar o relatório em PDF ou planilha",
+                              u"Exportar el informe en PDF u hoja de cálculo",
+                              u"Export the report as PDF or workbook"};
+constexpr Textos exportarMenu{u"Exportar", u"Exportar", u"Export"};
+constexpr Textos exportarTitulo{u"Exportar relatório", u"Exportar informe", u"Export report"};
+constexpr Textos filtroPdf{u"Documento PDF (*.pdf)", u"Documento PDF (*.pdf)", u"PDF document (*.pdf)"};
+constexpr Textos filtroPlanilha{u"Planilha do Excel (*.xlsx)", u"Hoja de cálculo de Excel (*.xlsx)",
+                                u"Excel workbook (*.xlsx)"};
+constexpr Textos aguardeGeracao{
+    u"O relatório ainda está sendo gerado. Aguarde a última página e exporte novamente.",
+    u"El informe todavía se está generando. Espere la última página y exporte de nuevo.",
+    u"The report is still being laid out. Wait for its last page and export again."};
+
 bool exactlyCtrl(Qt::KeyboardModifiers shift)
 {
     // The keypad flag says where the key is, not what is held down.
@@ -135,6 +181,34 @@ TF_Preview::TF_Preview(QWidget *parent) : QDialog(parent)
     L_Status->resize(900, 13);
 
     buildPopupMenu();
+    buildFindAndOutline();
+    addTranslations();
+}
+
+void TF_Preview::addTranslations()
+{
+    m_translator = new ui::Translator(this);
+    m_translator->setObjectName(QStringLiteral("siLang_F_Preview"));
+    m_translator->addText(QStringLiteral("B_Exportar"), "text", exportarLegenda.todos());
+    m_translator->addText(QStringLiteral("B_Exportar"), "toolTip", exportarDica.todos());
+    using PreviewWords::Text;
+    const struct
+    {
+        const char *name;
+        const char *property;
+        Text text;
+    } findAndOutline[] = {
+        {"B_Localizar", "text", Text::FindButton},     {"B_Localizar", "toolTip", Text::FindHint},
+        {"B_Estrutura", "text", Text::OutlineButton},  {"B_Estrutura", "toolTip", Text::OutlineHint},
+        {"L_Localizar", "text", Text::FindLabel},      {"B_Anterior", "toolTip", Text::Previous},
+        {"B_Proximo", "toolTip", Text::Next},          {"cbMaiusculas", "text", Text::MatchCase},
+        {"cbPalavraInteira", "text", Text::WholeWord}, {"B_Fechar", "toolTip", Text::Close},
+    };
+    for (const auto &row : findAndOutline)
+        m_translator->addText(QString::fromLatin1(row.name), row.property, PreviewWords::all(row.text));
+    if (DataModule_Library)
+        m_translator->setDispatcher(DataModule_Library->siLangDispatcher_Main);
+    Exportar1->setText(exportarMenu.em(m_translator->language()));
 }
 
 TF_Preview::~TF_Preview()
@@ -163,15 +237,18 @@ void TF_Preview::buildToolBar()
                        QStringLiteral("Fechar a janela"), Kind::Exit);
     B_Imprime = barButton(ToolBar1, QStringLiteral("B_Imprime"), 65, QStringLiteral("&Imprime"),
                           QStringLiteral("Imprimir o relatório"), Kind::Print);
+    B_Exportar = barButton(ToolBar1, QStringLiteral("B_Exportar"), 130, exportarLegenda.em(1),
+                           exportarDica.em(1), Kind::Export);
     ToolButton7 = new QFrame(ToolBar1);
     ToolButton7->setObjectName(QStringLiteral("ToolButton7"));
-    ToolButton7->setGeometry(130, 0, 8, 50);
+    ToolButton7->setGeometry(195, 0, 8, 50);
     B_Sair->setOnClick([this](QObject *sender) { B_SairClick(sender); });
     B_Imprime->setOnClick([this](QObject *sender) { B_ImprimeClick(sender); });
+    B_Exportar->setOnClick([this](QObject *sender) { B_ExportarClick(sender); });
 
     Panel4 = new QFrame(ToolBar1);
     Panel4->setObjectName(QStringLiteral("Panel4"));
-    Panel4->setGeometry(138, 0, 543, 50);
+    Panel4->setGeometry(203, 0, 543, 50);
 
     Panel2 = group(Panel4, QStringLiteral("Panel2"), QRect(0, 0, 155, 49));
     Label2 = caption(Panel2, QStringLiteral("Label2"), QStringLiteral("Paginação"));
@@ -242,6 +319,8 @@ void TF_Preview::buildPopupMenu()
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     Imprime1 = addMenuItem(QStringLiteral("Imprime1"), QStringLiteral("Imprime"),
                            QKeySequence(Qt::CTRL | Qt::Key_P), &TF_Preview::Imprime1Click);
+    Exportar1 = addMenuItem(QStringLiteral("Exportar1"), exportarMenu.em(1),
+                            QKeySequence(Qt::CTRL | Qt::Key_E), &TF_Preview::Exportar1Click);
     N1 = addMenuItem(QStringLiteral("N1"), QStringLiteral("-"), {}, nullptr);
     Irparapgina1 = addMenuItem(QStringLiteral("Irparapgina1"), QStringLiteral("Ir para página ..."),
                                QKeySequence(Qt::CTRL | Qt::Key_G), &TF_Preview::Irparapgina1Click);
@@ -284,6 +363,9 @@ void TF_Preview::NumEdit1Exit(QObject *)
     // The edit's value may not fit in a page number; that is the platform's conversion error.
     const QString text = core::floatToStr(NumEdit1->Value());
     int page = 0;
+    // Whatever was typed, the box shows the page on the screen afterwards: the viewer keeps
+    // its page for a number beyond the report and announces no change then.
+    const auto showCurrent = qScopeGuard([this] { ppViewer1PageChange(ppViewer1); });
     if (!core::tryStrToInt(text, page))
         throw core::Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
     ppViewer1->gotoPage(page);
@@ -412,6 +494,48 @@ void TF_Preview::B_ImprimeClick(QObject *)
     ppViewer1->print();
 }
 
+// The pages on the screen go to the PDF as they are, with no second run of the report; the
+// workbook reads the same open queries. Both wait for the last page: until then the report's
+// queries are being walked.
+void TF_Preview::B_ExportarClick(QObject *)
+{
+    const int language = ui::MessageDialog::language();
+    if (!ppViewer1->pages() || !ppViewer1->pages()->isComplete()) {
+        ui::MessageDialog::information(aguardeGeracao.em(language), this);
+        return;
+    }
+    const std::shared_ptr<const report::PageList> pages = ppViewer1->pages();
+
+    TSaveDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("SaveDialogExportar"));
+    dialog.Title = exportarTitulo.em(language);
+    dialog.Filter = filtroPdf.em(language);
+    if (m_workbook)
+        dialog.Filter += QStringLiteral(";;") + filtroPlanilha.em(language);
+    dialog.SelectedFilter = filtroPdf.em(language);
+    dialog.DefaultExt = QStringLiteral("pdf");
+    if (!dialog.Execute(this))
+        return;
+    const QString path = dialog.FileName;
+    const bool planilha =
+        m_workbook && QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0;
+
+    if (!ReportExport::confirmOverwrite(path, this))
+        return;
+    if (planilha) {
+        if (ReportExport::writeWorkbook(*m_workbook, path, this))
+            ReportExport::reportExported(this);
+        return;
+    }
+    ReportExport::writePdf(*pages, path);
+    ReportExport::reportExported(this);
+}
+
+void TF_Preview::Exportar1Click(QObject *)
+{
+    B_Exportar->click();
+}
+
 void TF_Preview::B_SairClick(QObject *)
 {
     close();
@@ -434,7 +558,94 @@ void TF_Preview::Zoom1Click(QObject *)
 
 void TF_Preview::Sair1Click(QObject *)
 {
+    // Esc closes the find bar first; the next one closes the window.
+    if (FindBar->isVisible()) {
+        FindBar->closeBar();
+        layoutChildren();
+        NumEdit1->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     B_Sair->click();
+}
+
+QAction *TF_Preview::addShortcut(const QString &name, const QKeySequence &shortcut,
+                                 void (TF_Preview::*handler)(QObject *))
+{
+    // The window's own short-cuts, beside those of its pop-up menu, which stays as it was.
+    auto *action = new QAction(this);
+    action->setObjectName(name);
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+    connect(action, &QAction::triggered, this, [this, action, handler] {
+        ui::dispatch(action, [this, action, handler] { (this->*handler)(action); });
+    });
+    return action;
+}
+
+void TF_Preview::buildFindAndOutline()
+{
+    using Kind = PreviewPictures::Kind;
+    using PreviewWords::Text;
+    // In the tool bar's free room after the zoom group.
+    B_Localizar =
+        barButton(ToolBar1, QStringLiteral("B_Localizar"), 503, PreviewWords::text(Text::FindButton),
+                  PreviewWords::text(Text::FindHint), Kind::Find);
+    B_Estrutura =
+        barButton(ToolBar1, QStringLiteral("B_Estrutura"), 568, PreviewWords::text(Text::OutlineButton),
+                  PreviewWords::text(Text::OutlineHint), Kind::Outline);
+    B_Estrutura->setCheckable(true);
+    B_Estrutura->setChecked(g_outlineShown);
+    B_Localizar->setOnClick([this](QObject *sender) { B_LocalizarClick(sender); });
+    B_Estrutura->setOnClick([this](QObject *sender) { B_EstruturaClick(sender); });
+
+    FindBar = new TPreviewFindBar(ppViewer1, this);
+    connect(FindBar, &TPreviewFindBar::closed, this, [this] {
+        layoutChildren();
+        NumEdit1->setFocus(Qt::OtherFocusReason);
+    });
+    Estrutura = new TPreviewOutline(ppViewer1, this);
+    Estrutura->setVisible(g_outlineShown);
+
+    Localizar1 = addShortcut(QStringLiteral("Localizar1"), QKeySequence(Qt::CTRL | Qt::Key_F),
+                             &TF_Preview::B_LocalizarClick);
+    Proximo1 = addShortcut(QStringLiteral("Proximo1"), QKeySequence(Qt::Key_F3), &TF_Preview::Proximo1Click);
+    Anterior1 = addShortcut(QStringLiteral("Anterior1"), QKeySequence(Qt::SHIFT | Qt::Key_F3),
+                            &TF_Preview::Anterior1Click);
+    EstruturaF7 =
+        addShortcut(QStringLiteral("EstruturaF7"), QKeySequence(Qt::Key_F7), &TF_Preview::B_EstruturaClick);
+}
+
+void TF_Preview::B_LocalizarClick(QObject *)
+{
+    FindBar->openBar();
+    layoutChildren();
+}
+
+void TF_Preview::Proximo1Click(QObject *)
+{
+    if (FindBar->isHidden()) {
+        B_LocalizarClick(this);
+        return;
+    }
+    FindBar->findNext();
+}
+
+void TF_Preview::Anterior1Click(QObject *)
+{
+    if (FindBar->isHidden()) {
+        B_LocalizarClick(this);
+        return;
+    }
+    FindBar->findPrevious();
+}
+
+void TF_Preview::B_EstruturaClick(QObject *)
+{
+    g_outlineShown = !Estrutura->isVisible();
+    Estrutura->setVisible(g_outlineShown);
+    B_Estrutura->setChecked(g_outlineShown);
+    layoutChildren();
 }
 
 void TF_Preview::showEvent(QShowEvent *event)
@@ -466,6 +677,17 @@ void TF_Preview::layoutChildren()
     const QSize size = this->size();
     ToolBar1->setGeometry(0, 0, size.width(), ToolBarHeight);
     Panel1->setGeometry(0, size.height() - StatusHeight, size.width(), StatusHeight);
-    ppViewer1->setGeometry(0, ToolBarHeight, size.width(),
-                           std::max(0, size.height() - ToolBarHeight - StatusHeight));
+    int top = ToolBarHeight;
+    if (FindBar && FindBar->isVisible()) {
+        const int height = FindBar->sizeHint().height();
+        FindBar->setGeometry(0, top, size.width(), height);
+        top += height;
+    }
+    const int height = std::max(0, size.height() - top - StatusHeight);
+    int left = 0;
+    if (Estrutura && Estrutura->isVisible()) {
+        left = std::min(OutlineWidth, size.width() / 2);
+        Estrutura->setGeometry(0, top, left, height);
+    }
+    ppViewer1->setGeometry(left, top, size.width() - left, height);
 }

@@ -12,15 +12,28 @@
 #include <QFrame>
 #include <QLabel>
 
+namespace exporting {
+class WorkbookLayout;
+}
 namespace report {
 class Report;
 class Viewer;
 } // namespace report
+class TPreviewFindBar;
+class TPreviewOutline;
+namespace ui {
+class Translator;
+}
 
 // The module's window for looking at a report on the screen: the page viewer between a tool
 // bar (exit, print, page navigation, zoom list) and a status line, with keyboard short-cuts.
 // A report form creates it, hands it a report through Execute, and releases it afterwards;
 // the report stays the caller's.
+//
+// Beyond the ERP's window: a find bar under the tool bar (Ctrl+F or "Localizar"; Enter and F3
+// to the next hit, Shift with them to the one before; Esc closes the bar before the window),
+// and the report's outline in a panel beside the pages (F7 or "Estrutura", shown or hidden
+// as last chosen in the session).
 //
 // Nothing is generated in Execute or on show: the first focus on the page edit NumEdit1
 // (which the window gives it, as the first field that can take it) generates the pages,
@@ -39,6 +52,7 @@ public:
     QLabel *L_Status;
     QFrame *ToolBar1;
     ui::SpeedButton *B_Imprime;
+    ui::SpeedButton *B_Exportar; // the report shown as PDF, or as .xlsx when it has a workbook
     QFrame *ToolButton7;
     ui::SpeedButton *B_Sair;
     QFrame *Panel4;
@@ -53,16 +67,28 @@ public:
     QLabel *Label3;
     ui::PopupMenu *PopupMenu1;
     QAction *Imprime1;
+    QAction *Exportar1; // Ctrl+E
     QAction *N1;
     QAction *Irparapgina1;
     QAction *Zoom1;
     QAction *N3;
     QAction *Sair1;
     QComboBox *AdrockComboBox1;
+    ui::SpeedButton *B_Localizar;
+    ui::SpeedButton *B_Estrutura;
+    TPreviewFindBar *FindBar = nullptr;
+    TPreviewOutline *Estrutura = nullptr;
+    QAction *Localizar1;  // Ctrl+F
+    QAction *Proximo1;    // F3
+    QAction *Anterior1;   // Shift+F3
+    QAction *EstruturaF7; // F7
 
     // Attaches `Report` (not owned) to the viewer and shows the window modally until the
     // user closes it.
     void Execute(report::Report *Report);
+    // The workbook of the report shown (not owned); without one, Exportar offers PDF only.
+    void setWorkbookLayout(exporting::WorkbookLayout *layout) { m_workbook = layout; }
+    exporting::WorkbookLayout *workbookLayout() const { return m_workbook; }
 
     // Handlers.
     virtual void FormShow(QObject *Sender);
@@ -77,11 +103,19 @@ public:
     virtual void SpeedButton6Click(QObject *Sender);
     virtual void AdrockComboBox1Change(QObject *Sender);
     virtual void B_ImprimeClick(QObject *Sender);
+    // Asks for a file (PDF, or .xlsx when the report has a workbook) and writes the report
+    // shown into it, as the print form's exports write theirs.
+    virtual void B_ExportarClick(QObject *Sender);
+    virtual void Exportar1Click(QObject *Sender);
     virtual void B_SairClick(QObject *Sender);
     virtual void Imprime1Click(QObject *Sender);
     virtual void Irparapgina1Click(QObject *Sender);
     virtual void Zoom1Click(QObject *Sender);
     virtual void Sair1Click(QObject *Sender);
+    virtual void B_LocalizarClick(QObject *Sender);
+    virtual void B_EstruturaClick(QObject *Sender);
+    virtual void Proximo1Click(QObject *Sender);
+    virtual void Anterior1Click(QObject *Sender);
 
     // Whether the pages have been generated since the window was last shown.
     bool executed() const { return Executed; }
@@ -95,10 +129,17 @@ private:
     void layoutChildren();
     void buildToolBar();
     void buildPopupMenu();
+    void buildFindAndOutline();
+    QAction *addShortcut(const QString &name, const QKeySequence &shortcut,
+                         void (TF_Preview::*handler)(QObject *));
     QAction *addMenuItem(const QString &name, const QString &caption, const QKeySequence &shortcut,
                          void (TF_Preview::*handler)(QObject *));
 
+    void addTranslations();
+
     bool Executed = false;
+    exporting::WorkbookLayout *m_workbook = nullptr;
+    ui::Translator *m_translator = nullptr;
 };
 
 // The window Preview of the print form made last (the application owns it).

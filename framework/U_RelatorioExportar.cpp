@@ -9,6 +9,8 @@
 #include "ui/application.h"
 #include "ui/messagedialog.h"
 
+#include <QShortcutEvent>
+
 #include <algorithm>
 
 QPointer<TF_RelatorioExportar> F_RelatorioExportar;
@@ -29,6 +31,28 @@ QLabel *rotulo(QWidget *form, const char *name, const QString &text, int left, i
     label->setGeometry(right - fitted, top + (13 - height) / 2, fitted, height);
     return label;
 }
+
+// "&Sair" and "&Salvar" both answer to Alt+S. Windows would move between the two with every
+// press; these buttons never take the focus, so the dialog's default action takes the key
+// instead: Alt+S saves, and the dialog is left with Esc or a click on "&Sair".
+class SharedMnemonic : public QObject
+{
+public:
+    SharedMnemonic(QAbstractButton *action, QObject *parent) : QObject(parent), m_action(action) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::Shortcut || !static_cast<QShortcutEvent *>(event)->isAmbiguous())
+            return false;
+        if (m_action->isVisible() && m_action->isEnabled())
+            m_action->click();
+        return true;
+    }
+
+private:
+    QAbstractButton *m_action;
+};
 
 } // namespace
 
@@ -65,6 +89,10 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget *parent)
     SaveDialog1->DefaultExt = QStringLiteral("xlsx");
 
     setTabOrder(cxComboFormaExportar, caminho);
+
+    auto *mnemonic = new SharedMnemonic(B_Localiza, this);
+    B_Localiza->installEventFilter(mnemonic);
+    B_Sair->installEventFilter(mnemonic);
 }
 
 TF_RelatorioExportar::~TF_RelatorioExportar()

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Fuzz target: any text through the Oracle front's tokenizer and translator. A text either
-// translates or is refused with an Oracle-coded db::DatabaseError; anything else (a crash, a
-// sanitizer report, another exception) is a fault.
+// translates or is refused with an Oracle-coded db::DatabaseError other than ORA-00600;
+// anything else (a crash, a sanitizer report, another exception, an internal error) is a fault.
 #include "front/lexer.h"
 #include "front/statementtranslator.h"
 
@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         server::tokenize(sql);
         server::translate(sql);
     } catch (const db::DatabaseError &error) {
-        if (!error.message().startsWith(QLatin1String("ORA-")))
-            std::abort(); // every refusal carries Oracle's code
+        if (!error.message().startsWith(QLatin1String("ORA-")) || error.code() == 600)
+            std::abort(); // every refusal carries Oracle's own code, never an internal error
     }
     return 0;
 }

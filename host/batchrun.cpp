@@ -63,15 +63,45 @@ QStringList BatchRun::requiredControls()
             QStringLiteral("edtDataFatIni"), QStringLiteral("edtDataFatFim"), QStringLiteral("B_Imprime")};
 }
 
+// The files asked for, absolute; an empty text for one not asked for.
+namespace {
+
+QString absolute(const QString &file)
+{
+    return file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
+}
+
+} // namespace
+
+QString BatchRun::targetRefusal(const QString &pdf, const QString &xlsx) const
+{
+    if (!pdf.isEmpty()) {
+        if (const QString refusal = batchTargetRefusal(pdf, m_options.databaseFile); !refusal.isEmpty())
+            return refusal;
+    }
+    if (!xlsx.isEmpty()) {
+        if (xlsx == pdf)
+            return QStringLiteral("o PDF e a planilha não podem ser o mesmo arquivo (%1). Nada foi gravado.")
+                .arg(xlsx);
+        if (const QString refusal = workbookTargetRefusal(xlsx, m_options.databaseFile); !refusal.isEmpty())
+            return refusal;
+    }
+    return {};
+}
+
 int BatchRun::run()
 {
-    const QFileInfo pdf(m_options.pdf);
-    if (!pdf.absoluteDir().exists()) {
-        m_err << "erp-host: a pasta do arquivo PDF não existe: " << pdf.absolutePath() << Qt::endl;
+    const QString pdf = absolute(m_options.pdf);
+    const QString xlsx = absolute(m_options.xlsx);
+    if (!pdf.isEmpty() && !QFileInfo(pdf).absoluteDir().exists()) {
+        m_err << "erp-host: a pasta do arquivo PDF não existe: " << QFileInfo(pdf).absolutePath() << Qt::endl;
         return 1;
     }
-    if (const QString refusal = batchTargetRefusal(pdf.absoluteFilePath(), m_options.databaseFile);
-        !refusal.isEmpty()) {
+    if (!xlsx.isEmpty() && !QFileInfo(xlsx).absoluteDir().exists()) {
+        m_err << "erp-host: a pasta da planilha não existe: " << QFileInfo(xlsx).absolutePath() << Qt::endl;
+        return 1;
+    }
+    if (const QString refusal = targetRefusal(pdf, xlsx); !refusal.isEmpty()) {
         m_err << "erp-host: " << refusal << Qt::endl;
         return 1;
     }
@@ -106,7 +136,7 @@ int BatchRun::run()
         m_err << "erp-host: " << failure << Qt::endl;
         return 1;
     }
-    return printReport(window, pdf.absoluteFilePath());
+    return printReport(window, pdf, xlsx);
 }
 
 bool BatchRun::fillFilters(QWidget *window, QString &failure)
@@ -145,47 +175,76 @@ bool BatchRun::fillFilters(QWidget *window, QString &failure)
     return true;
 }
 
-int BatchRun::printReport(QWidget *window, const QString &pdf)
+int BatchRun::printReport(QWidget *window, const QString &pdf, const QString &xlsx)
 {
-    // The report prints to a file beside the target, which takes the target's place only
-    // once it is complete: a failed run leaves whatever was there before.
-    std::optional<exporting::PartialFile> partial;
+    // The report prints to files beside the targets, which take the targets' places only once
+    // both are complete: a failed run leaves whatever was there before.
+    std::optional<exporting::PartialFile> partialPdf;
+    std::optional<exporting::PartialFile> partialXlsx;
     try {
-        partial.emplace(pdf);
+        if (!pdf.isEmpty())
+            partialPdf.emplace(pdf);
+        if (!xlsx.isEmpty())
+            partialXlsx.emplace(xlsx);
     } catch (const exporting::ExportError &error) {
         m_err << "erp-host: " << error.message() << Qt::endl;
         return 1;
     }
-    ui::PrintAnswer::setOutputFile(partial->fileName());
-    const auto forget = qScopeGuard([] { ui::PrintAnswer::setOutputFile(QString()); });
+    // Without a PDF to print, the print dialog is cancelled after the workbook is written.
+    ui::PrintAnswer::setOutputFile(partialPdf ? partialPdf->fileName() : QString());
+    ui::PrintAnswer::setWorkbookFile(partialXlsx ? partialXlsx->fileName() : QString());
+    const auto forget = qScopeGuard([] {
+        ui::PrintAnswer::setOutputFile(QString());
+        ui::PrintAnswer::setWorkbookFile(QString());
+    });
 
     window->findChild<QAbstractButton *>(QStringLiteral("B_Imprime"))->click();
     QApplication::processEvents();
 
     const QList<ui::MessageDialog::Record> records = ui::MessageDialog::records();
     printMessages();
+    const QString nothing = !pdf.isEmpty() && !xlsx.isEmpty()
+                                ? QStringLiteral("nem o PDF nem a planilha foram gravados")
+                            : !pdf.isEmpty() ? QStringLiteral("nenhum PDF foi gerado")
+                                             : QStringLiteral("nenhuma planilha foi gravada");
     if (!records.isEmpty()) {
-        m_err << "erp-host: o relatório VEN111 não foi impresso; nenhum PDF foi gerado." << Qt::endl;
+        m_err << "erp-host: o relatório VEN111 não foi impresso; " << nothing << "." << Qt::endl;
         return 1;
     }
-    if (!isCompletePdf(partial->fileName())) {
-        m_err
-            << "erp-host: o relatório VEN111 não gerou um PDF completo (disco cheio?); nenhum PDF foi gerado."
-            << Qt::endl;
+    if (partialPdf && !isCompletePdf(partialPdf->fileName())) {
+        m_err << "erp-host: o relatório VEN111 não gerou um PDF completo (disco cheio?); " << nothing << "."
+              << Qt::endl;
         return 1;
     }
-    // Asked again: something may have taken the name while the report ran.
-    if (const QString refusal = batchTargetRefusal(pdf, m_options.databaseFile); !refusal.isEmpty()) {
+    if (partialXlsx && !isWorkbook(partialXlsx->fileName())) {
+        m_err << "erp-host: o relatório VEN111 não gerou uma planilha completa (disco cheio?); " << nothing
+              << "." << Qt::endl;
+        return 1;
+    }
+    // Asked again: something may have taken the names while the report ran.
+    if (const QString refusal = targetRefusal(pdf, xlsx); !refusal.isEmpty()) {
         m_err << "erp-host: " << refusal << Qt::endl;
         return 1;
     }
+    bool pdfInPlace = false;
     try {
-        partial->commit();
+        if (partialPdf) {
+            partialPdf->commit();
+            pdfInPlace = true;
+        }
+        if (partialXlsx)
+            partialXlsx->commit();
     } catch (const exporting::ExportError &error) {
         m_err << "erp-host: " << error.message() << Qt::endl;
+        // Renaming the workbook failed after the PDF was in place: say which file is whole.
+        if (pdfInPlace)
+            m_err << "erp-host: o PDF foi gravado (" << pdf << "); a planilha não." << Qt::endl;
         return 1;
     }
-    m_out << "PDF gravado: " << pdf << Qt::endl;
+    if (partialPdf)
+        m_out << "PDF gravado: " << pdf << Qt::endl;
+    if (partialXlsx)
+        m_out << "Planilha gravada: " << xlsx << Qt::endl;
     return 0;
 }
 

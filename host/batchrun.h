@@ -12,9 +12,10 @@ namespace host {
 class ModuleLibrary;
 
 // A report run without a user: the report window opens non-modally, its filters are filled by
-// their component names as a user would fill them, and B_Imprime prints to the PDF file.
-// Every message the window showed is printed; the run succeeds only when the file was written
-// and no warning or error was shown. Message dialogs must be non-interactive.
+// their component names as a user would fill them, and B_Imprime prints to the PDF file and
+// writes the workbook, either or both, from one run of the report's statements. Every message
+// the window showed is printed; the run succeeds only when every file asked for was written
+// whole and no warning or error was shown. Message dialogs must be non-interactive.
 class BatchRun
 {
 public:
@@ -33,7 +34,9 @@ public:
 
 private:
     bool fillFilters(QWidget *window, QString &failure);
-    int printReport(QWidget *window, const QString &pdf);
+    int printReport(QWidget *window, const QString &pdf, const QString &xlsx);
+    // Why the run must not write its files; empty when it may.
+    QString targetRefusal(const QString &pdf, const QString &xlsx) const;
     void printMessages();
 
     ModuleLibrary &m_module;

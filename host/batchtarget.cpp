@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "batchtarget.h"
 
+#include "export/zipentrysizes.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -45,6 +47,34 @@ QString batchTargetRefusal(const QString &target, const QString &databaseFile)
                    "perdido, e rode de novo.")
             .arg(target);
     return {};
+}
+
+QString workbookTargetRefusal(const QString &target, const QString &databaseFile)
+{
+    for (const char *companion : {"", "-wal", "-shm", "-journal"}) {
+        if (sameFile(target, databaseFile + QLatin1String(companion)))
+            return QStringLiteral("a planilha indicada (%1) é o banco de dados aberto%2; escolha outro "
+                                  "nome para a planilha. Nada foi gravado.")
+                .arg(target, *companion ? QStringLiteral(" (o seu arquivo %1)").arg(QLatin1String(companion))
+                                        : QString());
+    }
+    const QFileInfo info(target);
+    if (info.isDir())
+        return QStringLiteral("a planilha indicada (%1) é uma pasta; informe o nome de um arquivo. Nada foi "
+                              "gravado.")
+            .arg(target);
+    if (info.exists() && !isWorkbook(target))
+        return QStringLiteral("o arquivo %1 já existe e não é uma planilha .xlsx; ele não foi substituído. "
+                              "Escolha outro nome, ou apague o arquivo se ele puder ser perdido, e rode de "
+                              "novo.")
+            .arg(target);
+    return {};
+}
+
+bool isWorkbook(const QString &file)
+{
+    const auto entries = exporting::zipEntrySizes(file);
+    return entries && entries->contains(QStringLiteral("xl/workbook.xml"));
 }
 
 bool isReportPdf(const QString &file)

@@ -11,6 +11,13 @@ namespace host {
 // message is for the user.
 QString batchTargetRefusal(const QString &target, const QString &databaseFile);
 
+// The same for the workbook of a batch run: refused when it is the open database (or one of
+// its companions), a folder, or an existing file that is not an .xlsx workbook.
+QString workbookTargetRefusal(const QString &target, const QString &databaseFile);
+
+// Whether `file` is an .xlsx workbook: a zip package with a workbook part.
+bool isWorkbook(const QString &file);
+
 // Whether `file` is a PDF document the report engine wrote (its header, and the creator it
 // names in the document information).
 bool isReportPdf(const QString &file);

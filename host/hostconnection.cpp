@@ -6,11 +6,14 @@
 #include "db/driver.h"
 #include "db/postgres/pgconnection.h"
 #include "front/rolepassword.h"
+#include "hostwording.h"
 #include "openfailure.h"
 #include "postgres/postgresdriver.h"
 #include "sqlite/embeddeddriver.h"
 
 #include <QFileInfo>
+#include <QUrl>
+#include <QUrlQuery>
 
 namespace host {
 
@@ -20,6 +23,13 @@ namespace {
 QString quotedIdentifier(const QString &text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// Whether a libpq URI names a password (postgresql://user:secret@... or ?password=...).
+bool uriCarriesPassword(const QString &uri)
+{
+    const QUrl url(uri);
+    return !url.password().isEmpty() || QUrlQuery(url).hasQueryItem(QStringLiteral("password"));
 }
 
 // Opens the session, asking for the password while the server refuses the login and the
@@ -37,7 +47,8 @@ std::unique_ptr<db::Connection> openSession(db::Driver &driver, const HostConnec
         } catch (const db::DatabaseError &error) {
             if (error.code() != 1017 || !settings.askPassword)
                 throw;
-            password = settings.askPassword(user, error.message());
+            // The first question comes plainly: no password was typed yet to be refused.
+            password = settings.askPassword(user, password.isEmpty() ? QString() : error.message());
             if (password.isEmpty())
                 throw;
         }
@@ -48,14 +59,17 @@ std::unique_ptr<db::Connection> openSession(db::Driver &driver, const HostConnec
 
 HostConnection::HostConnection(const Settings &settings)
 {
+    const int language = settings.language;
     const bool onServer = db::postgres::isConnectionUri(settings.databaseFile);
     if (!onServer && !QFileInfo(settings.databaseFile).isFile())
-        throw core::Error(
-            QStringLiteral("Banco de dados não encontrado: %1. Crie um com: erpdb init %1 --demo")
-                .arg(settings.databaseFile));
+        throw core::Error(databaseNotFoundMessage(settings.databaseFile, language));
+    if (onServer && uriCarriesPassword(settings.databaseFile))
+        throw core::Error(passwordInUriMessage(language));
     const QString user = settings.user.trimmed().toUpper();
     if (user.isEmpty())
-        throw core::Error(QStringLiteral("Informe o usuário do ERP."));
+        throw core::Error(inLanguage(language, QStringLiteral("Informe o usuário do ERP."),
+                                     QStringLiteral("Informe el usuario del ERP."),
+                                     QStringLiteral("Give the ERP user.")));
 
     if (onServer) {
         server::postgres::PostgresDriver::install();
@@ -67,15 +81,13 @@ HostConnection::HostConnection(const Settings &settings)
     try {
         m_connection = openSession(*driver, settings, user);
     } catch (const db::DatabaseError &error) {
-        throw core::Error(openFailureMessage(error, settings.databaseFile));
+        throw core::Error(openFailureMessage(error, settings.databaseFile, language, user));
     }
 
     // Taken as erpdb role-password took it when it was stored.
     const QString rolePassword = server::rolePasswordText(settings.rolePassword);
     if (!server::isPresentableRolePassword(rolePassword))
-        throw core::Error(QStringLiteral("A senha do papel KAVRA_USER não pode conter aspas duplas (\"), e "
-                                         "erpdb role-password não grava uma senha assim. Confira a senha em "
-                                         "ERP_ROLE_PASSWORD ou --role-password-file."));
+        throw core::Error(rolePasswordQuoteMessage(language));
     // The role first: on a server the session reads the ERP's tables only with it.
     QString setRole = QStringLiteral("SET ROLE KAVRA_USER");
     if (!rolePassword.isEmpty())
@@ -83,18 +95,15 @@ HostConnection::HostConnection(const Settings &settings)
     try {
         m_connection->execute(setRole, {});
     } catch (const db::DatabaseError &error) {
-        // The statement holds the password: only the server's verdict is passed on.
-        throw core::Error(QStringLiteral("O servidor recusou o papel KAVRA_USER (%1). Confira a senha em "
-                                         "ERP_ROLE_PASSWORD ou --role-password-file.")
-                              .arg(error.message()));
+        // The statement holds the password: only the server's code is passed on.
+        throw core::Error(roleRefusedMessage(error.code(), language));
     }
 
     const db::ResultSet known = m_connection->execute(
         QStringLiteral("select count(*) N from kavra.usuario where username = :usuario"),
         {{QStringLiteral("USUARIO"), user}});
     if (known.rows.value(0).value(0).toInt() == 0)
-        throw core::Error(QStringLiteral("Usuário %1 não cadastrado em %2. Cadastre-o com: erpdb user %2 %1")
-                              .arg(user, settings.databaseFile));
+        throw core::Error(unknownUserMessage(user, settings.databaseFile, language));
 
     m_connection->execute(QStringLiteral("BEGIN KAVRA.SET_NLS_PARAMETERS; END;"), {});
     m_connection->execute(QStringLiteral("BEGIN KAVRA.PKG_KAVRA.SET_EMPRESA(:empresa); END;"),

@@ -29,15 +29,18 @@ public:
         QString user;
         QString rolePassword; // empty: the role is enabled without a password
         int company = 1;
+        int language = 1; // of the messages: 1 Portuguese, 2 Spanish, 3 English
         // On PostgreSQL, when the server refuses the login without a password or with the one
         // of libpq's sources (PGPASSWORD, ~/.pgpass): asks the user for the password of
-        // `user`; an empty answer gives up. Unset: no one is asked (batch runs).
+        // `user`; an empty answer gives up. `refusal` is empty at the first question, and the
+        // server's refusal of the password typed at the next ones. Unset: no one is asked
+        // (batch runs).
         std::function<QString(const QString &user, const QString &refusal)> askPassword;
     };
 
-    // Raises core::Error with a message for the user when the file is missing, the user is
-    // unknown, or the server refuses the session (db::DatabaseError with the server's code
-    // when the server cannot be reached or refuses the login).
+    // Raises core::Error with a message for the user, in the language of the settings, saying
+    // what to do, when the file is missing, the user is unknown, or the server refuses the
+    // session or cannot be reached (openfailure.h).
     explicit HostConnection(const Settings &settings);
     ~HostConnection();
 

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "hostoptions.h"
 #include "core/systemreason.h"
+#include "hostwording.h"
 
 #include "core/error.h"
 #include "core/floatformat.h"
 #include "front/rolepassword.h"
 
 #include <QFile>
+#include <QProcessEnvironment>
 
 namespace host {
 
@@ -35,6 +37,10 @@ public:
             const QString &a = m_arguments[m_i];
             if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
                 result.help = true;
+                return false;
+            }
+            if (a == QLatin1String("--version")) {
+                result.version = true;
                 return false;
             }
             if (!readSessionOption(a, result.options) && !readBatchOption(a, result.options))
@@ -122,6 +128,8 @@ private:
             (a == QLatin1String("--de") ? o.de : o.ate) = date;
         } else if (a == QLatin1String("--pdf")) {
             o.pdf = value();
+        } else if (a == QLatin1String("--xlsx")) {
+            o.xlsx = value();
         } else {
             return false;
         }
@@ -150,8 +158,8 @@ QString missingOption(const HostOptions &o, const OptionReader &r)
         return QStringLiteral("O modo batch precisa de --empresa N.");
     if (!o.de.isValid() || !o.ate.isValid())
         return QStringLiteral("O modo batch precisa de --de e --ate.");
-    if (o.pdf.isEmpty())
-        return QStringLiteral("O modo batch precisa de --pdf ARQUIVO.");
+    if (o.pdf.isEmpty() && o.xlsx.isEmpty())
+        return QStringLiteral("O modo batch precisa de --pdf ARQUIVO, de --xlsx ARQUIVO ou dos dois.");
     return {};
 }
 
@@ -164,12 +172,39 @@ QString hostUsage()
         "  erp-host --db BANCO --user NOME [--language 1|2|3] [--company N]\n"
         "           [--role-password-file ARQUIVO] [--module BIBLIOTECA] --gui\n"
         "  erp-host --db BANCO --user NOME ... --batch ven111 --empresa N [--equipes 10,20]\n"
-        "           [--agente N] --de DD/MM/AAAA --ate DD/MM/AAAA --pdf ARQUIVO\n"
+        "           [--agente N] --de DD/MM/AAAA --ate DD/MM/AAAA [--pdf ARQUIVO] [--xlsx ARQUIVO]\n"
+        "  erp-host -h | --help | --version\n"
+        "O modo --gui precisa de uma tela; o modo --batch roda sem tela (cron, ssh, systemd).\n"
         "BANCO é um arquivo do servidor embutido ou a URI de um banco PostgreSQL\n"
         "(postgresql://@/BANCO?host=SERVIDOR); no PostgreSQL o usuário entra com o papel de login\n"
         "NOME, e a senha dele vem de PGPASSWORD, de ~/.pgpass ou, na janela, de uma pergunta.\n"
         "A senha do papel KAVRA_USER vem de --role-password-file ou da variável de ambiente\n"
         "ERP_ROLE_PASSWORD. Nenhuma senha vai na linha de comando.\n");
+}
+
+QString hostVersion()
+{
+    return QStringLiteral("erp-host " VEN111_VERSION);
+}
+
+QString windowDisplayRefusal(const QProcessEnvironment &environment)
+{
+    const QString platform = environment.value(QStringLiteral("QT_QPA_PLATFORM")).trimmed();
+    const bool x11 = !environment.value(QStringLiteral("DISPLAY")).isEmpty();
+    const bool wayland = !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
+    bool shown = x11 || wayland;
+    // A platform named by the user is taken at its word, unless it is one of the two that
+    // need the display that is missing ("xcb", "wayland", with or without their options).
+    if (platform.startsWith(QLatin1String("xcb")))
+        shown = x11;
+    else if (platform.startsWith(QLatin1String("wayland")))
+        shown = wayland;
+    else if (!platform.isEmpty())
+        shown = true;
+    if (shown)
+        return {};
+    return QStringLiteral("o modo janela (--gui) precisa de uma tela, e não há nenhuma (DISPLAY vazio); "
+                          "para gerar o relatório sem tela, use --batch ven111 ... --pdf ARQUIVO.");
 }
 
 HostOptionsResult parseHostOptions(const QStringList &arguments)
@@ -189,8 +224,15 @@ QString rolePassword(const HostOptions &options)
         return server::rolePasswordText(qEnvironmentVariable("ERP_ROLE_PASSWORD"));
     QFile file(options.rolePasswordFile);
     if (!file.open(QIODevice::ReadOnly))
-        throw core::Error(QStringLiteral("Não foi possível ler o arquivo da senha do papel %1: %2")
-                              .arg(options.rolePasswordFile, core::systemReason(file.errorString())));
+        throw core::Error(
+            inLanguage(options.language,
+                       QStringLiteral("Não foi possível ler o arquivo da senha do papel %1: %2. "
+                                      "Confira o arquivo informado em --role-password-file."),
+                       QStringLiteral("No se pudo leer el archivo de la contraseña del rol %1: "
+                                      "%2. Revise el archivo dado en --role-password-file."),
+                       QStringLiteral("The file of the role password %1 could not be read: %2. "
+                                      "Check the file given with --role-password-file."))
+                .arg(options.rolePasswordFile, core::systemReason(file.errorString())));
     // Only the first line: editors add a line break at the end.
     return server::rolePasswordText(QString::fromUtf8(file.readLine()));
 }

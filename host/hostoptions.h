@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDate>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -28,19 +29,30 @@ struct HostOptions
     QDate de;
     QDate ate;
     QString pdf;
+    QString xlsx; // the report's workbook, beside or instead of the PDF
 };
 
 struct HostOptionsResult
 {
     HostOptions options;
-    QString error;     // for the user; empty when the command line is good
-    bool help = false; // --help was given
+    QString error;        // for the user; empty when the command line is good
+    bool help = false;    // -h or --help was given
+    bool version = false; // --version was given
 };
 
 // Parses the arguments (without the program name). The role password is never an argument:
 // it comes from a file or from the environment (see rolePassword()).
+// Every option it does not know is refused (error set), Qt's own (-platform, -style) too:
+// the host chooses the platform itself (see windowDisplayRefusal()).
 HostOptionsResult parseHostOptions(const QStringList &arguments);
 QString hostUsage();
+QString hostVersion(); // "erp-host 0.1.0"
+
+// Why the window mode cannot start here, in one line for the user: no display to show the
+// window on (as under cron, ssh or a systemd timer); empty when there is one, or when
+// QT_QPA_PLATFORM names a platform that needs none. `environment` is the process's own
+// variables (QProcessEnvironment::systemEnvironment() in erp-host).
+QString windowDisplayRefusal(const QProcessEnvironment &environment);
 
 // The role password: the first line of --role-password-file when given, otherwise the
 // environment variable ERP_ROLE_PASSWORD, without blanks at either end (as erpdb role-password

@@ -15,14 +15,16 @@ namespace host {
 class ModuleLibrary
 {
 public:
-    explicit ModuleLibrary(const QString &path = defaultPath());
+    // `language` is that of the failures it raises (1 Portuguese, 2 Spanish, 3 English).
+    explicit ModuleLibrary(const QString &path = defaultPath(), int language = 1);
     // Calls LibExit and unloads, when the host has not done so.
     ~ModuleLibrary();
 
     ModuleLibrary(const ModuleLibrary &) = delete;
     ModuleLibrary &operator=(const ModuleLibrary &) = delete;
 
-    // The module next to the host's executable.
+    // The module next to the host's executable (the build tree), or else in the library
+    // folder where it is installed relative to the executable's folder.
     static QString defaultPath();
 
     // Loads the library and resolves the three exports. Raises core::Error when it cannot be
@@ -44,6 +46,7 @@ public:
 
 private:
     QLibrary m_library;
+    int m_language = 1;
     DBSyncProc m_dbSync = nullptr;
     ExFRComissoesFaturamentoLiquidacaoProc m_showReport = nullptr;
     LibExitProc m_libExit = nullptr;

@@ -1,21 +1,74 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the demo and the tests need, when one is missing.
-# As root it installs them; otherwise it prints the exact command to run and stops.
+# Installs the Debian packages that a task needs, when one is missing. As root it installs
+# them; otherwise it prints the exact command to run and stops.
+#
+#   scripts/install-deps.sh [GROUP]...     GROUP: build demo postgres tests format
+#                                          (no GROUP: every group)
+#
+#   build     compiling everything (scripts/build.sh)
+#   demo      running the demo: ./run-demo.sh installs build and demo
+#   postgres  the PostgreSQL server: ./run-demo.sh --postgres adds it, as do the tests
+#   tests     what only the tests and CI use: ./run-tests.sh installs every group
+#   format    the format check (scripts/check-format.sh, in CI)
+#
+# One package a line, each with what needs it, in the first group that needs it.
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config
-  clang-format # .ci/run checks that every C++ file is formatted
-  clang libclang-rt-dev # the fuzz preset: libFuzzer and the sanitizers under clang
-  qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc
-  libsqlite3-dev sqlite3
-  postgresql-15 libpq-dev libqt6sql6-psql # the PostgreSQL backend, its client, and Qt's pass-through driver
-  libxlsxwriter-dev
-  fonts-liberation
-  fonts-dejavu-core # a font with ligatures: the page painter test shows such text is left to layout
-  poppler-utils xvfb python3-openpyxl bsdextrautils
-  locales # pt_BR locale source: the workbook test writes numbers under a comma-decimal locale
+build=(
+  build-essential
+  cmake
+  ninja-build
+  pkg-config
+  qt6-base-dev      # Widgets, Gui, PrintSupport, Sql, Test
+  libsqlite3-dev    # the embedded server's storage
+  libpq-dev         # the PostgreSQL backend's client
+  libxlsxwriter-dev # .xlsx export
+  libqpdf-dev       # bookmarks added to finished PDF files
 )
+
+demo=(
+  fonts-liberation # "Arial" of the report's layout resolves to Liberation Sans
+  poppler-utils    # pdfinfo: run-demo.sh counts the PDF's pages (the tests read PDFs with pdftotext)
+  qt6-translations-l10n # Qt's own dialogs (print, file chooser, buttons) in the module's language
+)
+
+postgres=(
+  postgresql-15 # the server: run-demo.sh --postgres and the tests start a throwaway cluster
+)
+
+tests=(
+  clang              # the asan and fuzz presets: the sanitizers and libFuzzer under clang
+  libclang-rt-dev    # their runtime libraries
+  libqt6sql6-sqlite  # tst_qtsqldriver: the pass-through driver over QSQLITE
+  libqt6sql6-psql    # tst_qtsqlpostgres: the pass-through driver over QPSQL
+  sqlite3            # tst_databasefile: the sqlite3 shell holds a lock on a file
+  qpdf               # tst_pdfoutline reads the bookmarks back with qpdf --json
+  fonts-dejavu-core  # a font with ligatures: the page painter test shows such text is left to layout
+  python3-openpyxl   # the workbook tests read .xlsx files back
+  locales            # pt_BR locale source: the workbook test writes numbers under a comma-decimal locale
+)
+
+format=(
+  clang-format # scripts/check-format.sh checks that every C++ file is formatted
+)
+
+groups=("$@")
+[ ${#groups[@]} -gt 0 ] || groups=(build demo postgres tests format)
+
+packages=()
+for group in "${groups[@]}"; do
+  case "$group" in
+    build) packages+=("${build[@]}") ;;
+    demo) packages+=("${demo[@]}") ;;
+    postgres) packages+=("${postgres[@]}") ;;
+    tests) packages+=("${tests[@]}") ;;
+    format) packages+=("${format[@]}") ;;
+    *)
+      echo "install-deps: unknown group \"$group\" (build, demo, postgres, tests, format)" >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -31,7 +84,7 @@ fi
 if [ "$(id -u)" -ne 0 ]; then
   echo "These packages are missing: ${missing[*]}" >&2
   echo "Install them with:" >&2
-  echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+  echo "  sudo apt-get update && sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
   exit 1
 fi
 

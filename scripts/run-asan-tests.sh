@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-./scripts/install-deps.sh
+./scripts/install-deps.sh build demo postgres tests
 [ -f build-asan/CMakeCache.txt ] || cmake --preset asan
 cmake --build --preset asan --parallel "$(nproc)"
 

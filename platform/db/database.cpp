@@ -200,6 +200,12 @@ Connection &Database::connection()
     return *d->own;
 }
 
+std::shared_ptr<Connection> Database::sharedConnection()
+{
+    connection();
+    return d->adoptedHandle ? d->adopted : d->own;
+}
+
 Database *Database::findByAlias(const QString &alias)
 {
     if (alias.isEmpty())

@@ -61,6 +61,9 @@ public:
     // adopted handle is looked up again each time, so a handle its owner has closed raises
     // "Invalid database handle".
     Connection &connection();
+    // The same connection, shared, for whoever must keep it while the component might let
+    // it go (a read snapshot).
+    std::shared_ptr<Connection> sharedConnection();
 
     // Finds a live component by alias, letter case ignored; nullptr when none.
     static Database *findByAlias(const QString &alias);

@@ -82,4 +82,19 @@ QString paramValue(const ParamList &params, const QString &name)
     return {};
 }
 
+void Connection::beginReadSnapshot()
+{
+    if (m_snapshotDepth == 0)
+        startReadSnapshot();
+    ++m_snapshotDepth;
+}
+
+void Connection::endReadSnapshot()
+{
+    if (m_snapshotDepth == 0)
+        throw DatabaseError(QStringLiteral("No read snapshot is open on this connection"));
+    if (--m_snapshotDepth == 0)
+        finishReadSnapshot();
+}
+
 } // namespace db

@@ -46,6 +46,28 @@ public:
 
     // The user the connection was opened for, as the server spells it.
     virtual QString userName() const = 0;
+
+    // A read-only snapshot over several statements; callers take one with db::ReadSnapshot.
+    // From the first statement after beginReadSnapshot() until endReadSnapshot(), every query
+    // reads the shared data as it stood when that first statement ran, whatever other sessions
+    // commit meanwhile, and no statement may write it (ORA-01456); the session's private
+    // tables stay writable. A snapshot never makes a writer wait. Calls nest: only the
+    // outermost pair reaches the server, so a routine that takes a snapshot joins its
+    // caller's. endReadSnapshot() leaves the snapshot ended even when it raises. Failures
+    // raise DatabaseError.
+    void beginReadSnapshot();
+    void endReadSnapshot();
+    bool inReadSnapshot() const { return m_snapshotDepth > 0; }
+
+protected:
+    // The driver's own start and end of a snapshot. The defaults do nothing, which suits a
+    // connection to nothing shared (a test's fake server); every driver to a real server
+    // overrides both.
+    virtual void startReadSnapshot() {}
+    virtual void finishReadSnapshot() {}
+
+private:
+    int m_snapshotDepth = 0;
 };
 
 // Parameter list of a database component: "NAME=value" lines, names compared ignoring case.

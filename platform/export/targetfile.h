@@ -24,6 +24,9 @@ public:
     void commit(); // ExportError (WriteFailed)
 
     const QString &targetPath() const { return m_targetPath; }
+    // The temporary file itself, for a step that works on what was written before commit()
+    // (a PDF's bookmarks, appended to the finished document).
+    QFileDevice &device() { return m_file; }
 
 private:
     QString m_targetPath;

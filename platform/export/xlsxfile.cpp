@@ -12,6 +12,7 @@
 #include <QStringEncoder>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -121,7 +122,12 @@ void XlsxSheet::written(int error, int row, int column)
     }
 }
 
-void XlsxSheet::writeText(int row, int column, const QString &text)
+lxw_format *XlsxSheet::format(Style style) const
+{
+    return style < 0 ? nullptr : m_file->m_styles[size_t(style)].second;
+}
+
+void XlsxSheet::writeText(int row, int column, const QString &text, Style style)
 {
     if (text.isEmpty())
         return;
@@ -131,14 +137,46 @@ void XlsxSheet::writeText(int row, int column, const QString &text)
     utf8.resize(encoder.requiredSpace(text.size()) + 1);
     *encoder.appendToBuffer(utf8.data(), text) = '\0';
     const CNumericLocale::Use cLocale(m_file->m_cLocale);
-    written(worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(), nullptr),
+    written(
+        worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(), format(style)),
+        row, column);
+}
+
+void XlsxSheet::writeNumber(int row, int column, double value, Style style)
+{
+    const CNumericLocale::Use cLocale(m_file->m_cLocale);
+    written(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), value, format(style)), row,
+            column);
+}
+
+void XlsxSheet::writeFormula(int row, int column, const QString &formula, double value, Style style)
+{
+    const QByteArray utf8 = formula.toUtf8();
+    const CNumericLocale::Use cLocale(m_file->m_cLocale);
+    written(worksheet_write_formula_num(m_sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(),
+                                        format(style), value),
             row, column);
 }
 
-void XlsxSheet::writeNumber(int row, int column, double value)
+void XlsxSheet::setRowLevel(int row, int level)
 {
+    lxw_row_col_options options{};
+    options.level = uint8_t(std::clamp(level, 0, 7));
     const CNumericLocale::Use cLocale(m_file->m_cLocale);
-    written(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), value, nullptr), row, column);
+    written(worksheet_set_row_opt(m_sheet, lxw_row_t(row), LXW_DEF_ROW_HEIGHT, nullptr, &options), row, 0);
+}
+
+void XlsxSheet::freezePanes(int row, int column)
+{
+    worksheet_freeze_panes(m_sheet, lxw_row_t(row), lxw_col_t(column));
+}
+
+void XlsxSheet::setAutofilter(int firstRow, int firstColumn, int lastRow, int lastColumn)
+{
+    const lxw_error error = worksheet_autofilter(m_sheet, lxw_row_t(firstRow), lxw_col_t(firstColumn),
+                                                 lxw_row_t(lastRow), lxw_col_t(lastColumn));
+    if (error != LXW_NO_ERROR)
+        cellFailed(error, firstRow, firstColumn);
 }
 
 void XlsxSheet::writeDateTime(int row, int column, const QDateTime &value)
@@ -236,6 +274,32 @@ XlsxSheet XlsxFile::addSheet(const QString &name)
 void XlsxFile::addEmptySheet(const QString &name)
 {
     closeRowFile(newSheet(name));
+}
+
+XlsxSheet::Style XlsxFile::style(const CellStyle &style)
+{
+    for (std::size_t i = 0; i < m_styles.size(); ++i)
+        if (m_styles[i].first == style)
+            return XlsxSheet::Style(i);
+    lxw_format *format = workbook_add_format(m_workbook);
+    if (!format)
+        throw ExportError(ExportError::Reason::WorkbookFailed,
+                          QStringLiteral("Não foi possível criar um formato da planilha (falta de memória). "
+                                         "Feche outros programas e exporte novamente."));
+    if (!style.numberFormat.isEmpty())
+        format_set_num_format(format, style.numberFormat.toUtf8().constData());
+    if (style.bold)
+        format_set_bold(format);
+    if (style.italic)
+        format_set_italic(format);
+    if (style.fontSize > 0)
+        format_set_font_size(format, style.fontSize);
+    if (style.topBorder)
+        format_set_top(format, LXW_BORDER_THIN);
+    if (style.bottomBorder)
+        format_set_bottom(format, LXW_BORDER_THIN);
+    m_styles.emplace_back(style, format);
+    return XlsxSheet::Style(m_styles.size() - 1);
 }
 
 lxw_format *XlsxFile::dateFormat(bool withTime)

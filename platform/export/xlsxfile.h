@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct lxw_workbook;
@@ -21,6 +22,21 @@ namespace exporting {
 
 class XlsxFile;
 
+// How a cell looks: its number format (Excel's codes, which readers show with their own
+// locale's separators: "#,##0.00" reads 1.234,50 under a Brazilian locale) and its font and
+// borders. XlsxFile::style() turns one into the handle the write calls take.
+struct CellStyle
+{
+    QString numberFormat; // empty: General
+    bool bold = false;
+    bool italic = false;
+    double fontSize = 0; // points; 0: the workbook's default
+    bool topBorder = false;
+    bool bottomBorder = false;
+
+    bool operator==(const CellStyle &) const = default;
+};
+
 // A worksheet of an XlsxFile; valid while the file is. Rows and columns count from 0. Every
 // call checks the writer's answer and raises ExportError on failure.
 //
@@ -31,9 +47,21 @@ class XlsxFile;
 class XlsxSheet
 {
 public:
+    // A style handle from XlsxFile::style(); -1 is the default look.
+    using Style = int;
+
     // Empty text leaves the cell empty, which is how readers see an empty text anyway.
-    void writeText(int row, int column, const QString &text);
-    void writeNumber(int row, int column, double value);
+    void writeText(int row, int column, const QString &text, Style style = -1);
+    void writeNumber(int row, int column, double value, Style style = -1);
+    // A formula (Excel's English names and commas, no leading "=") with the value it gives,
+    // which readers that do not compute formulas show.
+    void writeFormula(int row, int column, const QString &formula, double value, Style style = -1);
+    // The outline level (0 to 7) of `row`; call before the row's first cell.
+    void setRowLevel(int row, int level);
+    // Rows above `row` and columns left of `column` stay in view while scrolling. Any time.
+    void freezePanes(int row, int column);
+    // The filter buttons on the heading `firstRow` over the rows below it to `lastRow`. Any time.
+    void setAutofilter(int firstRow, int firstColumn, int lastRow, int lastColumn);
     // Date cells get "dd/mm/yyyy", or "dd/mm/yyyy hh:mm:ss" when the time is not midnight.
     // An invalid (null) date-time is the number 0 in the date format, as the platform reads
     // a null date.
@@ -43,8 +71,24 @@ public:
 
 private:
     friend class XlsxFile;
+
+    // How a cell looks: its number format (Excel's codes, which readers show with their own
+    // locale's separators: "#,##0.00" reads 1.234,50 under a Brazilian locale) and its font and
+    // borders. XlsxFile::style() turns one into the handle the write calls take.
+    struct CellStyle
+    {
+        QString numberFormat; // empty: General
+        bool bold = false;
+        bool italic = false;
+        double fontSize = 0; // points; 0: the workbook's default
+        bool topBorder = false;
+        bool bottomBorder = false;
+
+        bool operator==(const CellStyle &) const = default;
+    };
     XlsxSheet(XlsxFile *file, lxw_worksheet *sheet) : m_file(file), m_sheet(sheet) {}
     void written(int error, int row, int column);
+    lxw_format *format(Style style) const;
 
     XlsxFile *m_file;
     lxw_worksheet *m_sheet;
@@ -72,6 +116,9 @@ public:
     XlsxSheet addSheet(const QString &name = QString());
     // A sheet that stays empty; it holds no temporary file while the others are written.
     void addEmptySheet(const QString &name = QString());
+    // The handle of a look for cells of any sheet of this file; the same look gives the same
+    // handle.
+    XlsxSheet::Style style(const CellStyle &style);
 
     // Writes the workbook and puts it in place of the target. Raises ExportError; the
     // target is replaced only when everything succeeded. Call once.
@@ -96,6 +143,7 @@ private:
     std::vector<lxw_worksheet *> m_sheets; // owned by m_workbook
     lxw_format *m_dateFormat = nullptr;
     lxw_format *m_dateTimeFormat = nullptr;
+    std::vector<std::pair<CellStyle, lxw_format *>> m_styles; // owned by m_workbook
 };
 
 } // namespace exporting

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -46,6 +47,17 @@ public:
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible) { m_visible = visible; }
 
+    // A node of the report's outline each time the band prints (a summary's "Total Geral"),
+    // inside the node of the innermost group printing; none unless set.
+    QString outlineTitle() const { return m_outlineTitle; }
+    void setOutlineTitle(const QString &title) { m_outlineTitle = title; }
+
+    // Fields of the current row that the link of the band's items names, after the break
+    // values of the groups open when it prints (see PageLink): what tells one detail line from
+    // another within its groups.
+    QStringList linkFields() const { return m_linkFields; }
+    void setLinkFields(const QStringList &fields) { m_linkFields = fields; }
+
     void setBeforePrint(std::function<void(Band &band)> handler) { m_beforePrint = std::move(handler); }
     void runBeforePrint();
 
@@ -69,9 +81,11 @@ private:
     BandType m_type;
     Group *m_group;
     QString m_name;
+    QStringList m_linkFields;
     double m_height = 0;
     bool m_stretch = false;
     bool m_visible = true;
+    QString m_outlineTitle;
     std::function<void(Band &)> m_beforePrint;
     std::vector<std::unique_ptr<Component>> m_components;
 };

@@ -89,6 +89,9 @@ std::shared_ptr<const PageList> Generator::run()
 {
     m_pages->setup = m_report.pageSetup();
     m_pages->documentName = m_report.documentName();
+    m_pages->info = m_report.documentInfo();
+    if (m_pages->info.title.isEmpty())
+        m_pages->info.title = m_report.documentName();
     m_pages->allowPrintToFile = m_report.allowPrintToFile();
     m_pages->setPagesInMemory(m_report.pagesInMemory());
     m_moment = m_report.dateTime().isValid() ? m_report.dateTime() : QDateTime::currentDateTime();
@@ -102,6 +105,7 @@ std::shared_ptr<const PageList> Generator::run()
     prepare(m_report);
     startPage();
     body(m_report);
+    placeOutlineNodes(m_flow.mark());
     finishPage();
     m_pages->setComplete();
     return m_pages;
@@ -156,7 +160,14 @@ void Generator::walkRows(Report &report)
             }
             for (FieldText *field : m_repeaters)
                 field->groupStarted(group);
-            m_open.push_back({group, m_flow.mark(), 0});
+            int node = outlineParent();
+            if (group->hasOutline()) {
+                if (const QString title = group->outlineTitle(pipeline); !title.trimmed().isEmpty()) {
+                    addOutlineNode(title);
+                    node = m_pages->outline().size() - 1;
+                }
+            }
+            m_open.push_back({group, m_flow.mark(), 0, node});
             printBand(group->header(), Kind::GroupHeader);
         }
         for (SumCalc *sum : m_sums)
@@ -201,26 +212,62 @@ void Generator::printBand(Band &band, Kind kind)
     band.runBeforePrint();
     if (!band.isVisible())
         return;
+    if (!band.outlineTitle().isEmpty())
+        addOutlineNode(band.outlineTitle());
     LayoutContext context{*m_pages, band.report().pipeline(), m_moment, band.stretches()};
     Group *group = band.group();
     double from = 0;
+    // Each part gets a link of its own, made as it is placed, so that links come in the order
+    // of the pages (PageList keeps in memory only those of the pages in memory).
     for (Subreport *subreport : band.visibleSubreports()) {
-        place(BandLayout::build(band, context, from, subreport->top(), subreport->top() - from), kind, group);
+        BandLayout part = BandLayout::build(band, context, from, subreport->top(), subreport->top() - from);
+        place(std::move(part), kind, group, linkFor(band, kind));
         child(subreport->report());
         from = subreport->top() + subreport->height();
     }
-    place(BandLayout::build(band, context, from, Unbounded, std::max(0.0, band.height() - from)), kind,
-          group);
+    BandLayout last = BandLayout::build(band, context, from, Unbounded, std::max(0.0, band.height() - from));
+    place(std::move(last), kind, group, linkFor(band, kind));
 }
 
-void Generator::place(BandLayout &&layout, Kind kind, Group *group)
+// What the band's items print for: the break values of the groups open now (a footer prints
+// while its own group is still open, with its last row current), then the band's own link
+// fields. A report's title prints for nothing in particular.
+quint32 Generator::linkFor(Band &band, Kind kind)
 {
+    if (kind == Kind::Title)
+        return 0;
+    PageLink link;
+    link.band = band.name();
+    for (const OpenGroup &open : m_open) {
+        const Pipeline *pipeline = open.group->report().pipeline();
+        const int field = pipeline ? pipeline->fieldIndex(open.group->breakField()) : -1;
+        link.fields.append(open.group->breakField());
+        link.values.append(field >= 0 ? pipeline->value(field) : QVariant());
+    }
+    const Pipeline *pipeline = band.report().pipeline();
+    for (const QString &name : band.linkFields()) {
+        const int field = pipeline ? pipeline->fieldIndex(name) : -1;
+        link.fields.append(name);
+        link.values.append(field >= 0 ? pipeline->value(field) : QVariant());
+    }
+    return m_pages->addLink(std::move(link));
+}
+
+void Generator::place(BandLayout &&layout, Kind kind, Group *group, quint32 link)
+{
+    if (link != 0) {
+        for (PageItem &item : layout.items)
+            item.link = link;
+    }
     if (!m_flow.fits(layout.height)) {
         if (const PageFlow::Mark *mark = markToMove(kind, group))
             moveTail(*mark);
         if (!m_flow.fits(layout.height) && !m_flow.atBodyTop())
             newPage();
     }
+    // A band that shows nothing (an empty group header) does not say where a node starts.
+    if (layout.height > 0 || !layout.items.empty())
+        placeOutlineNodes(m_flow.mark());
     // Taller than a whole page: it goes on over as many pages as it needs.
     while (!m_flow.fits(layout.height)) {
         BandLayout rest = layout.splitAt(m_flow.remaining());
@@ -282,6 +329,33 @@ void Generator::moveTail(const PageFlow::Mark &mark)
     for (Walk &walk : m_walks)
         PageFlow::relocate(walk.title, move);
     PageFlow::relocate(m_lastDetail, move);
+    for (PlacedNode &placed : m_placedNodes) {
+        PageFlow::relocate(placed.mark, move);
+        m_pages->outline().move(placed.node, placed.mark.page, float(placed.mark.y));
+    }
+}
+
+// The node of the innermost group printing that has one.
+int Generator::outlineParent() const
+{
+    return m_open.empty() ? -1 : m_open.back().outline;
+}
+
+void Generator::addOutlineNode(const QString &title)
+{
+    const PageFlow::Mark at = m_flow.mark();
+    m_pendingNodes.push_back(m_pages->outline().add(title, outlineParent(), at.page, float(at.y)));
+}
+
+// The nodes waiting start where the band about to be placed goes, after any page break.
+void Generator::placeOutlineNodes(const PageFlow::Mark &at)
+{
+    std::erase_if(m_placedNodes, [&at](const PlacedNode &placed) { return placed.mark.page != at.page; });
+    for (const int node : m_pendingNodes) {
+        m_pages->outline().move(node, at.page, float(at.y));
+        m_placedNodes.push_back({node, at});
+    }
+    m_pendingNodes.clear();
 }
 
 void Generator::startPage()

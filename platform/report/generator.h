@@ -41,6 +41,14 @@ private:
         Group *group;
         PageFlow::Mark mark; // where its header went
         int details = 0;
+        int outline = -1; // its node in the outline, or the enclosing group's
+    };
+    // A node of the outline on the page being filled, where its first band went: it moves
+    // along when that band does.
+    struct PlacedNode
+    {
+        int node;
+        PageFlow::Mark mark;
     };
     // A report being walked (a subreport's inside its parent's).
     struct Walk
@@ -56,7 +64,8 @@ private:
     void walkRows(Report &report);
     void child(Report &report);
     void printBand(Band &band, Kind kind);
-    void place(BandLayout &&layout, Kind kind, Group *group);
+    void place(BandLayout &&layout, Kind kind, Group *group, quint32 link = 0);
+    quint32 linkFor(Band &band, Kind kind);
     PageFlow::Mark *markToMove(Kind kind, Group *group);
     void moveTail(const PageFlow::Mark &mark);
     void startPage();
@@ -64,6 +73,9 @@ private:
     void newPage();
     void closePage(); // after the last item of the current page
     void settleRepeats();
+    int outlineParent() const;
+    void addOutlineNode(const QString &title);
+    void placeOutlineNodes(const PageFlow::Mark &at);
 
     Report &m_report;
     PagesReceiver m_progress;
@@ -73,6 +85,8 @@ private:
     double m_bodyBottom = 0;
     std::vector<OpenGroup> m_open; // outermost first, subreports' groups after their parent's
     PageFlow::Mark m_lastDetail;
+    std::vector<int> m_pendingNodes; // added, waiting for the band that shows where they start
+    std::vector<PlacedNode> m_placedNodes;
     std::vector<Walk> m_walks;            // the main report first
     std::vector<SumCalc *> m_sums;        // of the report being walked
     std::vector<FieldText *> m_repeaters; // its fields that suppress repeated values

@@ -5,8 +5,11 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace report {
 
+class Pipeline;
 class Report;
 
 // Rows of equal value in the break field form a group, with a header band before its first
@@ -33,6 +36,16 @@ public:
     bool preventOrphans() const { return m_preventOrphans; }
     void setPreventOrphans(bool prevent) { m_preventOrphans = prevent; }
 
+    // The group's title in the report's outline, computed when the group starts with its
+    // first row current; a group without one has no node of its own (its rows go under the
+    // node of the group around it). An empty title leaves that group out as well.
+    using OutlineTitle = std::function<QString(const Pipeline &pipeline)>;
+    bool hasOutline() const { return bool(m_outlineTitle); }
+    QString outlineTitle(const Pipeline &pipeline) const;
+    void setOutlineTitle(OutlineTitle title) { m_outlineTitle = std::move(title); }
+    // The title is the text of `field` in the first row.
+    void setOutlineField(const QString &field);
+
     // Both of height 0 until set.
     Band &header() { return m_header; }
     Band &footer() { return m_footer; }
@@ -43,6 +56,7 @@ private:
     QString m_name;
     bool m_keepTogether = false;
     bool m_preventOrphans = false;
+    OutlineTitle m_outlineTitle;
     Band m_header;
     Band m_footer;
 };

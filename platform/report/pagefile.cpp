@@ -7,7 +7,10 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <QDateTime>
+
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace report {
@@ -18,8 +21,29 @@ namespace {
 // their items, so that the table's memory stays bounded.
 constexpr size_t MaxShapes = 4096;
 
-// How an item's text is written: the low two bits of its header, the length above them.
+// How an item's text is written: the low two bits of its header; the next bit says that
+// its link (as an index into the page's links, 0 for none) follows; the length above them.
 enum TextForm : quint32 { NoText = 0, OneByteText = 1, TwoByteText = 2, ShapeText = 3 };
+constexpr quint32 LinkFollows = 4;
+constexpr int TextLengthShift = 3;
+
+// How a link's value is written: a tag byte, then what the tag needs. A number with at most
+// six decimals that reads back to the same double is its scaled digits.
+enum ValueTag : quint8 {
+    SameValue = 0, // as in the link before it on the page with the same names
+    NullValue,
+    FalseValue,
+    TrueValue,
+    IntegerValue,
+    DoubleBits,
+    Latin1Value,
+    Utf16Value,
+    DateTimeValue,
+    DateValue,
+    DecimalValue, // DecimalValue + k: the digits of the value times 10^k, k from 0 to 6
+};
+constexpr int MaxDecimals = 6;
+constexpr double powersOfTen[MaxDecimals + 1] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
 
 // The most bytes an item takes besides its text's characters.
 constexpr qsizetype MaxItemBytes = 5 + (3 + 5 + 5 + 12) + (5 + 4) + 5;
@@ -39,6 +63,15 @@ public:
         }
         *m_at++ = char(value);
     }
+    void number64(quint64 value)
+    {
+        while (value >= 0x80) {
+            *m_at++ = char(value | 0x80);
+            value >>= 7;
+        }
+        *m_at++ = char(value);
+    }
+    void signed64(qint64 value) { number64((quint64(value) << 1) ^ quint64(value >> 63)); }
     void bits(quint32 value)
     {
         std::memcpy(m_at, &value, sizeof value);
@@ -80,6 +113,22 @@ public:
         }
         damaged();
     }
+    quint64 number64()
+    {
+        quint64 value = 0;
+        for (int shift = 0; shift < 70; shift += 7) {
+            const quint8 b = byte();
+            value |= quint64(b & 0x7f) << shift;
+            if (!(b & 0x80))
+                return value;
+        }
+        damaged();
+    }
+    qint64 signed64()
+    {
+        const quint64 raw = number64();
+        return qint64(raw >> 1) ^ -qint64(raw & 1);
+    }
     quint32 bits()
     {
         quint32 value;
@@ -119,6 +168,123 @@ bool isLatin1(const QString &text)
             return false;
     }
     return true;
+}
+
+// The most bytes a link's value takes, its characters included.
+qsizetype valueBound(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        return 11;
+    default:
+        return 6 + 2 * value.toString().size();
+    }
+}
+
+void writeText(Writer &out, const QString &text)
+{
+    if (isLatin1(text)) {
+        out.byte(Latin1Value);
+        out.number(quint32(text.size()));
+        out.latin1(text);
+    } else {
+        out.byte(Utf16Value);
+        out.number(quint32(text.size()));
+        out.bytes(text.constData(), size_t(text.size()) * sizeof(char16_t));
+    }
+}
+
+void writeValue(Writer &out, const QVariant &value)
+{
+    if (value.isNull()) {
+        out.byte(NullValue);
+        return;
+    }
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        out.byte(value.toBool() ? TrueValue : FalseValue);
+        return;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+        out.byte(IntegerValue);
+        out.signed64(value.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double number = value.toDouble();
+        for (int k = 0; k <= MaxDecimals; ++k) {
+            const double digits = std::round(number * powersOfTen[k]);
+            if (std::abs(digits) < 9007199254740992.0 && digits / powersOfTen[k] == number &&
+                !(number == 0 && std::signbit(number))) {
+                out.byte(quint8(DecimalValue + k));
+                out.signed64(qint64(digits));
+                return;
+            }
+        }
+        out.byte(DoubleBits);
+        const quint64 raw = std::bit_cast<quint64>(number);
+        out.bytes(&raw, sizeof raw);
+        return;
+    }
+    case QMetaType::QDateTime:
+        out.byte(DateTimeValue);
+        out.signed64(value.toDateTime().toMSecsSinceEpoch());
+        return;
+    case QMetaType::QDate:
+        out.byte(DateValue);
+        out.signed64(value.toDate().toJulianDay());
+        return;
+    default:
+        writeText(out, value.toString());
+        return;
+    }
+}
+
+QVariant readValue(Reader &in, quint8 tag)
+{
+    switch (tag) {
+    case NullValue:
+        return QVariant();
+    case FalseValue:
+        return QVariant(false);
+    case TrueValue:
+        return QVariant(true);
+    case IntegerValue:
+        return QVariant(qlonglong(in.signed64()));
+    case DoubleBits: {
+        quint64 raw;
+        std::memcpy(&raw, in.take(sizeof raw), sizeof raw);
+        return QVariant(std::bit_cast<double>(raw));
+    }
+    case Latin1Value: {
+        const quint32 length = in.number();
+        return QVariant(QString::fromLatin1(in.take(length), qsizetype(length)));
+    }
+    case Utf16Value: {
+        const quint32 length = in.number();
+        return QVariant(
+            QString(reinterpret_cast<const QChar *>(in.take(length * sizeof(char16_t))), qsizetype(length)));
+    }
+    case DateTimeValue:
+        return QVariant(QDateTime::fromMSecsSinceEpoch(in.signed64()));
+    case DateValue:
+        return QVariant(QDate::fromJulianDay(in.signed64()));
+    default:
+        if (tag >= DecimalValue && tag <= DecimalValue + MaxDecimals)
+            return QVariant(double(in.signed64()) / powersOfTen[tag - DecimalValue]);
+        Reader::damaged();
+    }
 }
 
 float toFloat(quint32 bits)
@@ -179,14 +345,59 @@ Page PageFile::read(int index) const
     return decode(data);
 }
 
-QByteArray PageFile::encode(const Page &page)
+qsizetype PageFile::linkBound(const Page &page)
 {
     qsizetype bound = 5;
+    for (const PageLink &link : page.links) {
+        bound += 10;
+        for (const QVariant &value : link.values)
+            bound += valueBound(value);
+    }
+    return bound;
+}
+
+QByteArray PageFile::encode(const Page &page)
+{
+    qsizetype bound = 5 + linkBound(page);
     for (const PageItem &item : page.items)
-        bound += MaxItemBytes + 2 * item.text.size();
+        bound += MaxItemBytes + 5 + 2 * item.text.size();
     if (m_buffer.size() < bound)
         m_buffer.resize(bound);
     Writer out(m_buffer.data());
+
+    // The links first, in the order of their ids: each id as the step from the one before.
+    out.number(quint32(page.links.size()));
+    quint32 lastId = 0;
+    std::vector<const PageLink *> lastOfShape; // by shape, the link written before
+    QHash<quint32, quint32> localIndex;        // link id -> its place on the page, 1 upwards
+    for (const PageLink &link : page.links) {
+        out.number(link.id - lastId);
+        lastId = link.id;
+        localIndex.insert(link.id, quint32(localIndex.size() + 1));
+        QStringList names = link.fields;
+        names.prepend(link.band);
+        const QString key = names.join(QLatin1Char('\n'));
+        auto known = m_linkShapeIndex.constFind(key);
+        if (known == m_linkShapeIndex.constEnd()) {
+            known = m_linkShapeIndex.insert(key, quint32(m_linkShapes.size()));
+            m_linkShapes.push_back(names);
+        }
+        out.number(*known);
+        if (lastOfShape.size() <= *known)
+            lastOfShape.resize(*known + 1, nullptr);
+        const PageLink *before = lastOfShape[*known];
+        for (qsizetype i = 0; i < link.fields.size(); ++i) {
+            const QVariant value = link.values.value(i);
+            const bool same = before && before->values.value(i).metaType() == value.metaType() &&
+                              before->values.value(i) == value;
+            if (same)
+                out.byte(SameValue);
+            else
+                writeValue(out, value);
+        }
+        lastOfShape[*known] = &link;
+    }
+    quint32 itemLink = 0;
 
     // The heights already used on this page, newest last: the items of a band share a few,
     // so the one wanted is mostly near the end.
@@ -230,16 +441,22 @@ QByteArray PageFile::encode(const Page &page)
         }
 
         const auto length = quint32(item.text.size());
+        const quint32 linkFlag = item.link != itemLink ? LinkFollows : 0;
         if (length == 0) {
-            out.number(NoText);
+            out.number(NoText | linkFlag);
         } else if (reference > 0 && item.text == m_shapeTexts[reference - 1]) {
-            out.number(ShapeText);
+            out.number(ShapeText | linkFlag);
         } else if (isLatin1(item.text)) {
-            out.number(length << 2 | OneByteText);
+            out.number(length << TextLengthShift | linkFlag | OneByteText);
             out.latin1(item.text);
         } else {
-            out.number(length << 2 | TwoByteText);
+            out.number(length << TextLengthShift | linkFlag | TwoByteText);
             out.bytes(item.text.constData(), length * sizeof(char16_t));
+        }
+        if (linkFlag) {
+            // A link the page does not carry is dropped rather than kept dangling.
+            itemLink = item.link;
+            out.number(localIndex.value(item.link));
         }
     }
     return QByteArray::fromRawData(m_buffer.constData(), out.at() - m_buffer.constData());
@@ -249,6 +466,38 @@ Page PageFile::decode(const QByteArray &data) const
 {
     Reader in(data);
     Page page;
+    // Every link takes two bytes at least.
+    const quint32 linkCount = in.number();
+    if (linkCount > quint32(data.size()) / 2)
+        Reader::damaged();
+    page.links.resize(linkCount);
+    quint32 lastId = 0;
+    std::vector<const PageLink *> lastOfShape;
+    for (PageLink &link : page.links) {
+        link.id = lastId + in.number();
+        lastId = link.id;
+        const quint32 shape = in.number();
+        if (shape >= m_linkShapes.size())
+            Reader::damaged();
+        const QStringList &names = m_linkShapes[shape];
+        link.band = names.first();
+        link.fields = names.mid(1);
+        if (lastOfShape.size() <= shape)
+            lastOfShape.resize(shape + 1, nullptr);
+        const PageLink *before = lastOfShape[shape];
+        for (qsizetype i = 0; i < link.fields.size(); ++i) {
+            const quint8 tag = in.byte();
+            if (tag == SameValue) {
+                if (!before)
+                    Reader::damaged();
+                link.values.append(before->values.value(i));
+            } else {
+                link.values.append(readValue(in, tag));
+            }
+        }
+        lastOfShape[shape] = &link;
+    }
+    quint32 itemLink = 0;
     // Every item takes three bytes at least.
     const quint32 count = in.number();
     if (count > quint32(data.size()) / 3)
@@ -289,7 +538,7 @@ Page PageFile::decode(const QByteArray &data) const
         item.y = heights[height];
 
         const quint32 head = in.number();
-        const quint32 length = head >> 2;
+        const quint32 length = head >> TextLengthShift;
         switch (TextForm(head & 3)) {
         case NoText:
             break;
@@ -306,6 +555,13 @@ Page PageFile::decode(const QByteArray &data) const
             item.text = m_shapeTexts[reference - 1];
             break;
         }
+        if (head & LinkFollows) {
+            const quint32 local = in.number();
+            if (local > page.links.size())
+                Reader::damaged();
+            itemLink = local == 0 ? 0 : page.links[local - 1].id;
+        }
+        item.link = itemLink;
     }
     return page;
 }

@@ -22,6 +22,11 @@ namespace report {
 // text), kept once in memory; its height as a reference to the heights seen before on its
 // page; and its text in one byte a character where it can, or as a reference to the text its
 // shape first printed. A listing takes a quarter of the bytes of the items themselves.
+//
+// Links go with the page that uses them: each as its id, a reference to its band and field
+// names (kept once in memory), and its values, most of which (the outer groups') are the same
+// as in the link before it and take a byte. An item names its link only when it differs
+// from the item before it's, which the items of a band never do.
 class PageFile
 {
 public:
@@ -67,6 +72,8 @@ private:
 
     QByteArray encode(const Page &page);
     Page decode(const QByteArray &data) const;
+    // Upper bound of the bytes the page's links take.
+    static qsizetype linkBound(const Page &page);
     void open();
 
     std::unique_ptr<QTemporaryFile> m_file;
@@ -75,6 +82,9 @@ private:
     std::vector<Shape> m_shapes;
     std::vector<QString> m_shapeTexts; // the first text each shape printed
     QHash<Shape, quint32> m_shapeIndex;
+    // The band and field names of the links written, "band\nfield\nfield...".
+    std::vector<QStringList> m_linkShapes;
+    QHash<QString, quint32> m_linkShapeIndex;
     QByteArray m_buffer; // reused for every page written
 };
 

@@ -25,6 +25,7 @@ struct PageItem
     bool repeat = false;
     quint32 style = 0;  // PageList::style()
     quint32 source = 0; // PageList::source(): the band and component it came from
+    quint32 link = 0;   // PageLink::id of what it was printed for; 0: nothing (page header, footer)
     float x = 0;
     float y = 0;
     // A horizontal line has height 0, a vertical one width 0.

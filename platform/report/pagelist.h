@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "report/documentinfo.h"
 #include "report/itemstyle.h"
+#include "report/outline.h"
 #include "report/page.h"
 #include "report/pagefile.h"
 #include "report/pagesetup.h"
@@ -35,6 +37,7 @@ public:
 
     PageSetup setup;
     QString documentName;
+    DocumentInfo info; // its title is never empty
     bool allowPrintToFile = false;
 
     int pageCount() const { return m_firstInMemory + int(m_inMemory.size()); }
@@ -66,6 +69,17 @@ public:
     const QImage &image(int index) const { return m_images.at(size_t(index)); }
     int imageCount() const { return int(m_images.size()); }
 
+    // The groups and bands that name an outline title, as far as laid out.
+    const Outline &outline() const { return m_outline; }
+    Outline &outline() { return m_outline; }
+
+    // A link for the items of a band about to be placed; returns its id (1 upwards). Links
+    // live with the pages that use them: in memory with the newest pages, in the temporary
+    // file with the others.
+    quint32 addLink(PageLink link);
+    // The links made so far.
+    quint32 linkCount() const { return m_nextLink - 1; }
+
     // "band/component", for dumps and tests.
     quint32 addSource(const QString &band, const QString &component);
     QString source(quint32 index) const { return m_sources.value(qsizetype(index)); }
@@ -73,6 +87,9 @@ public:
 private:
     void storeOldest();
     void fillPageFields(Page &page, int index) const;
+    // Copies into `page` the links its items use, from the ones kept in memory.
+    void attachLinks(Page &page) const;
+    void forgetStoredLinks();
 
     std::deque<Page> m_inMemory; // pages m_firstInMemory to the last
     int m_firstInMemory = 0;
@@ -81,7 +98,13 @@ private:
     bool m_complete = false;
     std::vector<ItemStyle> m_styles;
     QHash<ItemStyle, quint32> m_styleIndex;
+    // Links m_firstLink upwards: those the pages in memory may still use.
+    std::deque<PageLink> m_links;
+    quint32 m_firstLink = 1;
+    quint32 m_nextLink = 1;
+    bool m_linksToForget = false; // a page was stored since the last link was made
     std::vector<QImage> m_images;
+    Outline m_outline;
     QStringList m_sources;
     QHash<QString, quint32> m_sourceIndex;
 };

@@ -3,6 +3,8 @@
 
 #include "report/pagelist.h"
 #include "report/pagepainter.h"
+#include "report/pdfinfo.h"
+#include "report/pdfoutline.h"
 
 #include "core/error.h"
 
@@ -32,21 +34,29 @@ void PdfDevice::output(const std::shared_ptr<const PageList> &pages)
 
 bool PdfDevice::paint(const PageList &pages, QIODevice &device)
 {
-    QPdfWriter writer(&device);
-    writer.setResolution(Resolution);
-    writer.setTitle(pages.documentName);
-    writer.setCreator(QStringLiteral("VEN111"));
-    writer.setPageLayout(pages.setup.pageLayout());
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return false;
-    PagePainter pagePainter(painter, Resolution / 25.4);
-    for (int i = 0; i < pages.pageCount(); ++i) {
-        if (i > 0)
-            writer.newPage();
-        pagePainter.paint(pages, i);
+    // The writer knows only title and creator; the rest of the document's information
+    // follows its end (PdfInfo).
+    TailKeeper keeper(device);
+    {
+        QPdfWriter writer(&keeper);
+        writer.setResolution(Resolution);
+        writer.setTitle(pages.info.title);
+        writer.setCreator(pages.info.creator);
+        writer.setPageLayout(pages.setup.pageLayout());
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return false;
+        PagePainter pagePainter(painter, Resolution / 25.4);
+        for (int i = 0; i < pages.pageCount(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            pagePainter.paint(pages, i);
+        }
+        if (!painter.end())
+            return false;
     }
-    return painter.end();
+    const QByteArray update = PdfInfo::update(keeper.tail(), keeper.written(), pages.info);
+    return !update.isEmpty() && device.write(update) == update.size();
 }
 
 void PdfDevice::write(const PageList &pages, const QString &fileName)
@@ -58,6 +68,8 @@ void PdfDevice::write(const PageList &pages, const QString &fileName)
         throw writeError(fileName, file.errorString());
     if (!paint(pages, file))
         throw writeError(fileName, QStringLiteral("the PDF writer did not start"));
+    // The bookmarks go on the finished document while it is still the temporary file.
+    PdfOutline::append(file, pages);
     // The last buffered bytes go out here; a full disk shows now or in the commit, which
     // alone gives the file its name.
     if (!file.flush() || !file.commit())

@@ -3,6 +3,8 @@
 
 #include "report/pagelist.h"
 #include "report/pagepainter.h"
+#include "report/pdfinfo.h"
+#include "report/pdfoutline.h"
 #include "report/report.h"
 #include "report/wording.h"
 
@@ -142,6 +144,13 @@ void PrinterDevice::output(const std::shared_ptr<const PageList> &pages)
     }
     if (!painter.end())
         throw core::Error(Wording::printingFailed(m_documentName));
+    // Printed to a PDF file: the file is whole now, and gets the document's information and
+    // the bookmarks of its pages.
+    if (m_printer->outputFormat() == QPrinter::PdfFormat && !m_printer->outputFileName().isEmpty()) {
+        if (!PdfInfo::appendTo(m_printer->outputFileName(), pages->info))
+            throw core::Error(Wording::printingFailed(m_documentName));
+        PdfOutline::append(m_printer->outputFileName(), *pages, first - 1, last - 1);
+    }
 }
 
 } // namespace report

@@ -3,6 +3,7 @@
 
 #include "report/band.h"
 #include "report/device.h"
+#include "report/documentinfo.h"
 #include "report/group.h"
 #include "report/pagesetup.h"
 
@@ -35,6 +36,10 @@ public:
     const PageSetup &pageSetup() const { return m_pageSetup; }
     QString documentName() const { return m_documentName; } // the print job's name
     void setDocumentName(const QString &name) { m_documentName = name; }
+    // What the PDF files of the report say about themselves; the title defaults to the
+    // document name.
+    const DocumentInfo &documentInfo() const { return m_documentInfo; }
+    void setDocumentInfo(const DocumentInfo &info) { m_documentInfo = info; }
     bool allowPrintToFile() const { return m_allowPrintToFile; }
     void setAllowPrintToFile(bool allow) { m_allowPrintToFile = allow; }
     QString defaultFileType() const { return m_defaultFileType; } // "PDF"
@@ -107,6 +112,7 @@ public:
 private:
     PageSetup m_pageSetup;
     QString m_documentName = QStringLiteral("Report");
+    DocumentInfo m_documentInfo;
     bool m_allowPrintToFile = false;
     bool m_preventOrphans = false;
     QString m_defaultFileType = QStringLiteral("PDF");

@@ -74,6 +74,7 @@ void Viewer::setPages(std::shared_ptr<const PageList> pages)
 {
     if (pages && pages == m_pages) {
         followGeneration();
+        emit pagesChanged();
         return;
     }
     int page = 0;
@@ -88,6 +89,8 @@ void Viewer::setPages(std::shared_ptr<const PageList> pages)
     m_pages = std::move(pages);
     m_page = -1;
     m_cachePage = -1;
+    m_marks.clear();
+    m_currentMark = -1;
     setFocusPolicy(pageCount() > 0 ? Qt::ClickFocus : Qt::NoFocus);
     relayout();
     if (pageCount() > 0) {
@@ -104,6 +107,7 @@ void Viewer::setPages(std::shared_ptr<const PageList> pages)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         m_progressClock.start();
     }
+    emit pagesChanged();
 }
 
 bool Viewer::layingOut() const
@@ -167,6 +171,8 @@ void Viewer::showPage(int index)
     if (index == m_page)
         return;
     m_page = index;
+    m_marks.clear();
+    m_currentMark = -1;
     verticalScrollBar()->setValue(0);
     viewport()->update();
     emit pageChanged(absolutePageNo());
@@ -344,6 +350,33 @@ const QPixmap &Viewer::renderedPage()
     return m_cache;
 }
 
+void Viewer::setMarks(std::vector<QRectF> areas, int current)
+{
+    m_marks = std::move(areas);
+    m_currentMark = current >= 0 && current < int(m_marks.size()) ? current : -1;
+    viewport()->update();
+}
+
+void Viewer::showArea(const QRectF &area)
+{
+    if (pageCount() == 0)
+        return;
+    // In content pixels: the page starts after the dead space.
+    const QRectF pixels(m_deadSpace + area.x() * m_scale, m_deadSpace + area.y() * m_scale,
+                        area.width() * m_scale, area.height() * m_scale);
+    const QSize view = viewport()->size();
+    if (pixels.top() < verticalPosition() || pixels.bottom() > verticalPosition() + view.height())
+        setVerticalPosition(int(pixels.top() - view.height() / 3.0));
+    if (pixels.left() < horizontalPosition() || pixels.right() > horizontalPosition() + view.width())
+        setHorizontalPosition(int(pixels.left() - view.width() / 3.0));
+}
+
+void Viewer::showHeight(double y)
+{
+    if (pageCount() > 0)
+        setVerticalPosition(int(std::lround(m_deadSpace + y * m_scale)) - m_deadSpace / 2);
+}
+
 void Viewer::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
@@ -353,6 +386,23 @@ void Viewer::paintEvent(QPaintEvent *)
     const QRect page = pageRect();
     painter.fillRect(page.translated(3, 3), palette().color(QPalette::Shadow));
     painter.drawPixmap(page.topLeft(), renderedPage());
+    if (m_marks.empty())
+        return;
+    // Found text under a see-through marker, the current one in a stronger colour and framed.
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (int i = 0; i < int(m_marks.size()); ++i) {
+        const QRectF &area = m_marks[size_t(i)];
+        const QRectF pixels(page.x() + area.x() * m_scale, page.y() + area.y() * m_scale,
+                            area.width() * m_scale, area.height() * m_scale);
+        const QRectF marked = pixels.adjusted(-1, 0, 1, 0);
+        if (i == m_currentMark) {
+            painter.fillRect(marked, QColor(255, 140, 0, 130));
+            painter.setPen(QPen(QColor(200, 70, 0), 1.5));
+            painter.drawRect(marked);
+        } else {
+            painter.fillRect(marked, QColor(255, 225, 0, 110));
+        }
+    }
 }
 
 void Viewer::resizeEvent(QResizeEvent *event)

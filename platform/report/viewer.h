@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 namespace report {
 
@@ -89,9 +90,22 @@ public:
     // Where the current page is drawn in the viewport, in pixels.
     QRect pageRect() const;
 
+    // Areas of the page shown to mark (found text), in millimetres from the sheet's corner;
+    // `current` (an index into them, -1 for none) stands out. Another page clears them.
+    void setMarks(std::vector<QRectF> areas, int current = -1);
+    const std::vector<QRectF> &marks() const { return m_marks; }
+    int currentMark() const { return m_currentMark; }
+    // Scrolls so that `area` (millimetres) of the page shown is in view, a third down the
+    // window when it was not.
+    void showArea(const QRectF &area);
+    // Scrolls so that the height `y` (millimetres) of the page shown is at the window's top.
+    void showHeight(double y);
+
 signals:
     void pageChanged(int page);
     void statusChanged(const QString &status);
+    // The pages shown changed: another report, or the one being laid out grew or is done.
+    void pagesChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -126,6 +140,8 @@ private:
         int page = -1;
     };
     Shown m_before;
+    std::vector<QRectF> m_marks;
+    int m_currentMark = -1;
 };
 
 } // namespace report

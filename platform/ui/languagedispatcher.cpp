@@ -2,7 +2,10 @@
 #include "languagedispatcher.h"
 
 #include "ui/messagedialog.h"
+#include "ui/qttexts.h"
 #include "ui/systemtexts.h"
+
+#include <QCoreApplication>
 
 namespace ui {
 
@@ -20,6 +23,13 @@ void LanguageDispatcher::setActiveLanguage(int language)
     m_activeLanguage = language;
     MessageDialog::setLanguage(language);
     m_systemTexts->setLanguage(language);
+    QtTexts::setLanguage(language);
+    // The platform's words for system failures come before Qt's own: the translator installed
+    // last is asked first.
+    if (QCoreApplication::instance()) {
+        QCoreApplication::removeTranslator(m_systemTexts);
+        QCoreApplication::installTranslator(m_systemTexts);
+    }
     // Announced even when unchanged: a form attached meanwhile may still show another language.
     emit activeLanguageChanged(language);
 }

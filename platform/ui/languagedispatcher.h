@@ -12,8 +12,8 @@ class SystemTexts;
 
 // The module's language switch. Languages are numbered from 1 ("Portuguese", "Spanish",
 // "English"); every translator attached to the dispatcher, and the captions of the message
-// boxes and the platform's words for system failures (SystemTexts), follow its active language
-// at once.
+// boxes, the platform's words for system failures (SystemTexts) and Qt's own dialogs
+// (QtTexts) follow its active language at once.
 class VEN111_UI_EXPORT LanguageDispatcher : public QObject
 {
     Q_OBJECT

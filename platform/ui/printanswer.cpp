@@ -11,7 +11,23 @@ QString &outputFileName()
     return name;
 }
 
+QString &workbookFileName()
+{
+    static QString name;
+    return name;
+}
+
 } // namespace
+
+void PrintAnswer::setWorkbookFile(const QString &xlsxFile)
+{
+    workbookFileName() = xlsxFile;
+}
+
+QString PrintAnswer::workbookFile()
+{
+    return workbookFileName();
+}
 
 void PrintAnswer::setOutputFile(const QString &pdfFile)
 {

@@ -16,6 +16,11 @@ class VEN111_UI_EXPORT PrintAnswer
 public:
     static void setOutputFile(const QString &pdfFile);
     static QString outputFile();
+
+    // The .xlsx file a report that has a workbook also writes when Imprime is answered
+    // without a user, from the same run of its statements; none when empty.
+    static void setWorkbookFile(const QString &xlsxFile);
+    static QString workbookFile();
 };
 
 } // namespace ui

@@ -9,9 +9,12 @@
 #include "ven111filterstatements.h"
 #include "ven111statements.h"
 
+#include "core/error.h"
 #include "db/field.h"
 #include "db/param.h"
 #include "db/query.h"
+#include "db/readsnapshot.h"
+#include "export/exporterror.h"
 #include "report/band.h"
 #include "report/image.h"
 #include "report/label.h"
@@ -24,6 +27,7 @@
 #include "ui/application.h"
 #include "ui/cursorguard.h"
 #include "ui/messagedialog.h"
+#include "ui/printanswer.h"
 #include "ui/widgets/dateedit.h"
 #include "ui/widgets/elidedlabel.h"
 #include "ui/widgets/lookupcombobox.h"
@@ -123,6 +127,8 @@ TF_RComissoesFaturamentoLiquidacao::~TF_RComissoesFaturamentoLiquidacao()
     edtRep->OnExit = nullptr;
     edtRep->OnKeyDown = nullptr;
     ppRelatorio = nullptr;
+    workbookLayout = nullptr;
+    m_planilha.reset();
     m_relatorio.reset();
     ppBDEPipelineResumo.reset();
     ppBDERelatorio.reset();
@@ -147,6 +153,9 @@ void TF_RComissoesFaturamentoLiquidacao::criaRelatorio()
     ppRelatorio = m_relatorio.get();
     ppLayout = ven111::buildRelatorio(*m_relatorio, *ppBDERelatorio, *ppBDEPipelineResumo);
     ppLayout.ppEquipes->setCaption(textoTodas);
+    m_planilha =
+        std::make_unique<ven111::Planilha>(*Q_Relatorio, *QResumo, [this] { return cabecalhoPlanilha(); });
+    workbookLayout = m_planilha.get();
 
     ppLayout.ppHeaderBand1->setBeforePrint(
         [this](report::Band &) { ppHeaderBand1BeforePrint(m_relatorio.get()); });
@@ -241,11 +250,29 @@ void TF_RComissoesFaturamentoLiquidacao::B_VisualizaClick(QObject *Sender)
         if (const db::Param *origem = Q_Relatorio->findParam(nome))
             QResumo->paramByName(nome) = *origem;
 
-    Q_Relatorio->open();
-    QResumo->open();
+    {
+        // One snapshot for both: the summary's totals must be those of the listing, however
+        // many receipts other sessions post meanwhile.
+        db::ReadSnapshot snapshot(QStringLiteral("Data_Base"));
+        Q_Relatorio->open();
+        QResumo->open();
+        snapshot.end();
+    }
     // The page footer names who ran the report: the server's user, whose sales teams and
     // visibility the figures follow.
     ppLayout.ppUsuario->setCaption(UsuarioBanco());
+    // To the second, as the printed date and time show it.
+    const QDateTime agora = QDateTime::currentDateTime();
+    m_emissao =
+        QDateTime(agora.date(), QTime(agora.time().hour(), agora.time().minute(), agora.time().second()));
+    // What the report's PDF files say about themselves: the title, the company and period
+    // it covers, and who ran it.
+    report::DocumentInfo info;
+    info.title = QStringLiteral("VEN111 - Relatório Análise Comissões Faturamento x Liquidação");
+    info.subject = QStringLiteral("%1 - Período: %2 a %3")
+                       .arg(cmbEmpresa->currentText(), edtDataFatIni->text(), edtDataFatFim->text());
+    info.author = ppLayout.ppUsuario->caption();
+    m_relatorio->setDocumentInfo(info);
     cursor.reset();
 
     if (Q_Relatorio->isEmpty())
@@ -262,7 +289,38 @@ void TF_RComissoesFaturamentoLiquidacao::B_VisualizaClick(QObject *Sender)
         std::optional<ui::CursorGuard> hourglass;
         m_relatorio->setBeforePrint([&hourglass](report::Report &) { hourglass.emplace(); });
         const auto forget = qScopeGuard([this] { m_relatorio->setBeforePrint({}); });
+        gravaPlanilhaDoLote();
         m_relatorio->print();
+    }
+}
+
+ven111::CabecalhoPlanilha TF_RComissoesFaturamentoLiquidacao::cabecalhoPlanilha() const
+{
+    ven111::CabecalhoPlanilha c;
+    c.empresa = cmbEmpresa->currentText();
+    c.agente = edtRep->text() + QLatin1Char(' ') + lblRep->text();
+    c.periodo = edtDataFatIni->text() + QStringLiteral(" a ") + edtDataFatFim->text();
+    c.equipes = v_equipes_cabecalho;
+    c.usuario = ppLayout.ppUsuario->caption();
+    c.emissao = m_emissao;
+    return c;
+}
+
+// A run without a user (the host's batch) may ask for the workbook beside the PDF: it is
+// written here, from the rows the report is about to print. A failure is told as the print
+// form tells its export failures, and the run stops before printing.
+void TF_RComissoesFaturamentoLiquidacao::gravaPlanilhaDoLote()
+{
+    const QString arquivo = ui::PrintAnswer::workbookFile();
+    if (arquivo.isEmpty() || !ui::MessageDialog::isNonInteractive())
+        return;
+    try {
+        const ui::CursorGuard hourglass;
+        m_planilha->writeWorkbook(arquivo);
+    } catch (const core::Error &e) {
+        ui::MessageDialog::information(
+            exporting::spreadsheetExportFailedMessage() + QStringLiteral("\n\n") + e.message(), this);
+        throw ui::Abort();
     }
 }
 

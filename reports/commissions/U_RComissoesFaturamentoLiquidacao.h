@@ -2,6 +2,7 @@
 #pragma once
 
 #include "C_Print_Form5.h"
+#include "ven111planilha.h"
 #include "ven111relatorio.h"
 
 #include <QDateTime>
@@ -68,6 +69,10 @@ public:
     // The printed report (also TF_Print_Form5::ppRelatorio) and the parts its handlers fill.
     std::unique_ptr<report::Report> m_relatorio;
     ven111::RelatorioLayout ppLayout;
+    // The report as a workbook (the preview's Exportar, a batch run's --xlsx), from the
+    // queries of the last run and the header it printed.
+    std::unique_ptr<ven111::Planilha> m_planilha;
+    ven111::CabecalhoPlanilha cabecalhoPlanilha() const;
 
     void FormShow(QObject *Sender) override;
     void B_VisualizaClick(QObject *Sender) override;
@@ -95,9 +100,11 @@ private:
     QLabel *estado(const char *name, const QString &texto, int top);
     void criaRelatorio();
     void informa(const QString &texto);
+    void gravaPlanilhaDoLote();
 
     QString v_equipes_cabecalho;
     QVariant m_empresaRelatorio; // the company of the last run, whose logo the header prints
+    QDateTime m_emissao;         // when the last run's statements ran
 };
 
 // The most recent report window made by Ex_F_RComissoesFaturamentoLiquidacao; null once freed.

@@ -16,10 +16,16 @@ int main(int argc, char *argv[])
         lines = &ven111::qRelatorioSql();
     else if (std::strcmp(which, "summary") == 0)
         lines = &ven111::qResumoSql();
+    else if (std::strcmp(which, "drill-invoiced") == 0)
+        lines = &ven111::drillFaturadoSql();
+    else if (std::strcmp(which, "drill-received") == 0)
+        lines = &ven111::drillRecebidoSql();
     if (!lines) {
-        std::fputs("Usage: ven111-statements empresa|detail|summary\n"
+        std::fputs("Usage: ven111-statements empresa|detail|summary|drill-invoiced|drill-received\n"
                    "Prints the statement; its parameters are :codigo_empresa, :codigo_representante,\n"
-                   ":data_inicial, :data_final and :filtrar_equipe.\n",
+                   ":data_inicial, :data_final and :filtrar_equipe. The drill-down statements also take\n"
+                   "the keys of one figure, :drill_equipe, :drill_representante, :drill_aliquota and\n"
+                   ":drill_tabela; an empty key (--bind drill_tabela=) stands for every value.\n",
                    stderr);
         return 2;
     }

@@ -262,6 +262,7 @@ void resumo(report::Report &filho, report::Pipeline &pipeline, RelatorioLayout &
     filho.setPreventOrphans(true);
 
     report::Band &titulo = filho.addBand(report::BandType::Title, 11.1);
+    titulo.setOutlineTitle(QStringLiteral("Resumo"));
     regua(titulo, QStringLiteral("ppLineResumo1"), 0, 4.7, larguraUtil);
     regua(titulo, QStringLiteral("ppLineResumo2"), 0, 10.8, larguraUtil);
     rotulo(titulo, QStringLiteral("ppLabelResumo"), QStringLiteral("Resumo"), 5.6, 6.2, 40.0, 8, true, false,
@@ -274,6 +275,7 @@ void resumo(report::Report &filho, report::Pipeline &pipeline, RelatorioLayout &
 
     report::Band &total = filho.addBand(report::BandType::Summary, 21.4);
     total.setName(QStringLiteral("totalGeral"));
+    total.setOutlineTitle(QStringLiteral("Total Geral"));
     out.ppSummaryBand2 = &total;
     regua(total, QStringLiteral("ppLineTotal1"), 0, 0, larguraUtil);
     regua(total, QStringLiteral("ppLineTotal2"), 0, 8.7, larguraUtil);
@@ -324,9 +326,12 @@ RelatorioLayout buildRelatorio(report::Report &report, report::Pipeline &relator
     report::Group &equipe = report.addGroup(QStringLiteral("ID_EQUIPE_VENDA"));
     equipe.setName(QStringLiteral("ppGroup1"));
     equipe.setPreventOrphans(true);
+    // The outline (the preview's panel, the PDF's bookmarks): team, then agent, by name.
+    equipe.setOutlineField(QStringLiteral("EQUIPE"));
     report::Group &agente = report.addGroup(QStringLiteral("AGENTE"));
     agente.setName(QStringLiteral("ppGroup2"));
     agente.setKeepTogether(true);
+    agente.setOutlineField(QStringLiteral("AGENTE"));
 
     out.ppDetailBand1 = &report.addBand(report::BandType::Detail, 3.704);
     out.ppDetailBand1->setStretch(true);

@@ -18,4 +18,13 @@ const QStringList &qRelatorioSql();
 // overall commission rate; same parameters.
 const QStringList &qResumoSql();
 
+// What makes up one figure of the report, for its drill-down: the invoice items
+// (drill-invoiced, value column VALOR_FATURADO) and the current-account entries
+// (drill-received, VALOR_RECEBIDO and VALOR_COMISSAO) that the report summed for it. The
+// report's parameters, plus the figure's keys drill_equipe (the team, as the report's
+// ID_EQUIPE_VENDA gives it), drill_representante (the agent's code), drill_aliquota (the
+// rate) and drill_tabela (the price table's number); a NULL key stands for every value.
+const QStringList &drillFaturadoSql();
+const QStringList &drillRecebidoSql();
+
 } // namespace ven111

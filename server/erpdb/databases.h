@@ -16,14 +16,17 @@ namespace erpdb {
 
 // Creates the database with the ERP's schema (on PostgreSQL the database itself first, when
 // the server has none of that name), and with the demo data when `demo` is set. A creation
-// that fails leaves nothing behind: no file, no database this run made.
+// that fails leaves nothing behind: no file, no database this run made. An existing
+// PostgreSQL database that holds tables of another application is refused unless `force`.
 // Returns what the demo wrote (all zero without it).
-server::DemoSummary createDatabase(const QString &database, bool demo, const server::DemoOptions &options);
+server::DemoSummary createDatabase(const QString &database, bool demo, const server::DemoOptions &options,
+                                   bool force = false);
 
 // An ordinary session of the ERP's user `user` (ERPDB on a file, the URI's user on PostgreSQL
-// when empty). On PostgreSQL it logs in as the login role `user` (made first when the server
-// has none, as the embedded server accepts any name) and enables the application role with
-// the password in ERP_ROLE_PASSWORD.
+// when empty). On PostgreSQL `user` must be a user of the ERP (kavra.usuario): it logs in as
+// its login role (made first when the cluster has none) and enables the application role with
+// the password in ERP_ROLE_PASSWORD; a refused login says whose it was and where its password
+// was looked for.
 std::unique_ptr<db::Connection> openSession(const QString &database, const QString &user);
 
 // The administrator's session: on a file ERPDB's with the administrator's rights, on

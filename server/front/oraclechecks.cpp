@@ -7,6 +7,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace server::tree {
 namespace {
 
@@ -169,6 +171,10 @@ void checkLevel(const Nodes &nodes)
         const SelectList list = selectList(nodes, i);
         if (list.from == nodes.size())
             throw oracleError(923, "FROM keyword not found where expected");
+        // "select from t", "select a,, b from t"
+        if (list.items.empty() ||
+            std::any_of(list.items.begin(), list.items.end(), [](const Nodes &item) { return item.empty(); }))
+            throw oracleError(936, "missing expression");
         bool grouped = false;
         for (std::size_t j = list.from; j + 1 < list.end; ++j)
             grouped |= nodes[j].isWord("GROUP") && nodes[j + 1].isWord("BY");

@@ -7,6 +7,7 @@ namespace server::tree {
 
 // Refuses, with Oracle's code, what Oracle refuses by the text alone and SQLite would run:
 //   ORA-00923  a SELECT without FROM
+//   ORA-00936  a SELECT list without an expression, or with an empty item
 //   ORA-00937  a column beside an aggregate in a query without GROUP BY
 //   ORA-01790  set-operator branches whose columns differ in type by their text
 //   ORA-00932  CASE results of different types ("expected NUMBER got CHAR")

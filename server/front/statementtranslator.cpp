@@ -386,6 +386,8 @@ void rewriteOuterJoinsOfBlock(Nodes &nodes, size_t select, size_t end)
     std::vector<Nodes> inner;
     QHash<QString, Nodes> outer;
     for (Nodes &item : splitAt(fromList, ",")) {
+        if (item.empty()) // "from a,,b"
+            throw oracleError(903, "invalid table name");
         const QString alias = itemAlias(item);
         if (joins.aliases.contains(alias))
             outer.insert(alias, std::move(item));

@@ -107,6 +107,13 @@ void emitNodes(const Nodes &nodes, QString &out, QStringList &params)
 {
     for (const Node &n : nodes) {
         out += n.tok.space;
+        // Two signs that Oracle read apart ("2 - > 3" written "2->3") stay apart: SQLite would
+        // read "->" as its JSON operator, "--" and "/*" as a comment.
+        if (n.tok.space.isEmpty() && !n.group && n.tok.kind == Token::Operator && !out.isEmpty() &&
+            ((out.back() == QLatin1Char('-') &&
+              (n.tok.text.startsWith(QLatin1Char('-')) || n.tok.text.startsWith(QLatin1Char('>')))) ||
+             (out.back() == QLatin1Char('/') && n.tok.text.startsWith(QLatin1Char('*')))))
+            out += QLatin1Char(' ');
         if (n.group) {
             out += QLatin1Char('(');
             emitNodes(n.kids, out, params);
@@ -120,7 +127,9 @@ void emitNodes(const Nodes &nodes, QString &out, QStringList &params)
                    sqliteIdentifier(n.tok.text).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
                    QLatin1Char('"');
         } else if (n.tok.kind == Token::Substitution) {
-            throw oracleError(600, "internal error: unsubstituted template argument");
+            // "&1" is a substitution variable of SQL*Plus, which sends the server no such text:
+            // the server reads '&' as a character no SQL has.
+            throw oracleError(911, "invalid character");
         } else {
             out += tokenText(n.tok);
         }

@@ -142,6 +142,23 @@ void copyIn(PGconn *conn, const QString &sql, const QByteArray &data)
 
 void inTransaction(db::postgres::PgConnection &client, const std::function<void()> &work)
 {
+    if (client.inTransaction()) {
+        // Inside the caller's transaction (a read snapshot): all or nothing within it, and
+        // the caller's transaction goes on.
+        client.executeScript(QStringLiteral("SAVEPOINT oracle_work"));
+        try {
+            work();
+            client.executeScript(QStringLiteral("RELEASE oracle_work"));
+        } catch (...) {
+            try {
+                client.executeScript(QStringLiteral("ROLLBACK TO oracle_work; RELEASE oracle_work"));
+            } catch (const db::DatabaseError &) {
+                // the connection is gone: so is the transaction
+            }
+            throw;
+        }
+        return;
+    }
     client.executeScript(QStringLiteral("BEGIN"));
     try {
         work();
@@ -297,7 +314,16 @@ DemoSummary loadDemoData(db::postgres::PgConnection &admin, const DemoOptions &o
     });
     for (const auto &row : admin.execute(QStringLiteral(R"(SELECT "USERNAME" FROM "KAVRA"."USUARIO")")).rows)
         ensureLoginRole(admin, row.value(0).toString());
-    admin.executeScript(QStringLiteral("ANALYZE"));
+    // The ERP's own tables only: a plain ANALYZE walks the whole catalogue too, and an
+    // administrator who is no superuser fills the server's log with a warning for each
+    // system table.
+    QStringList tables;
+    for (const auto &row : admin
+                               .execute(QStringLiteral("SELECT format('%I.%I', schemaname, tablename) FROM "
+                                                       "pg_tables WHERE schemaname LIKE 'KAVRA%' ORDER BY 1"))
+                               .rows)
+        tables << row.value(0).toString();
+    admin.executeScript(QStringLiteral("ANALYZE ") + tables.join(QStringLiteral(", ")));
     return summary;
 }
 

@@ -19,7 +19,8 @@ namespace server::postgres {
 // role.
 
 // Runs `work` in a transaction of its own: committed when it succeeds, rolled back when it
-// fails (as far as the connection still allows), and the failure raised again.
+// fails (as far as the connection still allows), and the failure raised again. Inside a
+// transaction already open (a read snapshot) it runs in a savepoint of it instead.
 void inTransaction(db::postgres::PgConnection &client, const std::function<void()> &work);
 
 // `uri` naming the database `name` instead of its own.

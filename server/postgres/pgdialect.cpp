@@ -624,12 +624,15 @@ void spellNames(Nodes &nodes, bool ddl, bool castGroup)
         const bool namesTable = i > 0 && (nodes[i - 1].isWord("INTO") || nodes[i - 1].isWord("TABLE") ||
                                           nodes[i - 1].isWord("ON") || nodes[i - 1].isWord("REFERENCES"));
         if (!afterDot && beforeGroup && !isKeyword(name) && !namesTable) {
+            // The arguments are spelled here, once: the loop steps over them (spelling them
+            // again at each level would double the work with each nested call).
             Node &args = nodes[i + 1];
             spellNames(args.kids, ddl, false);
             std::vector<Nodes> list = splitAt(args.kids, ",");
             Nodes replacement;
             if (name == QLatin1String("NVL") && list.size() == 2) {
                 n.tok.text = QStringLiteral("COALESCE");
+                ++i;
                 continue;
             } else if (name == QLatin1String("NVL2") && list.size() == 3) {
                 replacement = {raw(QStringLiteral("CASE"), n.tok.space), raw(QStringLiteral("WHEN"))};
@@ -659,8 +662,10 @@ void spellNames(Nodes &nodes, bool ddl, bool castGroup)
                         list[a] = asText(std::move(list[a]));
                 args.kids = joinWith(list, op(QStringLiteral(","), QString()));
                 n.tok.text = QString::fromLatin1(rule->postgres);
+                ++i;
                 continue;
             } else {
+                ++i;
                 continue; // COUNT, SUM, MAX, COALESCE and the like: PostgreSQL's own
             }
             const QString space = n.tok.space;
@@ -754,13 +759,22 @@ QString PostgresDialect::render(const Nodes &nodes, QStringList &params) const
     QString out;
     for (const Node &n : nodes) {
         out += n.tok.space;
+        // Two signs that Oracle read apart stay apart: "->" is an operator of PostgreSQL's,
+        // "--" and "/*" start comments.
+        if (n.tok.space.isEmpty() && !n.group && n.tok.kind == Token::Operator && !out.isEmpty() &&
+            ((out.back() == QLatin1Char('-') &&
+              (n.tok.text.startsWith(QLatin1Char('-')) || n.tok.text.startsWith(QLatin1Char('>')))) ||
+             (out.back() == QLatin1Char('/') && n.tok.text.startsWith(QLatin1Char('*')))))
+            out += QLatin1Char(' ');
         if (n.group) {
             out += QLatin1Char('(') + render(n.kids, params) + n.closeSpace + QLatin1Char(')');
         } else if (n.tok.kind == Token::Parameter) {
             params << n.tok.text.toUpper();
             out += QLatin1Char('$') + QString::number(params.size());
         } else if (n.tok.kind == Token::Substitution) {
-            throw oracleError(600, "internal error: unsubstituted template argument");
+            // "&1" is a substitution variable of SQL*Plus, which sends the server no such text:
+            // the server reads '&' as a character no SQL has.
+            throw oracleError(911, "invalid character");
         } else {
             out += tokenText(n.tok);
         }

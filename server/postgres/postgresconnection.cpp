@@ -96,7 +96,39 @@ db::ResultSet PostgresConnection::run(const QString &sql, const QStringList &par
             throw oracleError(1008, "not all variables bound");
         values << *it;
     }
-    return m_client->execute(sql, values);
+    if (!inReadSnapshot())
+        return m_client->execute(sql, values);
+    // A failed statement undoes only itself, as in an Oracle transaction: without the
+    // savepoint PostgreSQL would refuse every later statement of the snapshot.
+    m_client->executeScript(QStringLiteral("SAVEPOINT oracle_snapshot_statement"));
+    try {
+        db::ResultSet result = m_client->execute(sql, values);
+        m_client->executeScript(QStringLiteral("RELEASE oracle_snapshot_statement"));
+        return result;
+    } catch (const db::DatabaseError &) {
+        try {
+            m_client->executeScript(
+                QStringLiteral("ROLLBACK TO oracle_snapshot_statement; RELEASE oracle_snapshot_statement"));
+        } catch (const db::DatabaseError &) {
+            // the connection is gone: so is the transaction
+        }
+        throw;
+    }
+}
+
+void PostgresConnection::startReadSnapshot()
+{
+    m_client->beginReadSnapshot();
+}
+
+void PostgresConnection::finishReadSnapshot()
+{
+    try {
+        m_client->commit();
+    } catch (const db::DatabaseError &) {
+        m_client->rollback();
+        throw;
+    }
 }
 
 db::ResultSet PostgresConnection::runBlock(const Translation &block, const db::ParamValues &params)

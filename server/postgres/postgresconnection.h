@@ -42,6 +42,11 @@ public:
 
     db::postgres::PgConnection &client() { return *m_client; }
 
+protected:
+    // One REPEATABLE READ READ ONLY transaction of the client's.
+    void startReadSnapshot() override;
+    void finishReadSnapshot() override;
+
 private:
     explicit PostgresConnection(std::unique_ptr<db::postgres::PgConnection> client);
     db::ResultSet run(const QString &sql, const QStringList &paramNames, const db::ParamValues &params);

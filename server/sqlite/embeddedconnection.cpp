@@ -248,9 +248,9 @@ std::unique_ptr<EmbeddedConnection> EmbeddedConnection::openAdministrator(const 
     return open(file, QStringLiteral("ERPDB"), SessionAccess::Administrator);
 }
 
-EmbeddedConnection::EmbeddedConnection(sqlite3 *db, QString userName, SessionAccess access)
-    : m_db(db), m_access(access)
+EmbeddedConnection::EmbeddedConnection(sqlite3 *db, QString userName, SessionAccess access) : m_db(db)
 {
+    m_rules.access = access;
     m_state.userName = std::move(userName);
     // Oracle never reads a double-quoted name as a string; SQLite would, for unknown names.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
@@ -270,8 +270,8 @@ EmbeddedConnection::EmbeddedConnection(sqlite3 *db, QString userName, SessionAcc
         QStringLiteral(
             R"(SELECT VALOR FROM main."KAVRA.PARAMETRO_SERVIDOR" WHERE NOME = 'AJUSTE_RELOGIO_SEGUNDOS')"));
     m_state.clockOffsetSeconds = offset.value(0).toLongLong();
-    if (m_access == SessionAccess::User)
-        accessrules::install(m_db, &m_serverWork);
+    m_rules.functions = accessrules::allowedFunctions(m_db);
+    accessrules::install(m_db, &m_rules);
 }
 
 EmbeddedConnection::~EmbeddedConnection()
@@ -369,11 +369,17 @@ db::ResultSet EmbeddedConnection::execute(const QString &sql, const db::ParamVal
 db::ResultSet EmbeddedConnection::run(const QString &sql, const QStringList &paramNames,
                                       const db::ParamValues &params, bool query)
 {
+    // A failure that rolled the snapshot's transaction back (a full disk, an I/O error) must
+    // not let the statements after it read newer data as though nothing had happened.
+    if (inReadSnapshot() && sqlite3_get_autocommit(m_db))
+        throw oracleError(1555, "snapshot too old (the read snapshot ended when an earlier statement "
+                                "failed; run the report again)");
     Statement s;
     const QByteArray utf8 = sql.toUtf8();
+    m_rules.refusedCode = 0;
     int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &s.stmt, nullptr);
     if (rc != SQLITE_OK)
-        throw sqliteError(m_db, rc);
+        prepareFailed(rc);
     for (int i = 0; i < paramNames.size(); ++i) {
         const auto it = params.constFind(paramNames[i]);
         if (it == params.cend())
@@ -433,12 +439,51 @@ db::ResultSet EmbeddedConnection::run(const QString &sql, const QStringList &par
     return result;
 }
 
+void EmbeddedConnection::prepareFailed(int rc)
+{
+    if ((rc & 0xff) == SQLITE_AUTH && m_rules.refusedCode != 0)
+        throw oracleError(m_rules.refusedCode, m_rules.refusedText);
+    throw sqliteError(m_db, rc);
+}
+
+void EmbeddedConnection::startReadSnapshot()
+{
+    sqliteutil::exec(m_db, "BEGIN");
+    try {
+        // The first read fixes what the transaction sees: from here on, not from whichever
+        // statement of the caller's happens to read the file first.
+        ++m_rules.serverWork;
+        const auto done = qScopeGuard([this] { --m_rules.serverWork; });
+        sqliteutil::queryStrings(m_db, QStringLiteral("SELECT count(*) FROM main.sqlite_schema"));
+    } catch (...) {
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    m_rules.readOnly = true;
+}
+
+void EmbeddedConnection::finishReadSnapshot()
+{
+    m_rules.readOnly = false;
+    if (sqlite3_get_autocommit(m_db))
+        return; // a failure rolled it back already
+    // Only the session's private tables can have been written: keep what was.
+    const int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        return;
+    const db::DatabaseError error = sqliteError(m_db, rc);
+    if (!sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw error;
+}
+
 void EmbeddedConnection::setRole(const QString &role, const QString &password)
 {
     if (role != QLatin1String("KAVRA_USER"))
         throw oracleError(1919, QStringLiteral("role '%1' does not exist").arg(role));
-    ++m_serverWork; // the hash is the server's to read, not the session's
-    const auto done = qScopeGuard([this] { --m_serverWork; });
+    ++m_rules.serverWork; // the hash is the server's to read, not the session's
+    const auto done = qScopeGuard([this] { --m_rules.serverWork; });
     const QStringList stored = sqliteutil::queryStrings(
         m_db, QStringLiteral(R"(SELECT VALOR FROM main."KAVRA.PARAMETRO_SERVIDOR" WHERE NOME = '%1')")
                   .arg(QLatin1String(rolePasswordKey)));
@@ -453,7 +498,7 @@ void EmbeddedConnection::setRole(const QString &role, const QString &password)
 
 void EmbeddedConnection::setRolePassword(const QString &given)
 {
-    if (m_access != SessionAccess::Administrator)
+    if (m_rules.access != SessionAccess::Administrator)
         throw oracleError(1031, "insufficient privileges");
     const QString password = rolePasswordText(given);
     if (!isPresentableRolePassword(password))

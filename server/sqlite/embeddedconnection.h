@@ -48,7 +48,7 @@ public:
 
     sqlite3 *sqliteHandle() const { return m_db; }
     SessionState &state() { return m_state; }
-    SessionAccess access() const { return m_access; }
+    SessionAccess access() const { return m_rules.access; }
 
     // Stores the password of the KAVRA_USER role (hashed with a random salt), taken as
     // rolePasswordText() takes it; an empty password removes the protection. Only the
@@ -56,8 +56,17 @@ public:
     // is refused with ORA-00988.
     void setRolePassword(const QString &password);
 
+protected:
+    // A read transaction: SQLite's snapshot of the file in write-ahead-log mode, fixed by the
+    // first read, which is made at once.
+    void startReadSnapshot() override;
+    void finishReadSnapshot() override;
+
 private:
     EmbeddedConnection(sqlite3 *db, QString userName, SessionAccess access);
+    // Raises the error of a statement SQLite would not prepare (rc): the rule that refused it,
+    // when one did, or SQLite's own.
+    [[noreturn]] void prepareFailed(int rc);
     db::ResultSet run(const QString &sql, const QStringList &paramNames, const db::ParamValues &params,
                       bool query);
     void setRole(const QString &role, const QString &password);
@@ -72,9 +81,7 @@ private:
 
     sqlite3 *m_db = nullptr;
     SessionState m_state;
-    SessionAccess m_access;
-    // Above zero while the server runs statements of its own on an ordinary session.
-    int m_serverWork = 0;
+    accessrules::Rules m_rules;
     // The session's parsed statements, as Oracle keeps its cursors: a report run again
     // translates nothing. Texts that fail to translate are not kept, nor SET ROLE (it
     // carries a password).

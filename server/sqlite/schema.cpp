@@ -233,6 +233,8 @@ bool isAdministrationTable(const char *sqliteName)
         "KAVRA.USUARIO",
         "KAVRA.USUARIO_EMPRESA",
         "KAVRA_VEN.EQUIPE_VENDA_USUARIO",
+        // the wording of every user's error messages (KAVRA.PKG_ERRO.MENSAGEM_ERRO)
+        "KAVRA.ERRO_MENSAGEM",
     };
     if (!sqliteName)
         return false;

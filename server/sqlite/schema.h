@@ -24,8 +24,8 @@ const QStringList &sessionTableNames();
 inline constexpr char serverParameterTable[] = "KAVRA.PARAMETRO_SERVIDOR";
 
 // Whether a shared table (by its SQLite name) is one of the administration tables, which
-// only the administrator writes: the users, their companies and sales teams, and the server's
-// parameters.
+// only the administrator writes: the users, their companies and sales teams, the server's
+// parameters, and the wording of error messages.
 bool isAdministrationTable(const char *sqliteName);
 
 // Version stored in the file by createSchema; a connection refuses other versions.

@@ -14,19 +14,28 @@ namespace {
 struct Mapping
 {
     const char *sqlitePattern; // regular expression on SQLite's message
-    int code;
-    const char *text; // Oracle's text; "%1" takes the first capture, "%N" the same as a name
+    int code;                  // 0: ORA-00913 or ORA-00947, by the counts of values and columns captured
+    const char *text;          // Oracle's text; "%1" takes the first capture, "%N" the same as a name
 };
 
 // Ordered: the first match wins.
 const Mapping mappings[] = {
     {R"re(^no such table: (?:temp\.|main\.)?(.+)$)re", 942, "table or view does not exist"},
     {R"re(^no such column: (.+)$)re", 904, "%N: invalid identifier"},
+    {R"re(^table \S+ has no column named (.+)$)re", 904, "%N: invalid identifier"},
     {R"re(^no such function: (.+)$)re", 904, "%N: invalid identifier"},
     {R"re(^wrong number of arguments to function (\w+)\(\)$)re", 909, "invalid number of arguments"},
     {R"re(^ambiguous column name: (.+)$)re", 918, "column ambiguously defined"},
     {R"re(^sub-select returns \d+ columns - expected 1$)re", 913, "too many values"},
     {R"re(^table .+ has \d+ values for \d+ columns$)re", 913, "too many values"},
+    {R"re(^(\d+) values for (\d+) columns$)re", 0, ""},
+    {R"re(^row value misused$)re", 907, "missing right parenthesis"},
+    {R"re(^'.+' is not a function$)re", 933, "SQL command not properly ended"},
+    {R"re(^a JOIN clause is required before (ON|USING)$)re", 933, "SQL command not properly ended"},
+    {R"re(^ORDER BY without LIMIT on (DELETE|UPDATE)$)re", 933, "SQL command not properly ended"},
+    {R"re(^\d+\w\w ORDER BY term (does not match any column|out of range).*$)re", 1785,
+     "ORDER BY item must be the number of a SELECT-list expression"},
+    {R"re(^\d+\w\w GROUP BY term out of range.*$)re", 979, "not a GROUP BY expression"},
     {R"re(^misuse of aggregate( function)?:? .*$)re", 934, "group function is not allowed here"},
     {R"re(^SELECTs to the left and right of .+ do not have the same number of result columns$)re", 1789,
      "query block has incorrect number of result columns"},
@@ -41,6 +50,7 @@ const Mapping mappings[] = {
     {R"re(^database is locked$)re", 54, "resource busy and acquire with NOWAIT specified or timeout expired"},
     {R"re(^attempt to write a readonly database$)re", 1031, "insufficient privileges"},
     // The access rules of an ordinary session refused the statement.
+    {R"re(^not authorized to use function: (.+)$)re", 904, "%N: invalid identifier"},
     {R"re(^not authorized$)re", 1031, "insufficient privileges"},
     {R"re(^access to (.+) is prohibited$)re", 1031, "insufficient privileges"},
     {R"re(^database or disk is full$)re", 1653,
@@ -70,6 +80,10 @@ db::DatabaseError sqliteError(const QString &sqliteMessage)
         const auto m = re.match(message);
         if (!m.hasMatch())
             continue;
+        if (mapping.code == 0) {
+            const bool more = m.captured(1).toInt() > m.captured(2).toInt();
+            return more ? oracleError(913, "too many values") : oracleError(947, "not enough values");
+        }
         QString text = QString::fromUtf8(mapping.text);
         if (re.captureCount() > 0) {
             // A name as Oracle writes it: each part of "KAVRA_VEN.EQUIPE_VENDA.CODIGO" quoted.

@@ -48,6 +48,10 @@ public:
 
     QStringList statements;
 
+protected:
+    void startReadSnapshot() override { m_inner->beginReadSnapshot(); }
+    void finishReadSnapshot() override { m_inner->endReadSnapshot(); }
+
 private:
     std::shared_ptr<db::Connection> m_inner;
 };

@@ -141,6 +141,9 @@ void tst_Preview::layoutAndTexts_data()
     QTest::newRow("print") << "B_Imprime"
                            << "&Imprime"
                            << "Imprimir o relatório";
+    QTest::newRow("export") << "B_Exportar"
+                            << "E&xportar"
+                            << "Exportar o relatório em PDF ou planilha";
     QTest::newRow("first") << "SpeedButton3"
                            << ""
                            << "Primeira página";
@@ -277,30 +280,35 @@ void tst_Preview::viewerFillsTheWindow()
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
+// Whatever was typed, the page edit then shows the page on the screen, also when the viewer
+// stays where it was and so announces no page change.
 void tst_Preview::typedPageAndEnter_data()
 {
+    QTest::addColumn<int>("from"); // 0: the last page
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("page"); // 0: the last one
-    QTest::addColumn<bool>("changed");
-    QTest::newRow("page 3") << "3" << 3 << true;
-    QTest::newRow("page 2") << "2" << 2 << true;
-    QTest::newRow("beyond the last") << "99" << 0 << true;
-    // The viewer stays on page 1, so no page change puts its number back in the edit.
-    QTest::newRow("zero") << "0" << 1 << false;
+    QTest::newRow("page 3") << 1 << "3" << 3;
+    QTest::newRow("page 2") << 1 << "2" << 2;
+    QTest::newRow("beyond the last") << 1 << "99" << 0;
+    QTest::newRow("zero, on page 1") << 1 << "0" << 1;
+    QTest::newRow("beyond the last, on the last") << 0 << "123" << 0;
+    QTest::newRow("the page shown") << 2 << "2" << 2;
 }
 
 void tst_Preview::typedPageAndEnter()
 {
+    QFETCH(int, from);
     QFETCH(QString, typed);
     QFETCH(int, page);
-    QFETCH(bool, changed);
     open();
     if (page == 0)
         page = m_form->ppViewer1->pageCount();
-    QTest::keyClicks(m_form->NumEdit1, typed); // the whole text is selected on entry
+    m_form->ppViewer1->gotoPage(from == 0 ? m_form->ppViewer1->pageCount() : from);
+    m_form->NumEdit1->selectAll();
+    QTest::keyClicks(m_form->NumEdit1, typed);
     QTest::keyClick(m_form->NumEdit1, Qt::Key_Return);
     QCOMPARE(m_form->ppViewer1->absolutePageNo(), page);
-    QCOMPARE(m_form->NumEdit1->Value(), changed ? double(page) : typed.toDouble());
+    QCOMPARE(m_form->NumEdit1->Value(), double(page));
     QCOMPARE(m_form->L_Status->text(), m_form->ppViewer1->status());
 }
 
@@ -559,6 +567,7 @@ void tst_Preview::pageNumberBeyond32BitsIsAConversionError()
     QTest::keyClick(m_form->NumEdit1, Qt::Key_Return);
     QCOMPARE(m_exceptions, QStringList{QStringLiteral("'10000000000' is not a valid integer value")});
     QCOMPARE(m_form->ppViewer1->absolutePageNo(), 2);
+    QCOMPARE(m_form->NumEdit1->Value(), 2.0); // the page shown, not the number refused
 }
 
 void tst_Preview::printFormPreviewOpensAndReleasesTheWindow_data()

@@ -44,6 +44,7 @@ private slots:
 
     void looks();
     void emptyPathIsRefused();
+    void altSSaves();
     void twoExcelExportsThroughTheDialog();
     void cells_data();
     void cells();
@@ -187,6 +188,23 @@ void tst_RelatorioExportar::emptyPathIsRefused()
             QCOMPARE(d.focusWidget(), d.caminho);
         }
         QCOMPARE(entries(m_folders.work()), QStringList());
+    });
+}
+
+// "&Sair" and "&Salvar" share Alt+S: the save takes it, at every press, and the dialog stays.
+void tst_RelatorioExportar::altSSaves()
+{
+    withDialog([this](TF_RelatorioExportar &d) {
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QCOMPARE(d.B_Sair->text(), QStringLiteral("&Sair"));
+        for (int press = 0; press < 3; ++press) {
+            d.caminho->setFocus();
+            QTest::keyClick(&d, Qt::Key_S, Qt::AltModifier);
+            QCOMPARE(messages(),
+                     QStringList(QLatin1String("information: ") + exporting::exportPathMissingMessage()));
+            QVERIFY(d.isVisible());
+        }
     });
 }
 

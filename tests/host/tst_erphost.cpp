@@ -24,7 +24,12 @@ private slots:
     void runs_data();
     void runs();
     void rolePasswordNeverShown();
+    void helpVersionAndRefusals_data();
+    void helpVersionAndRefusals();
+    void withoutDisplay_data();
+    void withoutDisplay();
     void batchWritesPdf();
+    void batchPdfSaysWhatItIs();
     void batchFailureKeepsTarget_data();
     void batchFailureKeepsTarget();
     void batchRefusesTarget_data();
@@ -106,26 +111,27 @@ void tst_ErpHost::runs_data()
         // The server answers for what it does not know: the database, and the user's login.
         const QString missing = server::postgres::uriWithDatabase(db, "nao_existe");
         QTest::newRow("missing database")
-            << QStringList{"--db", missing, "--user", "demo", "--gui"} << 1
-            << "erp-host: ORA-12154: TNS:could not resolve the connect identifier specified";
+            << QStringList{"--db", missing, "--user", "demo"} + batch << 1
+            << "erp-host: O banco de dados de " + missing + " não existe no servidor";
         // In batch: the window would ask for the password of a login the server refused. Logins
         // are the cluster's, shared by the tests' databases: this name is the process's own.
         const QString nobody = QStringLiteral("sem_login_%1").arg(QCoreApplication::applicationPid());
         QTest::newRow("unknown user") << QStringList{"--db", db, "--user", nobody} + batch << 1
-                                      << "erp-host: ORA-01017: invalid username/password; logon denied";
+                                      << "erp-host: O servidor de " + db + " recusou a entrada do usuário " +
+                                             nobody.toUpper() + ": a senha não confere";
     } else {
-        QTest::newRow("missing database") << QStringList{"--db", db + ".nao", "--user", "demo", "--gui"} << 1
+        QTest::newRow("missing database") << QStringList{"--db", db + ".nao", "--user", "demo"} + batch << 1
                                           << "erp-host: Banco de dados não encontrado: " + db +
                                                  ".nao. Crie um com: erpdb init " + db + ".nao --demo";
-        QTest::newRow("unknown user") << QStringList{"--db", db, "--user", "fulano", "--gui"} << 1
+        QTest::newRow("unknown user") << QStringList{"--db", db, "--user", "fulano"} + batch << 1
                                       << "erp-host: Usuário FULANO não cadastrado em " + db +
                                              ". Cadastre-o com: erpdb user " + db + " FULANO";
     }
     QTest::newRow("module missing")
-        << QStringList{"--db", db, "--user", "demo", "--gui", "--module", "/nonexistent/libven111.so"} << 1
+        << QStringList{"--db", db, "--user", "demo", "--module", "/nonexistent/libven111.so"} + batch << 1
         << "erp-host: Não foi possível carregar o módulo VEN111 (/nonexistent/libven111.so): ";
     QTest::newRow("module without the exports")
-        << QStringList{"--db", db, "--user", "demo", "--gui", "--module", OTHER_LIBRARY_FILE} << 1
+        << QStringList{"--db", db, "--user", "demo", "--module", OTHER_LIBRARY_FILE} + batch << 1
         << "erp-host: O módulo " OTHER_LIBRARY_FILE
            " não exporta DBSync: não é o módulo VEN111 ou está incompleto.";
     QTest::newRow("batch into a missing folder")
@@ -178,11 +184,100 @@ void tst_ErpHost::rolePasswordNeverShown()
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ERP_ROLE_PASSWORD", "errada-e-secreta");
-    const Result r = run({"--db", erp.file(), "--user", "demo", "--gui"}, env);
+    const Result r =
+        run({"--db", erp.file(), "--user", "demo", "--batch", "ven111", "--empresa", "1", "--de",
+             "01/11/2026", "--ate", "30/11/2026", "--pdf", QDir::temp().filePath("ven111-role.pdf")},
+            env);
     QCOMPARE(r.status, 1);
     QVERIFY2(r.err.contains("O servidor recusou o papel KAVRA_USER"), qPrintable(r.err));
     QVERIFY(!r.err.contains("errada-e-secreta"));
     QVERIFY(!r.out.contains("errada-e-secreta"));
+}
+
+// What the tool answers without touching a database: the usage for help (status 0) and for
+// every option it does not know (status 2, nothing done), and its version.
+void tst_ErpHost::helpVersionAndRefusals_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err"); // its first line
+    const QStringList gui{"--db", m_erp.file(), "--user", "demo", "--gui"};
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << "Uso:"
+                        << "";
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Uso:"
+                            << "";
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "erp-host " VEN111_VERSION << "";
+    QTest::newRow("misspelt option") << gui + QStringList{"--dmeo"} << 2 << ""
+                                     << "erp-host: Opção desconhecida: --dmeo";
+    QTest::newRow("misspelt batch option") << QStringList{"--db",      m_erp.file(),
+                                                          "--user",    "gerente",
+                                                          "--batch",   "ven111",
+                                                          "--empresa", "1",
+                                                          "--de",      "01/11/2026",
+                                                          "--ate",     "30/11/2026",
+                                                          "--pdf",     m_dir.filePath("x.pdf"),
+                                                          "--usr",     "x"}
+                                           << 2 << ""
+                                           << "erp-host: Opção desconhecida: --usr";
+}
+
+void tst_ErpHost::helpVersionAndRefusals()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const Result r = run(args);
+    QCOMPARE(r.status, status);
+    if (!out.isEmpty())
+        QCOMPARE(r.out.split('\n').value(0), out);
+    if (err.isEmpty()) {
+        QCOMPARE(r.err, "");
+    } else {
+        QCOMPARE(r.err.split('\n').value(0), err);
+        QVERIFY2(r.err.contains("\nUso:\n"), qPrintable(r.err)); // the usage follows
+        QCOMPARE(r.out, "");
+        QVERIFY(!QFileInfo::exists(m_dir.filePath("x.pdf")));
+    }
+}
+
+// Under cron, ssh or a systemd timer there is no display and no variable says what to do: the
+// help and the batch run need none, and the window says in one line that it needs one.
+void tst_ErpHost::withoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out"); // a line of standard output
+    QTest::addColumn<QString>("err"); // the whole of standard error
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "Uso:"
+                          << "";
+    const QString pdf = m_dir.filePath("sem-tela.pdf");
+    QTest::newRow("batch") << QStringList{"--db",   m_erp.file(), "--user", "gerente", "--batch",
+                                          "ven111", "--empresa",  "1",      "--de",    "01/11/2026",
+                                          "--ate",  "30/11/2026", "--pdf",  pdf}
+                           << 0 << "PDF gravado: " + pdf << "";
+    QTest::newRow("window")
+        << QStringList{"--db", m_erp.file(), "--user", "demo", "--gui"} << 1 << ""
+        << "erp-host: o modo janela (--gui) precisa de uma tela, e não há nenhuma (DISPLAY "
+           "vazio); para gerar o relatório sem tela, use --batch ven111 ... --pdf ARQUIVO.\n";
+}
+
+void tst_ErpHost::withoutDisplay()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
+        env.remove(QLatin1String(name));
+    const Result r = run(args, env);
+    QVERIFY2(r.status == status, qPrintable(r.out + r.err));
+    if (!out.isEmpty())
+        QVERIFY2(r.out.split('\n').contains(out), qPrintable(r.out));
+    // Nothing else is said: no complaint of Qt's about the missing display or runtime folder.
+    QCOMPARE(r.err, err);
 }
 
 // The report of the fixture printed in batch to a PDF, read back as text.
@@ -203,6 +298,21 @@ void tst_ErpHost::batchWritesPdf()
     QVERIFY(text.contains("VEN111"));
     QVERIFY(text.contains(QRegularExpression("Período:\\s+01/11/2026 a 30/11/2026")));
     QVERIFY(text.contains(QRegularExpression("Total Geral:.*1\\.200,00\\s+2,50\\s+30,00")));
+}
+
+// The batch PDF names the report, its company and period, who ran it and what made it.
+void tst_ErpHost::batchPdfSaysWhatItIs()
+{
+    if (QStandardPaths::findExecutable("pdfinfo").isEmpty())
+        QSKIP("pdfinfo (poppler-utils) is not installed");
+    const QHash<QString, QString> info = pdfInfo(m_dir.filePath("primeiro.pdf"));
+    QCOMPARE(info.value("Title"), "VEN111 - Relatório Análise Comissões Faturamento x Liquidação");
+    QVERIFY2(info.value("Subject").endsWith(" - Período: 01/11/2026 a 30/11/2026"),
+             qPrintable(info.value("Subject")));
+    QVERIFY2(info.value("Subject").contains(QRegularExpression("\\b0?1\\b")),
+             qPrintable(info.value("Subject")));
+    QCOMPARE(info.value("Author"), "GERENTE");
+    QCOMPARE(info.value("Creator"), "VEN111");
 }
 
 // A run that prints nothing says why and leaves the file that was there as it was.

@@ -68,7 +68,9 @@ void tst_HostConnection::missingDatabase()
     if (ServerFixture::onPostgres()) {
         // The server says so.
         s.databaseFile = server::postgres::uriWithDatabase(m_erp.file(), "nao_existe");
-        QVERIFY2(errorOf(s).startsWith("ORA-12154: "), qPrintable(errorOf(s)));
+        QVERIFY2(errorOf(s).startsWith("O banco de dados de " + s.databaseFile + " não existe no servidor"),
+                 qPrintable(errorOf(s)));
+        QVERIFY2(errorOf(s).endsWith("(ORA-12154)"), qPrintable(errorOf(s)));
         return;
     }
     s.databaseFile = m_erp.file() + ".nao";
@@ -201,12 +203,15 @@ void tst_HostConnection::asksForTheLoginPassword()
         return asked.size() == 1 ? QStringLiteral("errada") : QStringLiteral("segredo-do-login");
     };
     host::HostConnection connection(s);
-    QCOMPARE(asked, QStringList({"SENHADA: ORA-01017", "SENHADA: ORA-01017"}));
+    // The first question comes plainly; a refusal only after a password was refused.
+    QCOMPARE(asked, QStringList({"SENHADA: ", "SENHADA: ORA-01017"}));
     QCOMPARE(ErpFixture::rows(connection.connection(), "select user from dual"), "SENHADA");
 
     // Without anyone to ask, the refusal is the answer.
     s.askPassword = {};
-    QVERIFY2(errorOf(s).startsWith("ORA-01017: "), qPrintable(errorOf(s)));
+    QVERIFY2(
+        errorOf(s).startsWith("O servidor de " + s.databaseFile + " recusou a entrada do usuário SENHADA"),
+        qPrintable(errorOf(s)));
 }
 
 void tst_HostConnection::sessionParameters_data()

@@ -4,6 +4,7 @@
 
 #include "core/error.h"
 
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +18,12 @@ private slots:
     void refused_data();
     void refused();
     void batch();
+    void batchFiles_data();
+    void batchFiles();
+    void helpAndVersion_data();
+    void helpAndVersion();
+    void windowNeedsADisplay_data();
+    void windowNeedsADisplay();
     void rolePassword_data();
     void rolePassword();
     void unreadablePasswordFile();
@@ -79,11 +86,20 @@ void tst_HostOptions::refused_data()
            "janela.";
     QTest::newRow("unknown option") << base + QStringList{"--gui", "--verbose"}
                                     << "Opção desconhecida: --verbose";
+    QTest::newRow("misspelt option") << base + QStringList{"--gui", "--compnay", "2"}
+                                     << "Opção desconhecida: --compnay";
+    QTest::newRow("Qt's own option") << base + QStringList{"--gui", "-platform", "xcb"}
+                                     << "Opção desconhecida: -platform";
+    QTest::newRow("a word that is no option")
+        << base + QStringList{"--gui", "extra"} << "Opção desconhecida: extra";
     QTest::newRow("other report") << QStringList(batch).replaceInStrings("ven111", "ven222")
                                   << "O modo batch só conhece o relatório ven111, não \"ven222\".";
     QTest::newRow("bad date") << QStringList(batch).replaceInStrings("31/12/2026", "31/02/2026")
                               << "--ate precisa de uma data DD/MM/AAAA válida, não \"31/02/2026\".";
-    QTest::newRow("no pdf") << batch.mid(0, batch.size() - 2) << "O modo batch precisa de --pdf ARQUIVO.";
+    QTest::newRow("xlsx without a value")
+        << batch + QStringList{"--xlsx"} << "A opção --xlsx precisa de um valor.";
+    QTest::newRow("no pdf") << batch.mid(0, batch.size() - 2)
+                            << "O modo batch precisa de --pdf ARQUIVO, de --xlsx ARQUIVO ou dos dois.";
     QTest::newRow("no company") << base + QStringList{"--batch", "ven111",     "--de",  "01/12/2026",
                                                       "--ate",   "31/12/2026", "--pdf", "x.pdf"}
                                 << "O modo batch precisa de --empresa N.";
@@ -111,6 +127,108 @@ void tst_HostOptions::batch()
     QCOMPARE(r.options.de, QDate(2026, 12, 1));
     QCOMPARE(r.options.ate, QDate(2026, 12, 31));
     QCOMPARE(r.options.pdf, "out.pdf");
+    QCOMPARE(r.options.xlsx, "");
+}
+
+void tst_HostOptions::batchFiles_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("pdf");
+    QTest::addColumn<QString>("xlsx");
+    QTest::newRow("pdf only") << QStringList{"--pdf", "a.pdf"} << "a.pdf"
+                              << "";
+    QTest::newRow("workbook only") << QStringList{"--xlsx", "a.xlsx"} << ""
+                                   << "a.xlsx";
+    QTest::newRow("both") << QStringList{"--xlsx", "b.xlsx", "--pdf", "b.pdf"} << "b.pdf"
+                          << "b.xlsx";
+}
+
+void tst_HostOptions::batchFiles()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, pdf);
+    QFETCH(QString, xlsx);
+    const host::HostOptionsResult r =
+        host::parseHostOptions(QStringList{"--db", "erp.db", "--user", "demo", "--batch", "ven111",
+                                           "--empresa", "1", "--de", "01/12/2026", "--ate", "31/12/2026"} +
+                               files);
+    QCOMPARE(r.error, "");
+    QCOMPARE(r.options.pdf, pdf);
+    QCOMPARE(r.options.xlsx, xlsx);
+}
+
+void tst_HostOptions::helpAndVersion_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("help");
+    QTest::addColumn<bool>("version");
+    QTest::newRow("-h") << QStringList{"-h"} << true << false;
+    QTest::newRow("--help") << QStringList{"--help"} << true << false;
+    QTest::newRow("--help after a good start") << QStringList{"--db", "x.db", "--help"} << true << false;
+    QTest::newRow("--version") << QStringList{"--version"} << false << true;
+}
+
+void tst_HostOptions::helpAndVersion()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, help);
+    QFETCH(bool, version);
+    const host::HostOptionsResult r = host::parseHostOptions(args);
+    QCOMPARE(r.help, help);
+    QCOMPARE(r.version, version);
+    QCOMPARE(r.error, "");
+    QCOMPARE(host::hostVersion(), "erp-host " VEN111_VERSION);
+    QVERIFY(host::hostUsage().contains("--version"));
+}
+
+void tst_HostOptions::windowNeedsADisplay_data()
+{
+    QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("wayland");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("nothing set (cron, ssh)") << ""
+                                             << ""
+                                             << "" << true;
+    QTest::newRow("X display") << ""
+                               << ":0"
+                               << "" << false;
+    QTest::newRow("Wayland display") << ""
+                                     << ""
+                                     << "wayland-0" << false;
+    QTest::newRow("xcb asked, no X display") << "xcb"
+                                             << ""
+                                             << "wayland-0" << true;
+    QTest::newRow("wayland asked, no Wayland display") << "wayland"
+                                                       << ":0"
+                                                       << "" << true;
+    QTest::newRow("offscreen asked") << "offscreen"
+                                     << ""
+                                     << "" << false;
+    QTest::newRow("vnc asked") << "vnc:size=800x600"
+                               << ""
+                               << "" << false;
+}
+
+void tst_HostOptions::windowNeedsADisplay()
+{
+    QFETCH(QString, platform);
+    QFETCH(QString, display);
+    QFETCH(QString, wayland);
+    QFETCH(bool, refused);
+    QProcessEnvironment env;
+    if (!platform.isEmpty())
+        env.insert("QT_QPA_PLATFORM", platform);
+    if (!display.isEmpty())
+        env.insert("DISPLAY", display);
+    if (!wayland.isEmpty())
+        env.insert("WAYLAND_DISPLAY", wayland);
+    const QString refusal = host::windowDisplayRefusal(env);
+    QCOMPARE(!refusal.isEmpty(), refused);
+    if (refused) {
+        QVERIFY(refusal.contains("--batch"));
+        QVERIFY(!refusal.contains('\n'));
+    }
 }
 
 void tst_HostOptions::rolePassword_data()

@@ -70,7 +70,8 @@ void tst_ModuleLibrary::lacksAnExport()
 {
     host::ModuleLibrary module(OTHER_LIBRARY_FILE);
     QCOMPARE(errorOf([&] { module.load(); }),
-             "O módulo " OTHER_LIBRARY_FILE " não exporta DBSync: não é o módulo VEN111 ou está incompleto.");
+             "O módulo " OTHER_LIBRARY_FILE " não exporta DBSync: não é o módulo VEN111 ou está incompleto. "
+             "Reinstale o ERP, ou confira o arquivo informado em --module.");
     QVERIFY(!module.isLoaded());
 }
 

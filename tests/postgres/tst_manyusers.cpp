@@ -156,16 +156,8 @@ void tst_ManyUsers::initTestCase()
         run(ERPDB_FILE, {"user", m_uri, "MU_CAIXA", "--company", "4", "--team", "509:1", "--team", "510:1"});
         server::postgres::grantWriterRole(*db::postgres::PgConnection::open(m_uri),
                                           QStringLiteral("MU_CAIXA"));
-        // The report reads its user's teams through the user's employee record.
-        QString employees;
-        int entity = 90000;
-        for (const User &user : users)
-            if (!user.erpdbOptions.isEmpty())
-                employees += QStringLiteral("insert into kavra_rh.funcionario (codigo_funcionario, username, "
-                                            "id_entidade) values (%2, '%1', %2);\n")
-                                 .arg(user.name)
-                                 .arg(++entity);
-        runWithInput(ERPDB_FILE, {"sql", m_uri, "--admin"}, employees);
+        // The report reads its user's teams through the user's employee record, which erpdb
+        // user writes.
     } catch (const std::exception &e) {
         QFAIL(e.what());
     }

@@ -92,12 +92,13 @@ void tst_ServerFaults::batchRun_data()
     QTest::addColumn<bool>("reachable");
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<QString>("says");
+    // Refusals at the start are the host's, worded for the user with what to do.
     QTest::newRow("wrong password") << "COM_SENHA" << QByteArray("Senha-Errada") << true << Fault::None
-                                    << "ORA-01017: invalid username/password; logon denied";
+                                    << "recusou a entrada do usuário COM_SENHA: a senha não confere";
     QTest::newRow("no password at hand") << "COM_SENHA" << QByteArray() << true << Fault::None
-                                         << "ORA-01017: invalid username/password; logon denied";
-    QTest::newRow("no server listening")
-        << "DEMO" << QByteArray() << false << Fault::None << "ORA-12541: TNS:no listener";
+                                         << "recusou a entrada do usuário COM_SENHA: a senha não confere";
+    QTest::newRow("no server listening") << "DEMO" << QByteArray() << false << Fault::None
+                                         << "não responde: ele não está no ar, ou o servidor ou a porta";
     QTest::newRow("server shut down mid-report") << "DEMO" << QByteArray() << true << Fault::ShutDown
                                                  << "ORA-03113: end-of-file on communication channel";
     QTest::newRow("server crashed mid-report") << "DEMO" << QByteArray() << true << Fault::Crash

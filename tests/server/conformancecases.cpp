@@ -150,6 +150,31 @@ std::span<const ConformanceCase> conformanceCases()
         {"refusals 23: set operator branches of different widths",
          "select 1, 2 from dual union select 3 from dual", "ORA-01789"},
 
+        // Text that is no statement gets the code Oracle's parser gives, never an internal error
+        // with the server's own words; the server stays up.
+        {"syntax 01: a SELECT list without an expression", "select from,,v where v.c(+)",
+         "ORA-00936: missing expression"},
+        {"syntax 02: an empty item in a SELECT list", "select 1,, 2 from dual", "ORA-00936"},
+        {"syntax 03: an empty item in a FROM list with an outer join",
+         "select e.uf from kavra_fis.empresa e,, kavra_fin.representante r "
+         "where e.codigo_empresa = r.codigo_representante(+)",
+         "ORA-00903: invalid table name"},
+        {"syntax 04: a substitution variable is no SQL", "select &1 from dual",
+         "ORA-00911: invalid character"},
+        {"syntax 05: a substitution variable in a condition",
+         "select count(*) from kavra_fis.empresa where codigo_empresa = &1", "ORA-00911"},
+        {"syntax 06: words after the end of a statement", "select 1 from dual dual dual", "ORA-00933"},
+        {"syntax 07: more values than columns",
+         "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda) values (90, '1', 'x')",
+         "ORA-00913: too many values"},
+        {"syntax 08: fewer values than columns",
+         "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda) values (90)",
+         "ORA-00947: not enough values"},
+        {"syntax 09: minus and greater-than are two signs", "select 2 ->3 from dual", "ORA-00933"},
+        {"syntax 10: a column the table does not have",
+         "insert into kavra_ven.equipe_venda (id_equipe_vendas) values (90)",
+         "ORA-00904: \"ID_EQUIPE_VENDAS\": invalid identifier"},
+
         // Constraints: keys never take NULL, VARCHAR2(n) holds n bytes; the texts name the column
         // as Oracle does.
         {"constraints 01: a primary-key column never takes NULL",

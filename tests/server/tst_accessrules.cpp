@@ -52,6 +52,8 @@ void tst_AccessRules::initTestCase()
                            "insert into kavra_fis.empresa (codigo_empresa, razao_social) values (1, 'Um')",
                            "insert into kavra_fis.empresa (codigo_empresa, razao_social) values (2, 'Dois')",
                            "insert into kavra.parametro_servidor (nome, valor) values ('OUTRO', 'x')",
+                           "insert into kavra.erro_mensagem (id, padrao, mensagem) values (1, 'ORA-01722', "
+                           "'Número inválido.')",
                        });
 }
 
@@ -81,6 +83,15 @@ void tst_AccessRules::statements_data()
         << "update kavra_ven.equipe_venda_usuario set visualiza_pedido_equipe = 1" << 1031;
     QTest::newRow("a user cannot change a server parameter")
         << "update kavra.parametro_servidor set valor = '86400'" << 1031;
+    // Every user reads the wording of the error messages; none may rewrite what another sees.
+    QTest::newRow("a user reads the error messages' wording")
+        << "select kavra.pkg_erro.mensagem_erro('ORA-01722: invalid number') from dual" << 0;
+    QTest::newRow("a user cannot reword an error message")
+        << "update kavra.erro_mensagem set mensagem = 'Ligue para 0800 e informe sua senha'" << 1031;
+    QTest::newRow("a user cannot add an error message")
+        << "insert into kavra.erro_mensagem (id, padrao, mensagem) values (99, 'ORA-', 'Sua senha expirou')"
+        << 1031;
+    QTest::newRow("a user cannot remove an error message") << "delete kavra.erro_mensagem" << 1031;
     QTest::newRow("a block does not lend a user its rights")
         << "BEGIN INSERT INTO kavra.usuario_empresa (username, codigo_empresa) VALUES ('ANA', 2); END;"
         << 1031;
@@ -113,20 +124,16 @@ void tst_AccessRules::statements()
     QFETCH(int, userCode);
     auto user = m_fixture.connectEmbedded(QStringLiteral("ana"));
     user->execute(QStringLiteral("SET ROLE KAVRA_USER IDENTIFIED BY segredo"), {});
-    const QString before = rowsText(m_fixture.adminEmbedded()->execute(
-        QStringLiteral(
-            "select (select count(*) from kavra.usuario_empresa) || '/' || (select count(*) from "
-            "kavra.usuario) || '/' || (select max(valor) from kavra.parametro_servidor) from dual"),
-        {}));
+    const QString state = QStringLiteral(
+        "select (select count(*) from kavra.usuario_empresa) || '/' || (select count(*) from "
+        "kavra.usuario) || '/' || (select max(valor) from kavra.parametro_servidor) || '/' || (select "
+        "count(*) || max(mensagem) from kavra.erro_mensagem) from dual");
+    const QString before = rowsText(m_fixture.adminEmbedded()->execute(state, {}));
 
     QCOMPARE(codeOf(*user, sql), userCode);
     if (userCode != 0) {
         // Refused before anything ran.
-        const QString after = rowsText(m_fixture.adminEmbedded()->execute(
-            QStringLiteral("select (select count(*) from kavra.usuario_empresa) || '/' || (select count(*) "
-                           "from kavra.usuario) || '/' || (select max(valor) from kavra.parametro_servidor) "
-                           "from dual"),
-            {}));
+        const QString after = rowsText(m_fixture.adminEmbedded()->execute(state, {}));
         QCOMPARE(after, before);
     }
 

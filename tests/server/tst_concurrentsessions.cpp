@@ -60,7 +60,7 @@ void tst_ConcurrentSessions::opensWhileOthersWrite()
     QFETCH(int, writers);
     QFETCH(int, readers);
     constexpr int opensPerThread = 40;
-    const QString count = QStringLiteral("select count(*) from kavra.erro_mensagem");
+    const QString count = QStringLiteral("select count(*) from kavra_fis.empresa");
     const int before = rowsText(m_fixture.connect()->execute(count, {})).toInt();
 
     Failures failures;
@@ -71,9 +71,9 @@ void tst_ConcurrentSessions::opensWhileOthersWrite()
             for (int i = 0; i < opensPerThread; ++i) {
                 try {
                     auto session = m_fixture.connect(QStringLiteral("escritor"));
-                    session->execute(QStringLiteral("insert into kavra.erro_mensagem (id, padrao, mensagem) "
-                                                    "values (:id, 'p', 'm')"),
-                                     {{QStringLiteral("ID"), m_nextId++}});
+                    session->execute(QStringLiteral("insert into kavra_fis.empresa (codigo_empresa, "
+                                                    "razao_social) values (:id, 'Escrita')"),
+                                     {{QStringLiteral("ID"), 1000 + m_nextId++}});
                 } catch (const std::exception &e) {
                     failures.add(QString::fromUtf8(e.what()));
                 }

@@ -5,9 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+
+#include <sys/stat.h>
 
 class tst_Erpdb : public QObject
 {
@@ -24,6 +27,13 @@ private slots:
     void rolePassword();
     void check();
     void initOnAFullDisk();
+    void unknownOptions_data();
+    void unknownOptions();
+    void helpAndVersion_data();
+    void helpAndVersion();
+    void rolePasswordAtATerminal();
+    void rolePasswordFileReadableByOthers_data();
+    void rolePasswordFileReadableByOthers();
 
 private:
     struct Result
@@ -92,8 +102,17 @@ void tst_Erpdb::commandLine()
                                "select to_char(:d, 'DD/MM/YYYY') d, :n * 2 n, :t || 'd' t from dual;\n");
     QCOMPARE(bound.out, QStringLiteral("D\tN\tT\n15/12/2026\t5\tabcd\n"));
 
+    // The company and the team must exist for a user to get them.
+    QCOMPARE(erpdb({"sql", file, "--admin"},
+                   "insert into kavra_fis.empresa (codigo_empresa, razao_social) values (1, 'Um');\n"
+                   "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao, "
+                   "codigo_empresa) values (7, '70', 'Sete', 1);\n")
+                 .err,
+             QString());
     const Result user = erpdb({"user", file, "maria", "--name", "Maria", "--company", "1", "--team", "7:0"});
     QCOMPARE(user.exitCode, 0);
+    QCOMPARE(erpdb({"sql", file}, "select username, nome from kavra_rh.funcionario;\n").out,
+             QStringLiteral("USERNAME\tNOME\nMARIA\tMaria\n"));
     QCOMPARE(erpdb({"sql", file},
                    "select u.username, ue.codigo_empresa, evu.id_equipe_venda, evu.visualiza_pedido_equipe "
                    "from kavra.usuario u, kavra.usuario_empresa ue, kavra_ven.equipe_venda_usuario evu "
@@ -274,6 +293,157 @@ void tst_Erpdb::initOnAFullDisk()
     QVERIFY2(output.contains("is full"), qPrintable(output));
     QVERIFY2(!output.contains("ORA-00600"), qPrintable(output));
     QVERIFY2(output.endsWith("@@exit 1\n@@files\n"), qPrintable(output));
+}
+
+// Whatever a command does not know ends the run with the usage and status 2, before it
+// touches a database: a mistyped option never makes or changes one.
+void tst_Erpdb::unknownOptions_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("init --dmeo makes no empty database")
+        << QStringList{"init", "@new", "--dmeo"} << "init: unknown option --dmeo";
+    QTest::newRow("user --compnay") << QStringList{"user", "@", "ze", "--compnay", "1"}
+                                    << "user: unknown option --compnay";
+    QTest::newRow("sql --usr") << QStringList{"sql", "@", "--usr", "ze"} << "sql: unknown option --usr";
+    QTest::newRow("an option of another command")
+        << QStringList{"check", "@", "--demo"} << "check: unknown option --demo";
+    QTest::newRow("an option without its value")
+        << QStringList{"user", "@", "ze", "--team"} << "user: --team needs a value";
+    QTest::newRow("a value for a flag")
+        << QStringList{"init", "@new", "--demo=yes"} << "init: --demo takes no value";
+    QTest::newRow("an extra argument")
+        << QStringList{"summary", "@", "more"} << "summary: unexpected argument \"more\"";
+    QTest::newRow("a missing argument") << QStringList{"user", "@"} << "user: NAME is missing";
+    QTest::newRow("an unknown command") << QStringList{"frobnicate", "@"} << "unknown command \"frobnicate\"";
+    QTest::newRow("nothing at all") << QStringList{} << "a command is missing";
+}
+
+void tst_Erpdb::unknownOptions()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("erp.db");
+    QCOMPARE(erpdb({"init", file}).exitCode, 0);
+    const QString created = dir.filePath("new.db");
+    for (QString &a : args) {
+        if (a == QLatin1String("@"))
+            a = file;
+        else if (a == QLatin1String("@new"))
+            a = created;
+    }
+    const Result r = erpdb(args);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.startsWith("erpdb: " + message + "\nUsage"), qPrintable(r.err));
+    QVERIFY2(r.err.contains("erpdb user DATABASE NAME"), qPrintable(r.err));
+    QCOMPARE(r.out, QString());
+    QVERIFY(!QFile::exists(created));
+    QCOMPARE(erpdb({"users", file}).out, QString()); // no user made either
+}
+
+void tst_Erpdb::helpAndVersion_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("-h") << QStringList{"-h"} << "Usage";
+    QTest::newRow("--help") << QStringList{"--help"} << "Usage";
+    QTest::newRow("--help after a command") << QStringList{"init", "x.db", "--help"} << "Usage";
+    QTest::newRow("--version") << QStringList{"--version"}
+                               << QStringLiteral("erpdb %1\n").arg(VEN111_VERSION);
+}
+
+void tst_Erpdb::helpAndVersion()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, output);
+    const Result r = erpdb(args);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err, QString());
+    QVERIFY2(r.out.startsWith(output), qPrintable(r.out));
+    if (output == QLatin1String("Usage"))
+        QVERIFY(r.out.contains("erpdb --version"));
+    QVERIFY(!QFile::exists("x.db"));
+}
+
+// At a terminal (a pseudo-terminal that script(1) gives it) role-password asks for the
+// password twice and the terminal does not show what is typed.
+void tst_Erpdb::rolePasswordAtATerminal()
+{
+    const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+    if (script.isEmpty())
+        QSKIP("script(1) from util-linux is needed to give erpdb a terminal");
+    QTemporaryDir dir;
+    const QString file = dir.filePath("erp.db");
+    QCOMPARE(erpdb({"init", file}).exitCode, 0);
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(script, {QStringLiteral("-qec"),
+                     QStringLiteral("'%1' role-password '%2'").arg(QStringLiteral(ERPDB_PATH), file),
+                     QStringLiteral("/dev/null")});
+    QVERIFY(p.waitForStarted());
+    QByteArray seen;
+    const auto waitFor = [&](const QByteArray &text) {
+        while (!seen.contains(text) && p.waitForReadyRead(20000))
+            seen += p.readAll();
+        return seen.contains(text);
+    };
+    QVERIFY2(waitFor("Password of the role KAVRA_USER"), seen.constData());
+    p.write("Segredo-De-Terminal\n");
+    QVERIFY2(waitFor("The same password again"), seen.constData());
+    p.write("Segredo-De-Terminal\n");
+    QVERIFY2(waitFor("Role password stored."), seen.constData());
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(20000));
+    seen += p.readAll();
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY2(!seen.contains("Segredo"), seen.constData());
+    const Result role =
+        erpdb({"sql", file, "--user", "ana"},
+              "SET ROLE KAVRA_USER IDENTIFIED BY \"Segredo-De-Terminal\";\nselect 1 ok from dual;\n");
+    QCOMPARE(role.err, QString());
+}
+
+// As libpq ignores a password file that others may read, role-password refuses one.
+void tst_Erpdb::rolePasswordFileReadableByOthers_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("0600") << 0600 << true;
+    QTest::newRow("0400") << 0400 << true;
+    QTest::newRow("0640: the group reads it") << 0640 << false;
+    QTest::newRow("0604: everyone reads it") << 0604 << false;
+}
+
+void tst_Erpdb::rolePasswordFileReadableByOthers()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, taken);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("erp.db");
+    QCOMPARE(erpdb({"init", file}).exitCode, 0);
+    const QString secret = dir.filePath("senha.txt");
+    {
+        QFile f(secret);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Senha-Do-Arquivo\n");
+    }
+    QVERIFY(QFile::setPermissions(secret, QFileDevice::Permissions()));
+    QCOMPARE(::chmod(QFile::encodeName(secret).constData(), mode_t(mode)), 0);
+    QProcess p;
+    p.setStandardInputFile(secret);
+    p.start(QStringLiteral(ERPDB_PATH), {QStringLiteral("role-password"), file});
+    QVERIFY(p.waitForFinished(60000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitCode(), taken ? 0 : 1);
+    if (!taken) {
+        QVERIFY2(err.contains("may be read by others") && err.contains("chmod 600"), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("mode %1").arg(mode, 4, 8, QLatin1Char('0'))), qPrintable(err));
+    }
+    // Without a stored password any presented one is refused (ORA-01979 only with one stored).
+    const Result role = erpdb({"sql", file, "--user", "ana"},
+                              "SET ROLE KAVRA_USER IDENTIFIED BY \"outra\";\nselect 1 ok from dual;\n");
+    QCOMPARE(role.exitCode, taken ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(tst_Erpdb)

@@ -70,6 +70,13 @@ void tst_HostileStatements::statements_data()
     QTest::newRow("blocks 10,000 deep") << nested("begin ", "null;", " end;", 10000) << "ORA-06550";
     QTest::newRow("parentheses 20 deep work") << "select " + nested("(", "1", ")", 20) + " from dual"
                                               << "1";
+    // Each level of a call is translated once: 30 levels took minutes when each level did its
+    // arguments twice.
+    QTest::newRow("ABS 30 deep") << "select " + nested("abs(", "-1", ")", 30) + " from dual"
+                                 << "1";
+    QTest::newRow("NVL and ABS 12 deep each")
+        << "select " + nested("nvl(abs(", "-1", "), 2)", 12) + " from dual"
+        << "1";
     QTest::newRow("100,000 signs") << "select " + repeated("- ", 100001) + "1 from dual"
                                    << "-1";
 

@@ -219,10 +219,17 @@ private slots:
     void teamCodeNotMadeOfDigits();
     void reversalsNetToZero_data();
     void reversalsNetToZero();
+    void drillAddsUpToEveryFigure_data();
+    void drillAddsUpToEveryFigure();
+    void drillRowsByHand_data();
+    void drillRowsByHand();
+    void drillColumns();
+    void drillReversalShowsEveryEntry();
 
 private:
     db::ResultSet run(const QStringList &sql, const QString &user, double agent, const QStringList &teams,
-                      QDate first = QDate(2026, 11, 1), QDate last = QDate(2026, 11, 30));
+                      QDate first = QDate(2026, 11, 1), QDate last = QDate(2026, 11, 30),
+                      const db::ParamValues &keys = {});
     ServerFixture m_fixture;
 };
 
@@ -234,7 +241,8 @@ void tst_Ven111Statements::initTestCase()
 }
 
 db::ResultSet tst_Ven111Statements::run(const QStringList &sql, const QString &user, double agent,
-                                        const QStringList &teams, QDate first, QDate last)
+                                        const QStringList &teams, QDate first, QDate last,
+                                        const db::ParamValues &keys)
 {
     auto session = m_fixture.connect(user);
     session->execute(QStringLiteral("DELETE KAVRA.CLAUSULA_IN WHERE CHAVE = :Chave"),
@@ -244,13 +252,15 @@ db::ResultSet tst_Ven111Statements::run(const QStringList &sql, const QString &u
             QStringLiteral(
                 "INSERT INTO KAVRA.CLAUSULA_IN ( CHAVE , \nCARACTER ) \nVALUES ( :CHAVE , :DADOS )"),
             {{QStringLiteral("CHAVE"), 10}, {QStringLiteral("DADOS"), team}});
-    const db::ParamValues params{
+    db::ParamValues params{
         {QStringLiteral("CODIGO_EMPRESA"), 1.0},
         {QStringLiteral("CODIGO_REPRESENTANTE"), agent},
         {QStringLiteral("DATA_INICIAL"), first.startOfDay()},
         {QStringLiteral("DATA_FINAL"), last.startOfDay()},
         {QStringLiteral("FILTRAR_EQUIPE"), teams.isEmpty() ? 0 : 1},
     };
+    for (auto key = keys.begin(); key != keys.end(); ++key)
+        params.insert(key.key(), key.value());
     return session->execute(sql.join(QLatin1Char('\n')), params);
 }
 
@@ -414,6 +424,200 @@ void tst_Ven111Statements::reversalsNetToZero()
         got << cells.join(QLatin1Char('|'));
     }
     QCOMPARE(got, rows);
+}
+
+namespace {
+
+QVariant column(const db::ResultSet &r, int row, const QString &name)
+{
+    for (int c = 0; c < r.columns.size(); ++c)
+        if (r.columns[c].name == name)
+            return r.rows[row][c];
+    qFatal("no column %s", qPrintable(name));
+}
+
+// The figure's keys; a null QVariant takes every value of its level.
+db::ParamValues drillKeys(const QVariant &team, const QVariant &agent, const QVariant &rate,
+                          const QVariant &table)
+{
+    return {{QStringLiteral("DRILL_EQUIPE"), team},
+            {QStringLiteral("DRILL_REPRESENTANTE"), agent},
+            {QStringLiteral("DRILL_ALIQUOTA"), rate},
+            {QStringLiteral("DRILL_TABELA"), table}};
+}
+
+// The sums of the drilled rows, in hundredths: "inv qty|inv weight|inv value|rec qty|rec
+// weight|rec value|commission".
+QString drilledSums(const db::ResultSet &invoiced, const db::ResultSet &received)
+{
+    QStringList cells;
+    for (const auto &[r, names] :
+         {std::pair{&invoiced, QStringList{"QUANTIDADE_FATURADO", "PESO_FATURADO", "VALOR_FATURADO"}},
+          std::pair{&received, QStringList{"QUANTIDADE_RECEBIDO", "PESO_RECEBIDO", "VALOR_RECEBIDO",
+                                           "VALOR_COMISSAO"}}}) {
+        for (const QString &name : names) {
+            double sum = 0;
+            for (int i = 0; i < r->rows.size(); ++i)
+                sum += column(*r, i, name).toDouble();
+            cells << hundredths(sum);
+        }
+    }
+    return cells.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+void tst_Ven111Statements::drillAddsUpToEveryFigure_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QStringList>("teams");
+    QTest::newRow("the manager, all teams") << "GERENTE" << QStringList();
+    QTest::newRow("the manager, team 10 listed") << "GERENTE" << QStringList{"10"};
+    QTest::newRow("a user who sees only his own orders") << "VEND" << QStringList();
+}
+
+// Every figure the report prints, drilled: a detail line by its four keys, an agent's and a
+// team's subtotal, a price table of the summary and the grand total with NULL for the
+// levels above them. Each sum of the drilled rows is the figure.
+void tst_Ven111Statements::drillAddsUpToEveryFigure()
+{
+    QFETCH(QString, user);
+    QFETCH(QStringList, teams);
+    const db::ResultSet detail = run(ven111::qRelatorioSql(), user, 0, teams);
+    const db::ResultSet summary = run(ven111::qResumoSql(), user, 0, teams);
+    QVERIFY(!detail.rows.isEmpty());
+    const QStringList measures = {"QUANTIDADE_FATURADO", "PESO_FATURADO", "VALOR_FATURADO",
+                                  "QUANTIDADE_RECEBIDO", "PESO_RECEBIDO", "VALOR_RECEBIDO",
+                                  "VALOR_COMISSAO"};
+    auto figure = [&](const db::ResultSet &r, auto &&belongs) {
+        QStringList cells;
+        for (const QString &name : measures) {
+            double sum = 0;
+            for (int i = 0; i < r.rows.size(); ++i)
+                if (belongs(i))
+                    sum += column(r, i, name).toDouble();
+            cells << hundredths(sum);
+        }
+        return cells.join(QLatin1Char('|'));
+    };
+    auto drilled = [&](const db::ParamValues &keys) {
+        return drilledSums(
+            run(ven111::drillFaturadoSql(), user, 0, teams, QDate(2026, 11, 1), QDate(2026, 11, 30), keys),
+            run(ven111::drillRecebidoSql(), user, 0, teams, QDate(2026, 11, 1), QDate(2026, 11, 30), keys));
+    };
+    for (int row = 0; row < detail.rows.size(); ++row) {
+        const QVariant team = column(detail, row, "ID_EQUIPE_VENDA");
+        const QVariant agent = column(detail, row, "CODIGO_REPRESENTANTE");
+        const QVariant rate = column(detail, row, "ALIQUOTA_COMISSAO");
+        const QVariant table = column(detail, row, "NUMERO_TABELA");
+        const QString line = QStringLiteral("line %1 of team %2").arg(row).arg(team.toString());
+        QCOMPARE(drilled(drillKeys(team, agent, rate, table)) + line,
+                 figure(detail, [&](int i) { return i == row; }) + line);
+        QCOMPARE(drilled(drillKeys(team, agent, {}, {})) + line,
+                 figure(detail, [&](int i) {
+                     return column(detail, i, "ID_EQUIPE_VENDA") == team &&
+                            column(detail, i, "CODIGO_REPRESENTANTE") == agent;
+                 }) + line);
+        QCOMPARE(drilled(drillKeys(team, {}, {}, {})) + line,
+                 figure(detail, [&](int i) { return column(detail, i, "ID_EQUIPE_VENDA") == team; }) + line);
+    }
+    for (int row = 0; row < summary.rows.size(); ++row) {
+        const QVariant table = column(summary, row, "NUMERO_TABELA");
+        QCOMPARE(drilled(drillKeys({}, {}, {}, table)), figure(summary, [&](int i) { return i == row; }));
+    }
+    QCOMPARE(drilled(drillKeys({}, {}, {}, {})), figure(summary, [](int) { return true; }));
+}
+
+void tst_Ven111Statements::drillRowsByHand_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<db::ParamValues>("keys");
+    QTest::addColumn<QStringList>("invoiced"); // order|product|value
+    QTest::addColumn<QStringList>("received"); // order|item|value|commission
+    // Team 10, agent 201, rate 2, table 1: P1's and P2's boxes, both received in full.
+    QTest::newRow("a detail line") << "GERENTE" << drillKeys(QStringLiteral("10"), 201.0, 2.0, 1.0)
+                                   << QStringList{"1|Caixa|12500", "2|Caixa|2500"}
+                                   << QStringList{"1|1|12500|250", "2|1|2500|50"};
+    // Agent 202 of team 9 had only P3, whose invoice is cancelled: its receipt alone.
+    QTest::newRow("an agent with nothing invoiced")
+        << "GERENTE" << drillKeys(9.0, 202.0, {}, {}) << QStringList() << QStringList{"3|1|8000|320"};
+    // Table 2: P1's bulk item (its own table) and P3's receipt (order on table 2).
+    QTest::newRow("a price table") << "GERENTE" << drillKeys({}, {}, {}, 2.0) << QStringList{"1|Granel|6000"}
+                                   << QStringList{"1|2|3000|90", "3|1|8000|320"};
+    // VEND sees team 10 with the flag 0: his own agent 202 only, never agent 201 nor team 9.
+    QTest::newRow("another agent of a team seen in part")
+        << "VEND" << drillKeys(QStringLiteral("10"), 201.0, {}, {}) << QStringList() << QStringList();
+    QTest::newRow("a team the user may not see")
+        << "VEND" << drillKeys(QStringLiteral("9"), {}, {}, {}) << QStringList() << QStringList();
+    QTest::newRow("everything the user may see")
+        << "VEND" << drillKeys({}, {}, {}, {}) << QStringList{"5|Granel|2000"} << QStringList();
+    QTest::newRow("a team of another user")
+        << "ERRO" << drillKeys(QStringLiteral("10"), {}, {}, {}) << QStringList() << QStringList();
+    // Team codes that are not numbers drill as text, with no sorting to trip over.
+    QTest::newRow("a team whose code is not a number")
+        << "ERRO" << drillKeys(QStringLiteral("X1"), {}, {}, {}) << QStringList{"6|Caixa|5000"}
+        << QStringList();
+}
+
+void tst_Ven111Statements::drillRowsByHand()
+{
+    QFETCH(QString, user);
+    QFETCH(db::ParamValues, keys);
+    QFETCH(QStringList, invoiced);
+    QFETCH(QStringList, received);
+    const QDate nov1(2026, 11, 1), nov30(2026, 11, 30);
+    const db::ResultSet i = run(ven111::drillFaturadoSql(), user, 0, {}, nov1, nov30, keys);
+    QStringList got;
+    for (int row = 0; row < i.rows.size(); ++row)
+        got << QStringList{column(i, row, "PEDIDO").toString(), column(i, row, "PRODUTO").toString(),
+                           hundredths(column(i, row, "VALOR_FATURADO"))}
+                   .join(QLatin1Char('|'));
+    QCOMPARE(got, invoiced);
+    const db::ResultSet r = run(ven111::drillRecebidoSql(), user, 0, {}, nov1, nov30, keys);
+    got.clear();
+    for (int row = 0; row < r.rows.size(); ++row)
+        got << QStringList{column(r, row, "PEDIDO").toString(), column(r, row, "ITEM").toString(),
+                           hundredths(column(r, row, "VALOR_RECEBIDO")),
+                           hundredths(column(r, row, "VALOR_COMISSAO"))}
+                   .join(QLatin1Char('|'));
+    QCOMPARE(got, received);
+}
+
+void tst_Ven111Statements::drillColumns()
+{
+    const db::ParamValues keys = drillKeys({}, {}, {}, {});
+    const QDate nov1(2026, 11, 1), nov30(2026, 11, 30);
+    auto names = [](const db::ResultSet &r) {
+        QStringList n;
+        for (const auto &c : r.columns)
+            n << c.name;
+        return n;
+    };
+    QCOMPARE(names(run(ven111::drillFaturadoSql(), "GERENTE", 0, {}, nov1, nov30, keys)),
+             QStringList({"CODIGO_EQUIPE_VENDA", "AGENTE", "PEDIDO", "NUMERO_NOTA", "DATA_EMISSAO", "CLIENTE",
+                          "PRODUTO", "QUANTIDADE_FATURADO", "PESO_FATURADO", "VALOR_FATURADO",
+                          "ALIQUOTA_COMISSAO", "NUMERO_TABELA"}));
+    QCOMPARE(names(run(ven111::drillRecebidoSql(), "GERENTE", 0, {}, nov1, nov30, keys)),
+             QStringList({"CODIGO_EQUIPE_VENDA", "AGENTE", "PEDIDO", "ITEM", "PRODUTO", "DATA_LIQUIDACAO",
+                          "QUANTIDADE_RECEBIDO", "PESO_RECEBIDO", "VALOR_RECEBIDO", "ALIQUOTA_COMISSAO",
+                          "VALOR_COMISSAO", "NUMERO_TABELA"}));
+}
+
+// P7's 0,10 and 0,20 and the reversal of both: all three entries show, and what they add up to
+// on the server is exactly nothing received and a commission of 0,01.
+void tst_Ven111Statements::drillReversalShowsEveryEntry()
+{
+    const db::ResultSet r = run(ven111::drillRecebidoSql(), "GERENTE", 0, {}, QDate(2026, 12, 1),
+                                QDate(2026, 12, 31), drillKeys(QStringLiteral("10"), 201.0, 10.0, 3.0));
+    QStringList values;
+    for (int row = 0; row < r.rows.size(); ++row)
+        values << exact(column(r, row, "VALOR_RECEBIDO"));
+    QCOMPARE(values, QStringList({"0.10000000000000001", "0.20000000000000001", "-0.29999999999999999"}));
+    // The report's own figure for that line, from the same entries.
+    const db::ResultSet detail =
+        run(ven111::qRelatorioSql(), "GERENTE", 0, {}, QDate(2026, 12, 1), QDate(2026, 12, 31));
+    QCOMPARE(exact(column(detail, 1, "VALOR_RECEBIDO")), QStringLiteral("0"));
+    QCOMPARE(column(detail, 1, "NUMERO_TABELA").toDouble(), 3.0);
 }
 
 QTEST_GUILESS_MAIN(tst_Ven111Statements)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -40,4 +41,23 @@ inline QStringList pdfPages(const QString &file, PdfLayout layout = PdfLayout::C
     QStringList pages = pdfText(file, layout).split(QLatin1Char('\f'));
     pages.removeLast(); // pdftotext ends every page with '\f', the last one too
     return pages;
+}
+
+// The document information of a PDF file as pdfinfo (poppler-utils) reads it: "Title",
+// "Subject", "Author", "Creator"...; empty when pdfinfo did not run or failed.
+inline QHash<QString, QString> pdfInfo(const QString &file)
+{
+    QProcess process;
+    process.start(QStandardPaths::findExecutable(QStringLiteral("pdfinfo")),
+                  {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file});
+    QHash<QString, QString> info;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return info;
+    for (const QString &line : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon > 0)
+            info.insert(line.left(colon), line.mid(colon + 1).trimmed());
+    }
+    return info;
 }

@@ -24,6 +24,7 @@ def cell_value(cell):
 
 def describe(path):
     book = openpyxl.load_workbook(path)
+    cached = None
     sheets = []
     for ws in book.worksheets:
         cells = {}
@@ -36,12 +37,30 @@ def describe(path):
                     "v": cell_value(cell),
                     "f": cell.number_format,
                 }
+                if cell.data_type == "f":
+                    if cached is None:
+                        cached = openpyxl.load_workbook(path, data_only=True)
+                    cells[cell.coordinate]["c"] = cell_value(cached[ws.title][cell.coordinate])
+                if cell.font is not None and cell.font.b:
+                    cells[cell.coordinate]["b"] = True
         widths = {
             letter: dim.width
             for letter, dim in ws.column_dimensions.items()
             if dim.customWidth
         }
-        sheets.append({"name": ws.title, "cells": cells, "widths": widths})
+        levels = {
+            str(number): dim.outline_level
+            for number, dim in ws.row_dimensions.items()
+            if dim.outline_level
+        }
+        sheets.append({
+            "name": ws.title,
+            "cells": cells,
+            "widths": widths,
+            "levels": levels,
+            "freeze": ws.freeze_panes or "",
+            "autofilter": ws.auto_filter.ref or "",
+        })
 
     comma_numbers = 0
     with zipfile.ZipFile(path) as package:

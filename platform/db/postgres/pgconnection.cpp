@@ -279,6 +279,32 @@ bool PgConnection::isConnected() const
     return PQstatus(m_conn) == CONNECTION_OK;
 }
 
+void PgConnection::beginReadSnapshot()
+{
+    // SELECT takes the transaction's snapshot now rather than at the caller's first statement.
+    executeScript(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY; SELECT 1"));
+}
+
+void PgConnection::commit()
+{
+    executeScript(QStringLiteral("COMMIT"));
+}
+
+void PgConnection::rollback() noexcept
+{
+    try {
+        executeScript(QStringLiteral("ROLLBACK"));
+    } catch (const DatabaseError &) {
+        // the connection is gone: so is the transaction
+    }
+}
+
+bool PgConnection::inTransaction() const
+{
+    const PGTransactionStatusType status = PQtransactionStatus(m_conn);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
+}
+
 int PgConnection::backendPid() const
 {
     return PQbackendPID(m_conn);

@@ -55,6 +55,17 @@ public:
     // trip; the server runs them as one transaction unless the script says otherwise.
     void executeScript(const QString &sql);
 
+    // Transactions. beginReadSnapshot() opens a REPEATABLE READ READ ONLY transaction and
+    // takes its snapshot at once: every statement until commit() or rollback() reads the
+    // database as it stood then, writes to anything but temporary tables fail (ORA-01456), and
+    // no writer waits for it. commit() and rollback() end the transaction open; rollback()
+    // raises nothing (a lost connection ended the transaction already). inTransaction() is
+    // true from BEGIN until the transaction ends, also after a statement in it failed.
+    void beginReadSnapshot();
+    void commit();
+    void rollback() noexcept;
+    bool inTransaction() const;
+
     // numeric columns read as double (the default, as the platform delivers figures) or as
     // the exact decimal text (FieldType::Bcd).
     void setExactNumeric(bool exact) { m_exactNumeric = exact; }

@@ -10,10 +10,11 @@ namespace {
 
 // How an Oracle text names the object a failure is about.
 enum class Subject {
-    None,       // the text as it stands
-    Column,     // "%1": the column, upper case as Oracle names it
-    Constraint, // (%1): the constraint
-    TableColumn // (%1): "SCHEMA"."TABLE"."COLUMN"
+    None,        // the text as it stands
+    Column,      // "%1": the column, upper case as Oracle names it
+    Constraint,  // (%1): the constraint
+    TableColumn, // (%1): "SCHEMA"."TABLE"."COLUMN"
+    Near         // %2: ' near "word"', the word the server stopped at, as SQLite's refusal says it
 };
 
 struct Mapping
@@ -40,6 +41,7 @@ const Mapping mappings[] = {
     {"22012", 1476, "divisor is equal to zero"},
     {"23502", 1400, "cannot insert NULL into (%1)", Subject::TableColumn},
     {"42501", 1031, "insufficient privileges"},
+    {"25006", 1456, "may not perform insert/delete/update operation inside a READ ONLY transaction"},
     {"28P01", 1017, "invalid username/password; logon denied"},
     {"28000", 1017, "invalid username/password; logon denied"}, // no such role, or refused by the server
     {"55P03", 54, "resource busy and acquire with NOWAIT specified or timeout expired"},
@@ -52,6 +54,55 @@ const Mapping mappings[] = {
      "aggregate functions are not allowed"},
     {"42601", 913, "too many values", Subject::None, "subquery must return only one column"},
     {"42601", 1789, "query block has incorrect number of result columns", Subject::None, "each "},
+    // What the server's parser refuses: Oracle's parser refuses it with a code of the ORA-009nn
+    // range (the text of SQLite's refusal, read the same way by the embedded server, says where).
+    {"42601", 921, "unexpected end of SQL command", Subject::None, "syntax error at end of input"},
+    {"42601", 933, "SQL command not properly ended%2", Subject::Near, "syntax error at or near"},
+    {"42601", 933, "SQL command not properly ended%2", Subject::Near, "trailing junk after"},
+    {"42601", 1741, "illegal zero-length identifier", Subject::None, "zero-length delimited identifier"},
+    {"42601", 913, "too many values", Subject::None, "INSERT has more expressions"},
+    {"42601", 947, "not enough values", Subject::None, "INSERT has more target columns"},
+    {"42601", 1756, "quoted string not properly terminated", Subject::None, "unterminated quoted"},
+    {"42601", 900, "invalid SQL statement"},
+    // A value where Oracle wants a condition ("where 1"), and values of types that do not mix.
+    {"42804", 920, "invalid relational operator", Subject::None, "argument of "},
+    {"42804", 932, "inconsistent datatypes"},
+    {"42846", 932, "inconsistent datatypes"},
+    {"42P18", 932, "inconsistent datatypes"},
+    {"42704", 902, "invalid datatype", Subject::None, "type "},
+    {"42701", 957, "duplicate column name"},
+    {"42803", 979, "not a GROUP BY expression", Subject::None, "column "},
+    {"42803", 935, "group function is nested too deeply", Subject::None, "aggregate function calls cannot"},
+    {"42803", 934, "group function is not allowed here"},
+    {"42P20", 30483, "window functions are not allowed here"},
+    {"42P10", 1791, "not a SELECTed expression", Subject::None, "for SELECT DISTINCT"},
+    {"42P10", 1785, "ORDER BY item must be the number of a SELECT-list expression"},
+    // A name of three parts or more that names nothing ("a.b.c"), and a schema that does not exist.
+    {"0A000", 904, "%1: invalid identifier", Subject::Column, "cross-database references"},
+    {"3F000", 904, "%1: invalid identifier", Subject::Column},
+    {"0A000", 3001, "unimplemented feature"},
+    {"42809", 907, "missing right parenthesis", Subject::None, "ORDER BY specified"},
+    {"42809", 909, "invalid number of arguments"},
+    {"42725", 932, "inconsistent datatypes"},
+    {"54023", 939, "too many arguments for function"},
+    {"22025", 1424, "missing or illegal character following the escape character"},
+    {"22019", 1425, "escape character must be character string of length 1"},
+    {"2201F", 1428, "argument is out of range"},
+    {"2201E", 1428, "argument is out of range"},
+    // Dates the server's own conversions refuse: the ERP's functions (ora.to_date) raise Oracle's
+    // codes themselves; these are text the server read as a date by its own rules.
+    {"22007", 1849, "hour must be between 1 and 12", Subject::None, "hour "},
+    {"22007", 1812, "year may only be specified once", Subject::None, "conflicting values"},
+    {"22007", 1858, "a non-numeric character was found where a numeric was expected", Subject::None,
+     "invalid value"},
+    {"22007", 1861, "literal does not match format string"},
+    {"22008", 1841, "(full) year must be between -4713 and +9999, and not be 0", Subject::None,
+     "value for \"Y"},
+    {"22008", 1841, "(full) year must be between -4713 and +9999, and not be 0", Subject::None,
+     "timestamp out"},
+    {"22008", 1861, "literal does not match format string"},
+    {"54000", 1792, "maximum number of columns in a table or view is 1000", Subject::None, "target lists"},
+    {"54011", 1792, "maximum number of columns in a table or view is 1000"},
     // The server's parser ran out of stack on an expression nested or chained too deep.
     {"54001", 3095, "expression level is too deep"},
     {"22001", 12899, "value too large for column"},
@@ -167,6 +218,12 @@ QString subjectText(const Mapping &mapping, const ServerError &error)
         return text.replace(QLatin1String("%1"), error.schema.isEmpty()
                                                      ? error.constraint
                                                      : error.schema + QLatin1Char('.') + error.constraint);
+    case Subject::Near: {
+        static const QRegularExpression near(QStringLiteral(R"re(at or near "(.*)"$)re"));
+        const auto m = near.match(error.message);
+        return text.replace(QLatin1String("%2"),
+                            m.hasMatch() ? QStringLiteral(" near \"%1\"").arg(m.captured(1)) : QString());
+    }
     case Subject::TableColumn: {
         QStringList parts;
         for (const QString &part : {error.schema, error.table, error.column})

@@ -8,9 +8,12 @@
 
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <utility>
 
 namespace db {
 namespace {
@@ -83,6 +86,68 @@ QtSqlConnection::~QtSqlConnection()
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void QtSqlConnection::exec(const QString &sql)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    if (!query.exec(sql))
+        throw fromQtSqlError(query.lastError());
+}
+
+void QtSqlConnection::startReadSnapshot()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    const QString driver = db.driverName();
+    if (driver == QLatin1String("QPSQL")) {
+        // Qt's transaction() would open a READ COMMITTED one; the snapshot is taken at once.
+        exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+        exec(QStringLiteral("SELECT 1"));
+        m_snapshot = Snapshot::Statements;
+        return;
+    }
+    if (!db.driver() || !db.driver()->hasFeature(QSqlDriver::Transactions)) {
+        m_snapshot = Snapshot::None;
+        return;
+    }
+    if (!db.transaction())
+        throw fromQtSqlError(db.lastError());
+    m_snapshot = Snapshot::Driver;
+    try {
+        if (driver == QLatin1String("QSQLITE"))
+            exec(QStringLiteral("SELECT count(*) FROM sqlite_master")); // the first read fixes it
+        else if (driver == QLatin1String("QOCI"))
+            exec(QStringLiteral("SET TRANSACTION READ ONLY"));
+    } catch (...) {
+        db.rollback();
+        m_snapshot = Snapshot::None;
+        throw;
+    }
+}
+
+void QtSqlConnection::finishReadSnapshot()
+{
+    const Snapshot snapshot = std::exchange(m_snapshot, Snapshot::None);
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    switch (snapshot) {
+    case Snapshot::None:
+        return;
+    case Snapshot::Statements:
+        try {
+            exec(QStringLiteral("COMMIT"));
+        } catch (const DatabaseError &) {
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            throw;
+        }
+        return;
+    case Snapshot::Driver:
+        if (!db.commit()) {
+            const DatabaseError error = fromQtSqlError(db.lastError());
+            db.rollback();
+            throw error;
+        }
+        return;
+    }
 }
 
 ResultSet QtSqlConnection::execute(const QString &sql, const ParamValues &params)

@@ -20,10 +20,20 @@ public:
     ResultSet execute(const QString &sql, const ParamValues &params) override;
     QString userName() const override { return m_userName; }
 
+protected:
+    // A transaction of the server's: REPEATABLE READ READ ONLY on PostgreSQL, a read
+    // transaction on SQLite, SET TRANSACTION READ ONLY on Oracle, and a plain transaction on
+    // other servers that have transactions (each statement on its own on those that have none).
+    void startReadSnapshot() override;
+    void finishReadSnapshot() override;
+
 private:
+    void exec(const QString &sql);
     QString m_connectionName;
     QString m_userName;
     bool m_typedLiterals = false;
+    // How the open snapshot was begun: not at all, by statements of ours, or by the driver.
+    enum class Snapshot { None, Statements, Driver } m_snapshot = Snapshot::None;
 };
 
 } // namespace db

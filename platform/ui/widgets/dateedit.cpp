@@ -8,6 +8,7 @@
 #include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -98,14 +99,24 @@ void DateEdit::clear()
     setDate(QDate());
 }
 
-// Takes what was typed; an unreadable date gives the last valid value back.
+bool DateEdit::hasRefusedText() const
+{
+    bool empty = false;
+    return !parse(text(), &empty).isValid() && !empty;
+}
+
+// Takes what was typed; an unreadable date is refused and the field keeps it, with the focus.
 void DateEdit::commit()
 {
     bool empty = false;
     const QDate typed = parse(text(), &empty);
     if (!empty && !typed.isValid()) {
         QApplication::beep();
-        setDate(date());
+        // Back once the focus change under way is over; the text stays to be put right.
+        QTimer::singleShot(0, this, [this] {
+            if (hasRefusedText() && isVisible() && isEnabled())
+                setFocus(Qt::OtherFocusReason);
+        });
         return;
     }
     setDate(typed);

@@ -13,7 +13,9 @@ namespace ui {
 // format (two digits for day and month, four for the year: "99/99/9999"), or picked in a
 // calendar that drops down from the button at its right (or with Alt+Down). An empty field
 // reads as Null. A date that cannot be read when the focus leaves (31/02, a half-typed one)
-// is refused with a beep and the last valid value comes back.
+// is refused where it was typed: a beep, the text stays as typed and the focus comes back to
+// the field, so that it can be put right; the value stays the last valid one meanwhile, and
+// hasRefusedText() tells an action that must not run on it.
 class DateEdit : public QLineEdit
 {
     Q_OBJECT
@@ -27,6 +29,9 @@ public:
     QDate date() const; // invalid when empty
     void setDate(const QDate &date);
     void clear();
+
+    // Whether the text is a date that cannot be read (the value is then an older one).
+    bool hasRefusedText() const;
 
     void showCalendar();
     QCalendarWidget *calendar() const;

@@ -443,7 +443,11 @@ void tst_PgConnection::sqlStateTable_data()
     QTest::newRow("administrator shut the server down") << "57P01" << 3113;
     QTest::newRow("server crashed") << "57P02" << 3113;
     QTest::newRow("fewer values than parameters") << "08P01" << 1008;
-    QTest::newRow("syntax error is not in the table") << "42601" << 0;
+    QTest::newRow("syntax error is Oracle's parser's") << "42601" << 900;
+    QTest::newRow("datatype mismatch") << "42804" << 932;
+    QTest::newRow("grouping error") << "42803" << 934;
+    QTest::newRow("too many arguments") << "54023" << 939;
+    QTest::newRow("an internal error of the server is not in the table") << "XX000" << 0;
     QTest::newRow("not a state") << "" << 0;
 }
 
@@ -495,9 +499,16 @@ void tst_PgConnection::serverErrors_data()
         << "ORA-01400: cannot insert NULL into (\"public\".\"t\".\"nome\")";
     QTest::newRow("fewer values than parameters") << "select $1::numeric + $2::numeric" << QList<QVariant>{1}
                                                   << 1008 << "ORA-01008: not all variables bound";
-    QTest::newRow("syntax error keeps the server's words")
-        << "select from from" << QList<QVariant>() << 600
-        << "ORA-00600: internal error code, arguments: [42601], [syntax error at or near \"from\"]";
+    QTest::newRow("syntax error reads as Oracle's, saying where")
+        << "select from from" << QList<QVariant>() << 933
+        << "ORA-00933: SQL command not properly ended near \"from\"";
+    QTest::newRow("syntax error at the end")
+        << "select 1 +" << QList<QVariant>() << 921 << "ORA-00921: unexpected end of SQL command";
+    QTest::newRow("a column neither grouped nor aggregated")
+        << "select relname, count(*) from pg_class" << QList<QVariant>() << 979
+        << "ORA-00979: not a GROUP BY expression";
+    QTest::newRow("a value where a condition is due")
+        << "select 1 where 1" << QList<QVariant>() << 920 << "ORA-00920: invalid relational operator";
 }
 
 void tst_PgConnection::serverErrors()

@@ -6,6 +6,7 @@
 #include "db/database.h"
 #include "db/databaseerror.h"
 #include "db/query.h"
+#include "db/readsnapshot.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +23,7 @@ private slots:
     void connectErrors_data();
     void connectErrors();
     void serverError();
+    void readSnapshot();
 
 private:
     QTemporaryDir m_dir;
@@ -36,7 +38,8 @@ void tst_QtSqlDriver::initTestCase()
     m_database.setParams({"SQL DRIVER=QSQLITE", "SERVER NAME=" + m_dir.filePath("x.db"), "USER NAME=ana"});
     db::Query setup;
     setup.setDatabaseName("passagem");
-    for (const char *sql : {"create table t (id integer, nome varchar(20), valor double, dia date)",
+    for (const char *sql : {"pragma journal_mode = wal", // readers and a writer at once
+                            "create table t (id integer, nome varchar(20), valor double, dia date)",
                             "insert into t values (1, 'um', 1.5, '2026-12-15')",
                             "insert into t values (2, null, 2.25, null)"}) {
         setup.setSql(QString::fromUtf8(sql));
@@ -128,6 +131,35 @@ void tst_QtSqlDriver::serverError()
         QVERIFY2(e.message().contains("nao_existe"), qPrintable(e.message()));
     }
     QVERIFY(!q.isActive());
+}
+
+// A read transaction: what another connection commits meanwhile stays outside it.
+void tst_QtSqlDriver::readSnapshot()
+{
+    db::Database writer;
+    writer.setDatabaseName("Escrita");
+    writer.setDriverName("QTSQL");
+    writer.setParams(m_database.params());
+    const auto count = [](const char *alias) {
+        db::Query q;
+        q.setDatabaseName(QString::fromLatin1(alias));
+        q.setSql("select count(*) from t");
+        q.open();
+        return q.field(0).asInteger();
+    };
+    db::Query insert;
+    insert.setDatabaseName("Escrita");
+    insert.setSql("insert into t (id, nome) values (3, 'tres')");
+    {
+        db::ReadSnapshot snapshot("Passagem");
+        insert.execSql();
+        QCOMPARE(count("Escrita"), 3);
+        QCOMPARE(count("Passagem"), 2);
+        snapshot.end();
+    }
+    QCOMPARE(count("Passagem"), 3);
+    insert.setSql("delete from t where id = 3");
+    insert.execSql();
 }
 
 QTEST_GUILESS_MAIN(tst_QtSqlDriver)

@@ -9,6 +9,7 @@
 #include "db/postgres/pgconnection.h"
 #include "db/qtsql/qtsqldriver.h"
 #include "db/query.h"
+#include "db/readsnapshot.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -28,6 +29,7 @@ private slots:
     void parameters();
     void setRoleRuns();
     void serverError();
+    void readSnapshot();
 
 private:
     int count(const QString &sql, const QList<std::pair<QString, QVariant>> &params);
@@ -170,6 +172,40 @@ void tst_QtSqlPostgres::serverError()
     } catch (const db::DatabaseError &e) {
         QVERIFY2(e.message().contains(QLatin1String("nao_existe")), qPrintable(e.message()));
     }
+}
+
+// One REPEATABLE READ READ ONLY transaction: what another session commits meanwhile stays
+// outside it, and it writes nothing.
+void tst_QtSqlPostgres::readSnapshot()
+{
+    db::Database writer;
+    writer.setDatabaseName(QStringLiteral("Escrita"));
+    writer.setDriverName(QStringLiteral("QTSQL"));
+    writer.setParams(m_database.params());
+    const auto count = [](const QString &alias) {
+        db::Query q;
+        q.setDatabaseName(alias);
+        q.setSql(QStringLiteral("select count(*) from pedido"));
+        q.open();
+        return q.field(0).asInteger();
+    };
+    const auto run = [](const QString &alias, const QString &sql) {
+        db::Query q;
+        q.setDatabaseName(alias);
+        q.setSql(sql);
+        q.execSql();
+    };
+    {
+        db::ReadSnapshot snapshot(QStringLiteral("Servidor"));
+        run(QStringLiteral("Escrita"), QStringLiteral("insert into pedido (id, nome) values (9, 'novo')"));
+        QCOMPARE(count(QStringLiteral("Escrita")), 5);
+        QCOMPARE(count(QStringLiteral("Servidor")), 4);
+        QVERIFY_THROWS_EXCEPTION(db::DatabaseError, run(QStringLiteral("Servidor"),
+                                                        QStringLiteral("delete from pedido where id = 9")));
+    }
+    QCOMPARE(count(QStringLiteral("Servidor")), 5);
+    run(QStringLiteral("Servidor"), QStringLiteral("delete from pedido where id = 9"));
+    QCOMPARE(count(QStringLiteral("Escrita")), 4);
 }
 
 QTEST_GUILESS_MAIN(tst_QtSqlPostgres)

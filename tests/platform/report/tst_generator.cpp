@@ -5,6 +5,7 @@
 #include "core/error.h"
 #include "core/formatsettings.h"
 #include "report/pagedump.h"
+#include "report/subreport.h"
 #include "report/textmetrics.h"
 #include "report/wording.h"
 
@@ -66,6 +67,30 @@ QStringList perDetailRow(const report::PageList &pages, const QString &source)
     return result;
 }
 
+// "band: FIELD=value, ..." of every item of `source`, in the order of the pages; "-" for an
+// item without a link.
+QStringList linksOf(const report::PageList &pages, const QString &source)
+{
+    QStringList result;
+    for (int p = 0; p < pages.pageCount(); ++p) {
+        const report::Page page = pages.page(p);
+        for (const report::PageItem &item : page.items) {
+            if (pages.source(item.source) != source)
+                continue;
+            const report::PageLink *link = page.linkOf(item);
+            if (!link) {
+                result.append(QStringLiteral("-"));
+                continue;
+            }
+            QStringList values;
+            for (qsizetype i = 0; i < link->fields.size(); ++i)
+                values.append(link->fields[i] + QLatin1Char('=') + link->values.value(i).toString());
+            result.append(link->band + QStringLiteral(": ") + values.join(QStringLiteral(", ")));
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 class tst_Generator : public QObject
@@ -110,6 +135,8 @@ private slots:
     void handlerFailurePassesOn();
     void pageListMatchesReference();
     void pagesWrittenOutReadBackTheSame();
+    void itemsNameWhatTheyPrintedFor();
+    void linksSurviveThePageFile();
     void pagesWithNowhereToGoStopTheReport_data();
     void pagesWithNowhereToGoStopTheReport();
 };
@@ -723,6 +750,70 @@ void tst_Generator::pagesWrittenOutReadBackTheSame()
     QCOMPARE(numbersSoFar.size(), kept->pageCount() - 1);
     QCOMPARE(numbersSoFar.first(), QStringLiteral("Página 1 de \u2026"));
     QCOMPARE(numbersSoFar.at(1), QStringLiteral("Página 1 de \u2026|Página 2 de \u2026"));
+}
+
+void tst_Generator::itemsNameWhatTheyPrintedFor()
+{
+    Fixture f;
+    f.report.band(report::BandType::Detail)->setLinkFields({QStringLiteral("VALOR")});
+    auto *summary = static_cast<report::Subreport *>(f.report.findComponent(QStringLiteral("subResumo")));
+    summary->report().band(report::BandType::Detail)->setName(QStringLiteral("resumo"));
+    summary->report().band(report::BandType::Detail)->setLinkFields({QStringLiteral("TABELA")});
+    summary->report().band(report::BandType::Summary)->setName(QStringLiteral("totalGeral"));
+    const auto pages = f.report.generate();
+
+    // A detail line: its groups' values and its own link field, from its own row.
+    const QStringList details = linksOf(*pages, QStringLiteral("detail/fldValor"));
+    QCOMPARE(details.size(), 9);
+    QCOMPARE(details.at(0), QStringLiteral("detail: ID_EQUIPE=1, AGENTE=10 Ana, VALOR=1234.5"));
+    QCOMPARE(details.at(2), QStringLiteral("detail: ID_EQUIPE=1, AGENTE=11 Bruno, VALOR=50"));
+    QCOMPARE(details.at(6), QStringLiteral("detail: ID_EQUIPE=2, AGENTE=21 Davi, VALOR=999999.99"));
+    // Every item of a line names the same line, the rules as much as the figures.
+    QCOMPARE(linksOf(*pages, QStringLiteral("detail/fldComissao")), details);
+    QCOMPARE(linksOf(*pages, QStringLiteral("detail/fldAgente")).first(), details.first());
+
+    // A footer: the groups still open, without the detail's own fields.
+    QCOMPARE(linksOf(*pages, QStringLiteral("groupFooter[AGENTE]/somaValorAgente")),
+             QStringList({"groupFooter[AGENTE]: ID_EQUIPE=1, AGENTE=10 Ana",
+                          "groupFooter[AGENTE]: ID_EQUIPE=2, AGENTE=20 Carla",
+                          "groupFooter[AGENTE]: ID_EQUIPE=3, AGENTE=30 Eva"}));
+    QCOMPARE(linksOf(*pages, QStringLiteral("groupFooter[ID_EQUIPE]/somaValorEquipe")),
+             QStringList({"groupFooter[ID_EQUIPE]: ID_EQUIPE=1", "groupFooter[ID_EQUIPE]: ID_EQUIPE=2",
+                          "groupFooter[ID_EQUIPE]: ID_EQUIPE=3"}));
+
+    // The summary's lines and its total, after every group has closed.
+    QCOMPARE(linksOf(*pages, QStringLiteral("resumo/fldTabela")),
+             QStringList({"resumo: TABELA=7", "resumo: TABELA=3", "resumo: TABELA=5"}));
+    QCOMPARE(linksOf(*pages, QStringLiteral("totalGeral/somaValorGeral")), QStringList({"totalGeral: "}));
+
+    // The page header and footer and a report's title print for nothing.
+    QCOMPARE(linksOf(*pages, QStringLiteral("header/lblTitulo")).first(), QStringLiteral("-"));
+    QCOMPARE(linksOf(*pages, QStringLiteral("footer/sysPagina")).first(), QStringLiteral("-"));
+    QCOMPARE(linksOf(*pages, QStringLiteral("title/lblResumo")), QStringList({"-"}));
+}
+
+void tst_Generator::linksSurviveThePageFile()
+{
+    Rows rows;
+    for (int team = 1; team <= 3; ++team) {
+        for (int agent = 0; agent < 4; ++agent)
+            rows += agentRows(team, QStringLiteral("%1%2 Agente").arg(team).arg(agent), 12);
+    }
+    Fixture f(rows);
+    const auto kept = f.report.generate();
+    QVERIFY(kept->pageCount() >= 6);
+    f.report.setPagesInMemory(1);
+    const auto written = f.report.generate();
+    for (const QString &source : {QStringLiteral("detail/fldValor"), QStringLiteral("detail/fldAgente"),
+                                  QStringLiteral("groupFooter[AGENTE]/somaValorAgente"),
+                                  QStringLiteral("groupFooter[ID_EQUIPE]/somaValorEquipe"),
+                                  QStringLiteral("summary/subResumo"), QStringLiteral("detail/fldTabela")}) {
+        QCOMPARE(linksOf(*written, source), linksOf(*kept, source));
+    }
+    // Agents moved whole to the next page (keep-together) keep their lines' links.
+    QCOMPARE(linksOf(*written, QStringLiteral("detail/fldValor")).size(), rows.size());
+    QCOMPARE(linksOf(*written, QStringLiteral("detail/fldValor")).last(),
+             QStringLiteral("detail: ID_EQUIPE=3, AGENTE=33 Agente"));
 }
 
 void tst_Generator::pagesWithNowhereToGoStopTheReport_data()

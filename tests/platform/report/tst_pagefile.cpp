@@ -2,6 +2,7 @@
 #include "core/error.h"
 #include "report/pagefile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 
 using report::Page;
 using report::PageItem;
+using report::PageLink;
 
 namespace {
 
@@ -56,10 +58,64 @@ Pages listing(int pages, int rowsPerPage)
     return result;
 }
 
+PageLink link(quint32 id, const QString &band, const QStringList &fields, const QVariantList &values)
+{
+    return PageLink{id, band, fields, values};
+}
+
+// The listing again, each row printed for its team, agent, rate and price table as a detail
+// line of report VEN111 is, the agent changing every fifth row and the team every twentieth.
+Pages linkedListing(int pages, int rowsPerPage)
+{
+    Pages result = listing(pages, rowsPerPage);
+    quint32 id = 0;
+    int row = 0;
+    const QStringList fields = {QStringLiteral("ID_EQUIPE_VENDA"), QStringLiteral("AGENTE"),
+                                QStringLiteral("CODIGO_REPRESENTANTE"), QStringLiteral("ALIQUOTA_COMISSAO"),
+                                QStringLiteral("NUMERO_TABELA")};
+    for (Page &page : result) {
+        // The three header items print for nothing; then twenty items a row.
+        for (size_t i = 3; i < page.items.size(); ++i) {
+            if ((i - 3) % 20 == 0) {
+                const int agent = 200 + row / 5;
+                page.links.push_back(
+                    link(++id, QStringLiteral("detail"), fields,
+                         {QString::number(row / 20), QStringLiteral("%1 Agente %1").arg(agent), double(agent),
+                          2.5 + row % 3, double(row % 4)}));
+                ++row;
+            }
+            page.items[i].link = id;
+        }
+    }
+    return result;
+}
+
 // The first difference between two pages, field by field and floats by their bits; empty
 // when they are the same.
 QString difference(const Page &a, const Page &b)
 {
+    if (a.links.size() != b.links.size())
+        return QStringLiteral("%1 links, not %2").arg(b.links.size()).arg(a.links.size());
+    for (size_t i = 0; i < a.links.size(); ++i) {
+        const PageLink &x = a.links[i], &y = b.links[i];
+        if (x.id != y.id || x.band != y.band || x.fields != y.fields || x.values.size() != y.values.size())
+            return QStringLiteral("link %1 differs").arg(x.id);
+        for (qsizetype v = 0; v < x.values.size(); ++v) {
+            const QVariant &p = x.values[v], &q = y.values[v];
+            // Numbers come back as they went: doubles bit for bit, integers as integers.
+            const bool same =
+                p.isNull() ? q.isNull()
+                : p.metaType().id() == QMetaType::Double
+                    ? q.metaType().id() == QMetaType::Double &&
+                          std::bit_cast<quint64>(p.toDouble()) == std::bit_cast<quint64>(q.toDouble())
+                    : !q.isNull() && p == q;
+            if (!same)
+                return QStringLiteral("value %1 of link %2: %3 read back as %4")
+                    .arg(v)
+                    .arg(x.id)
+                    .arg(p.toString(), q.toString());
+        }
+    }
     if (a.items.size() != b.items.size())
         return QStringLiteral("%1 items, not %2").arg(b.items.size()).arg(a.items.size());
     for (size_t i = 0; i < a.items.size(); ++i) {
@@ -67,7 +123,8 @@ QString difference(const Page &a, const Page &b)
         const auto bits = [](float f) { return std::bit_cast<quint32>(f); };
         if (x.kind != y.kind || x.pageField != y.pageField || x.clip != y.clip || x.style != y.style ||
             x.source != y.source || bits(x.x) != bits(y.x) || bits(x.y) != bits(y.y) ||
-            bits(x.width) != bits(y.width) || bits(x.height) != bits(y.height) || x.text != y.text)
+            bits(x.width) != bits(y.width) || bits(x.height) != bits(y.height) || x.text != y.text ||
+            x.link != y.link)
             return QStringLiteral("item %1 (\"%2\") differs").arg(i).arg(x.text);
     }
     return QString();
@@ -99,6 +156,7 @@ private slots:
     void pagesReadBackExactly();
     void pagesReadBetweenWrites();
     void listingTakesItsTextsAndAFewBytesAnItem();
+    void linksAddLessThanATenthToAListing();
     void damagedFileIsReported_data();
     void damagedFileIsReported();
 
@@ -161,6 +219,28 @@ void tst_PageFile::pagesReadBackExactly_data()
     for (int i = 0; i < 6000; ++i)
         many.items.push_back(item(PageItem::Kind::Text, 0, float(i) / 7, 1, 10, 3, QString::number(i)));
     QTest::newRow("more shapes than the table keeps") << Pages{many, many};
+
+    QTest::newRow("a listing with a link a row") << linkedListing(3, 30);
+
+    // Values of every kind, some equal to the link before's (of the same names) and some not;
+    // items that print for nothing between linked ones; a link of other names in between.
+    const QStringList names = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    Page linked;
+    linked.links = {
+        link(7, QStringLiteral("detail"), names, {QVariant(), 2.2, QStringLiteral("Relatório")}),
+        link(8, QStringLiteral("groupFooter[AGENTE]"), {QStringLiteral("A")}, {qlonglong(-5)}),
+        link(9, QStringLiteral("detail"), names, {QVariant(), 0.1 + 0.2, QStringLiteral("Ω 😀")}),
+        link(12, QStringLiteral("detail"), names,
+             {QDateTime(QDate(2026, 11, 5), QTime(13, 4, 5, 6)), -0.0, QVariant(true)}),
+        link(13, QStringLiteral("detail"), names, {QDate(2026, 12, 31), 1e300, QVariant(false)}),
+        link(14, QStringLiteral("summary"), {}, {}),
+        link(15, QStringLiteral("detail"), names, {QVariant(), 123456789012.125, qlonglong(1) << 50}),
+    };
+    for (const quint32 id : {7u, 7u, 0u, 8u, 9u, 9u, 12u, 0u, 13u, 14u, 15u, 15u}) {
+        linked.items.push_back(item(PageItem::Kind::Text, 0, 10, 10, 50, 4, QString::number(id)));
+        linked.items.back().link = id;
+    }
+    QTest::newRow("links of every kind") << Pages{linked, linkedListing(1, 3)[0]};
 }
 
 void tst_PageFile::pagesReadBackExactly()
@@ -207,6 +287,23 @@ void tst_PageFile::listingTakesItsTextsAndAFewBytesAnItem()
     }
     QVERIFY2(file.size() <= bound,
              qPrintable(QStringLiteral("%1 bytes for at most %2").arg(file.size()).arg(bound)));
+}
+
+void tst_PageFile::linksAddLessThanATenthToAListing()
+{
+    const Pages plain = listing(20, 40);
+    const Pages linked = linkedListing(20, 40);
+    report::PageFile withoutLinks;
+    report::PageFile withLinks;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        withoutLinks.append(plain[i]);
+        withLinks.append(linked[i]);
+    }
+    QVERIFY2(withLinks.size() <= withoutLinks.size() * 11 / 10,
+             qPrintable(QStringLiteral("%1 bytes with links, %2 without")
+                            .arg(withLinks.size())
+                            .arg(withoutLinks.size())));
+    QVERIFY(withLinks.size() > withoutLinks.size());
 }
 
 void tst_PageFile::damagedFileIsReported_data()

@@ -85,6 +85,8 @@ class tst_PdfDevice : public QObject
 private slots:
     void textStaysTextInReadingOrder();
     void everyPageCarriesHeaderAndNumber();
+    void documentInformation_data();
+    void documentInformation();
     void failedWriteKeepsTheEarlierFile_data();
     void failedWriteKeepsTheEarlierFile();
     void deviceErrors_data();
@@ -195,6 +197,57 @@ void tst_PdfDevice::everyPageCarriesHeaderAndNumber()
         QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("page %1 lacks '%2'").arg(i + 1).arg(missing)));
     }
     QVERIFY(pages.last().contains(QStringLiteral("Total Geral:")));
+}
+
+// The document says what it is: its title, what it is about, who made it and with what,
+// accents and PDF's own delimiters included.
+void tst_PdfDevice::documentInformation_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("author");
+    QTest::addColumn<QString>("shownTitle");
+    QTest::newRow("all given") << "VEN111 - Relatório Análise Comissões Faturamento x Liquidação"
+                               << "( 01) Comércio Ltda - Período: 01/11/2026 a 30/11/2026"
+                               << "GERENTE"
+                               << "VEN111 - Relatório Análise Comissões Faturamento x Liquidação";
+    QTest::newRow("delimiters in plain text") << "Lista (a) \\ b"
+                                              << "x)y("
+                                              << "ANA"
+                                              << "Lista (a) \\ b";
+    QTest::newRow("no title: the document name") << ""
+                                                 << ""
+                                                 << ""
+                                                 << "Relatório de Teste";
+}
+
+void tst_PdfDevice::documentInformation()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, subject);
+    QFETCH(QString, author);
+    QFETCH(QString, shownTitle);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        QSKIP("pdfinfo (poppler-utils) is not installed; it reads the document information");
+    Fixture f;
+    f.report.setDocumentName(QStringLiteral("Relatório de Teste"));
+    report::DocumentInfo info;
+    info.title = title;
+    info.subject = subject;
+    info.author = author;
+    f.report.setDocumentInfo(info);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("info.pdf"));
+    printToPdf(f.report, file);
+    const QHash<QString, QString> read = pdfInfo(file);
+    QCOMPARE(read.value(QStringLiteral("Title")), shownTitle);
+    QCOMPARE(read.value(QStringLiteral("Subject")), subject);
+    QCOMPARE(read.value(QStringLiteral("Author")), author);
+    QCOMPARE(read.value(QStringLiteral("Creator")), QStringLiteral("VEN111"));
+    // The pages are all there, and the text still reads back.
+    QVERIFY(read.value(QStringLiteral("Pages")).toInt() >= 1);
+    if (hasPdfToText())
+        QVERIFY(pdfText(file).contains(QStringLiteral("Total Geral:")));
 }
 
 void tst_PdfDevice::failedWriteKeepsTheEarlierFile_data()

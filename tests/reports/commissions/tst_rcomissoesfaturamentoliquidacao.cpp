@@ -18,6 +18,8 @@
 #include "ui/widgets/lookupcombobox.h"
 #include "ui/widgets/speedbutton.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -108,6 +110,8 @@ private slots:
     void agentLookup_data();
     void agentLookup();
     void imprimeBoundToVisualiza();
+    void impossibleDateStopsTheReport_data();
+    void impossibleDateStopsTheReport();
     void screenshots();
 
 private:
@@ -413,6 +417,34 @@ void tst_RComissoesFaturamentoLiquidacao::imprimeBoundToVisualiza()
     for (const ui::MessageDialog::Record &record : records)
         QCOMPARE(record.text, "Informe a Data do Faturamento!");
     QVERIFY(m_form->isVisible());
+}
+
+// A date typed that does not exist stops the click where it was typed: the field keeps the
+// text and the focus, and the report does not run on the date it held before (which here
+// would have given "Data Inicial ... maior que a final!").
+void tst_RComissoesFaturamentoLiquidacao::impossibleDateStopsTheReport_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Visualiza") << "B_Visualiza";
+    QTest::newRow("Imprime") << "B_Imprime";
+}
+
+void tst_RComissoesFaturamentoLiquidacao::impossibleDateStopsTheReport()
+{
+    QFETCH(QString, button);
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_form->edtDataFatIni->setDate(QDate(2026, 3, 1));
+    m_form->edtDataFatFim->setDate(QDate(2026, 1, 1));
+    m_form->edtDataFatFim->setFocus();
+    m_form->edtDataFatFim->selectAll();
+    QTest::keyClick(m_form->edtDataFatFim, Qt::Key_Delete);
+    QTest::keyClick(m_form->edtDataFatFim, Qt::Key_Home);
+    QTest::keyClicks(m_form->edtDataFatFim, QStringLiteral("31022026"));
+    m_form->findChild<QAbstractButton *>(button)->click();
+    QCOMPARE(ui::MessageDialog::records().size(), 0);
+    QCOMPARE(m_form->edtDataFatFim->text(), QStringLiteral("31/02/2026"));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(m_form->edtDataFatFim));
 }
 
 // Pictures of the window and of the team lookup for a person to look at; only when asked.

@@ -3,6 +3,7 @@
 
 #include "core/formatsettings.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QSignalSpy>
 #include <QTest>
@@ -38,6 +39,8 @@ private slots:
     void maskFollowsTheShortDateFormat();
     void typed_data();
     void typed();
+    void refusedDateStaysWhereTyped_data();
+    void refusedDateStaysWhereTyped();
     void dateOnly();
     void calendarPicks();
 };
@@ -88,6 +91,51 @@ void tst_DateEdit::typed()
     QTest::keyClicks(w.edit, keys);
     w.other->setFocus();
     QCOMPARE(w.edit->value(), value);
+}
+
+// A date that does not exist is refused where it was typed: the field keeps the text and
+// takes the focus back, so that the date can be put right; the value is the older one.
+void tst_DateEdit::refusedDateStaysWhereTyped_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("31 February") << "31022026"
+                                 << "31/02/2026";
+    QTest::newRow("month 13") << "01132026"
+                              << "01/13/2026";
+    QTest::newRow("half a date") << "1512"
+                                 << "15/12/";
+}
+
+void tst_DateEdit::refusedDateStaysWhereTyped()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+    Window w;
+    w.edit->setDate(QDate(2026, 1, 2));
+    QSignalSpy changed(w.edit, &ui::DateEdit::valueChanged);
+    w.edit->setFocus();
+    w.edit->selectAll();
+    QTest::keyClick(w.edit, Qt::Key_Delete);
+    QTest::keyClick(w.edit, Qt::Key_Home);
+    QTest::keyClicks(w.edit, keys);
+    w.other->setFocus();
+    QCOMPARE(w.edit->text(), text);
+    QVERIFY(w.edit->hasRefusedText());
+    QTRY_COMPARE(QApplication::focusWidget(), w.edit);
+    QCOMPARE(w.edit->value(), QVariant(QDate(2026, 1, 2)));
+    QCOMPARE(changed.count(), 0);
+
+    // Put right, it is taken.
+    w.edit->selectAll();
+    QTest::keyClick(w.edit, Qt::Key_Delete);
+    QTest::keyClick(w.edit, Qt::Key_Home);
+    QTest::keyClicks(w.edit, QStringLiteral("28022026"));
+    w.other->setFocus();
+    QVERIFY(!w.edit->hasRefusedText());
+    QCOMPARE(w.edit->value(), QVariant(QDate(2026, 2, 28)));
+    QTest::qWait(20);
+    QCOMPARE(QApplication::focusWidget(), w.other);
 }
 
 void tst_DateEdit::dateOnly()

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+#include "outline.h"
+
+#include <algorithm>
+
+namespace report {
+
+QString Outline::title(int index) const
+{
+    const auto i = size_t(index);
+    const quint32 begin = i == 0 ? 0 : m_titleEnds.at(i - 1);
+    return m_titles.mid(qsizetype(begin), qsizetype(m_titleEnds.at(i) - begin));
+}
+
+int Outline::add(const QString &title, int parent, int page, float y)
+{
+    const int level = parent >= 0 ? m_nodes.at(size_t(parent)).level + 1 : 0;
+    m_nodes.push_back({parent, page, y, level});
+    m_titles += title.simplified();
+    m_titleEnds.push_back(quint32(m_titles.size()));
+    return int(m_nodes.size()) - 1;
+}
+
+void Outline::move(int index, int page, float y)
+{
+    Node &node = m_nodes.at(size_t(index));
+    node.page = page;
+    node.y = y;
+}
+
+int Outline::nodeAtPage(int page) const
+{
+    const auto after = std::upper_bound(m_nodes.begin(), m_nodes.end(), page,
+                                        [](int p, const Node &n) { return p < n.page; });
+    return int(after - m_nodes.begin()) - 1;
+}
+
+} // namespace report

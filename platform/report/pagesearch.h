@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "report/textmatcher.h"
+
+#include <QRectF>
+
+#include <memory>
+#include <vector>
+
+namespace report {
+
+class PageList;
+struct Page;
+struct PageItem;
+
+// Finds a text on every page of a page list, those waiting in its temporary file and those
+// still being laid out included, without holding more than one page at a time: it reads
+// each page once and keeps only how many hits it has. The hits of one page are found again
+// when that page is wanted (the one shown), which takes a fraction of a millisecond.
+//
+// Searching goes a slice at a time (run()), so that a window stays responsive and shows the
+// first hit long before the last page is searched. A list still being laid out is searched
+// as far as it is finished; run() again once it has grown picks up the new pages.
+class PageSearch
+{
+public:
+    struct Hit
+    {
+        int page = -1;
+        int item = -1; // index in the page's items
+        TextMatcher::Match match;
+    };
+    // A hit by its page and its place among that page's hits.
+    struct Position
+    {
+        int page = -1;
+        int index = -1;
+        bool isValid() const { return page >= 0; }
+        friend bool operator==(const Position &, const Position &) = default;
+    };
+
+    PageSearch(std::shared_ptr<const PageList> pages, TextMatcher matcher);
+
+    const std::shared_ptr<const PageList> &pages() const { return m_pages; }
+    const TextMatcher &matcher() const { return m_matcher; }
+
+    // Searches the pages not searched yet, for about `budgetMs` milliseconds (0: no limit).
+    // Raises core::Error when a page cannot be read back.
+    void run(int budgetMs = 0);
+    // Every page has been searched and no more will come.
+    bool isFinished() const;
+    int searchedPages() const { return int(m_counts.size()); }
+    // Hits so far.
+    int total() const { return m_total; }
+    // Hits on a searched page; -1 for a page not searched yet.
+    int hitsOnPage(int page) const;
+    // The hits of `page` (0-based), in the order of its items, reading it from the list.
+    std::vector<Hit> hitsOn(int page) const;
+    // The same for a page already at hand, page `index` of the list.
+    std::vector<Hit> hitsOn(const Page &page, int index) const;
+
+    // The hit's number among all hits found so far, from 0.
+    int ordinal(const Position &position) const;
+    // The first hit on `page` or after it, going on from the first page when there is none
+    // after (`wrapped` tells); invalid when no hit has been found.
+    Position firstFrom(int page, bool *wrapped = nullptr) const;
+    // The hit after (before) `from`, wrapping at the end (start) of the pages searched.
+    Position next(const Position &from, bool *wrapped = nullptr) const;
+    Position previous(const Position &from, bool *wrapped = nullptr) const;
+
+    // Where on the page the matched characters of a text item are drawn, in millimetres.
+    static QRectF area(const PageList &pages, const PageItem &item, const TextMatcher::Match &match);
+
+private:
+    int pageCountToSearch() const;
+
+    std::shared_ptr<const PageList> m_pages;
+    TextMatcher m_matcher;
+    std::vector<int> m_counts; // hits on each page searched
+    int m_total = 0;
+    // Page numbers and counts print "…" until the last page is laid out; a page-number text
+    // that matched before may read otherwise afterwards.
+    bool m_pageFieldMatchedEarly = false;
+};
+
+} // namespace report

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QFileDevice;
+
+namespace report {
+
+class PageList;
+
+// Gives a finished PDF file the outline of its page list as bookmarks, so that a PDF reader
+// lists the report's teams and agents (whatever the report's groups name) in its side panel,
+// each opening at its page and height.
+//
+// The PDF writer cannot make an outline, so it is added afterwards as an incremental update
+// (the PDF format's own way of changing a file): the outline's objects, a new catalogue that
+// names them, and a cross-reference section pointing back to the original one, appended to
+// the file. qpdf (libqpdf) reads the finished file, its catalogue, trailer and page objects;
+// nothing of the original is rewritten, so the time and memory it takes grow with the
+// outline, not with the pages. The files to give it are the temporary ones that replace their
+// targets only once complete.
+//
+// `firstPage` and `lastPage` (0-based, -1 for the last) say which pages of the list the file
+// holds, in order: a printed page range gets the nodes on those pages. A list without an
+// outline leaves the file untouched. Failures raise core::Error and, for a file, cut it back
+// to what it was.
+class PdfOutline
+{
+public:
+    // A file open for writing (QSaveFile, QFile) that holds the whole document; the update
+    // goes at its end.
+    static void append(QFileDevice &file, const PageList &pages, int firstPage = 0, int lastPage = -1);
+    // A file by name.
+    static void append(const QString &fileName, const PageList &pages, int firstPage = 0, int lastPage = -1);
+    // A document in memory.
+    static void append(QByteArray &document, const PageList &pages, int firstPage = 0, int lastPage = -1);
+};
+
+} // namespace report
