@@ -194,9 +194,20 @@ void TF_Print_Form5::Preview(QObject *, report::Report *Report)
         F_Preview = preview = new TF_Preview;
     // Released after its pending events, also when showing it failed.
     const auto release = qScopeGuard([preview] { preview->deleteLater(); });
+    preview->setDetalhe([this](const report::PageLink &figura) { return PodeDetalhar(figura); },
+                        [this, preview](const report::PageLink &figura, const QString &texto) {
+                            Detalhar(figura, texto, preview);
+                        });
     preview->setWorkbookLayout(workbookLayout);
     preview->Execute(Report);
 }
+
+bool TF_Print_Form5::PodeDetalhar(const report::PageLink &) const
+{
+    return false;
+}
+
+void TF_Print_Form5::Detalhar(const report::PageLink &, const QString &, QWidget *) {}
 
 void TF_Print_Form5::exportar_relatorio(db::Query *Q_Registro, report::Report *ppRelatorio,
                                         int NumeroTotalColunas)

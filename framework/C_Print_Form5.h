@@ -21,8 +21,9 @@ namespace db {
 class Query;
 }
 namespace report {
+struct PageLink;
 class Report;
-}
+} // namespace report
 
 // The base of every report form: the window where the user fills in a report's filters and
 // asks for it on the screen (Visualiza) or on paper (Imprime). It hands the two clicks to the
@@ -77,6 +78,13 @@ public:
 
     // Shows `Report` in the preview window and returns when the user closes it.
     void Preview(QObject *Sender, report::Report *Report);
+
+    // Drill-down from the preview: whether a figure of the report (the link of what was
+    // printed) can show what it is made of, and showing it over the preview (`Texto` is the
+    // figure as printed). A form whose report knows its figures overrides both; by default
+    // none opens.
+    virtual bool PodeDetalhar(const report::PageLink &Figura) const;
+    virtual void Detalhar(const report::PageLink &Figura, const QString &Texto, QWidget *Sobre);
 
     bool botaoClicado() const { return BotaoClicado; }
 

@@ -14,6 +14,7 @@
 #include "core/error.h"
 #include "core/floatformat.h"
 #include "export/workbooklayout.h"
+#include "report/linkcursor.h"
 #include "report/pagelist.h"
 #include "report/viewer.h"
 #include "ui/application.h"
@@ -170,6 +171,13 @@ TF_Preview::TF_Preview(QWidget *parent) : QDialog(parent)
             [this] { ui::dispatch(ppViewer1, [this] { ppViewer1PageChange(ppViewer1); }); });
     connect(ppViewer1, &report::Viewer::statusChanged, this,
             [this] { ui::dispatch(ppViewer1, [this] { ppViewer1StatusChange(ppViewer1); }); });
+
+    ppLinkCursor = new report::LinkCursor(ppViewer1);
+    connect(ppLinkCursor, &report::LinkCursor::activated, this,
+            [this](const report::PageLink &link, const QString &texto) {
+                if (m_abreDetalhe)
+                    ui::dispatch(ppViewer1, [this, &link, &texto] { m_abreDetalhe(link, texto); });
+            });
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -341,6 +349,13 @@ void TF_Preview::Execute(report::Report *Report)
         move(screen->availableGeometry().center() - rect().center());
     setWindowState(windowState() | Qt::WindowMaximized);
     exec();
+}
+
+void TF_Preview::setDetalhe(std::function<bool(const report::PageLink &)> pode,
+                            std::function<void(const report::PageLink &, const QString &)> abre)
+{
+    m_abreDetalhe = std::move(abre);
+    ppLinkCursor->setAccept(m_abreDetalhe ? std::move(pode) : nullptr);
 }
 
 void TF_Preview::FormShow(QObject *)

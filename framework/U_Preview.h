@@ -12,12 +12,16 @@
 #include <QFrame>
 #include <QLabel>
 
+#include <functional>
+
 namespace exporting {
 class WorkbookLayout;
 }
 namespace report {
+class LinkCursor;
 class Report;
 class Viewer;
+struct PageLink;
 } // namespace report
 class TPreviewFindBar;
 class TPreviewOutline;
@@ -74,6 +78,14 @@ public:
     QAction *N3;
     QAction *Sair1;
     QComboBox *AdrockComboBox1;
+    // The figures of the page that open what they are made of (double-click, or Enter on the
+    // one under the keyboard cursor), when the report form says which (setDetalhe).
+    report::LinkCursor *ppLinkCursor;
+
+    // Which figures open (`pode`) and what opening one does (`abre`, given the figure's link
+    // and its text); the preview stays as it is meanwhile. Empty functions: none opens.
+    void setDetalhe(std::function<bool(const report::PageLink &link)> pode,
+                    std::function<void(const report::PageLink &link, const QString &texto)> abre);
     ui::SpeedButton *B_Localizar;
     ui::SpeedButton *B_Estrutura;
     TPreviewFindBar *FindBar = nullptr;
@@ -138,6 +150,7 @@ private:
     void addTranslations();
 
     bool Executed = false;
+    std::function<void(const report::PageLink &, const QString &)> m_abreDetalhe;
     exporting::WorkbookLayout *m_workbook = nullptr;
     ui::Translator *m_translator = nullptr;
 };

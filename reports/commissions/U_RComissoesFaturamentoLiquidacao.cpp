@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "U_RComissoesFaturamentoLiquidacao.h"
 
+#include "U_Detalhe.h"
+#include "ven111detalhe.h"
+
 #include "C_PesquisaGlobal5.h"
 #include "FocusExit.h"
 #include "LookupPicture.h"
@@ -349,6 +352,39 @@ void TF_RComissoesFaturamentoLiquidacao::ppSummaryBand2BeforePrint(QObject *)
 {
     ppLayout.ppVariableAliquotaComissaoGeral->setValue(ven111::aliquotaComissaoGeral(
         ppLayout.ppDBCalcTotalComissao->value(), ppLayout.ppDBCalcTotalRecebido->value()));
+}
+
+bool TF_RComissoesFaturamentoLiquidacao::PodeDetalhar(const report::PageLink &Figura) const
+{
+    return ven111::chavesDaFigura(Figura, ppLayout).has_value();
+}
+
+void TF_RComissoesFaturamentoLiquidacao::Detalhar(const report::PageLink &Figura, const QString &Texto,
+                                                  QWidget *Sobre)
+{
+    const std::optional<ven111::ChavesDetalhe> chaves = ven111::chavesDaFigura(Figura, ppLayout);
+    if (!chaves)
+        return;
+    db::Query faturado;
+    db::Query recebido;
+    {
+        const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);
+        ven111::abreDetalhe(faturado, recebido, *Q_Relatorio, *chaves);
+    }
+    TF_Detalhe *janela = nullptr;
+    if (ui::Application *application = ui::Application::instance())
+        janela = application->createForm<TF_Detalhe>(F_Detalhe);
+    else
+        F_Detalhe = janela = new TF_Detalhe;
+    // Over the preview, which it leaves as it was.
+    if (Sobre)
+        janela->setParent(Sobre, janela->windowFlags());
+    // Released after its pending events, also when showing it failed.
+    const auto release = qScopeGuard([janela] { janela->deleteLater(); });
+    janela->Execute(
+        chaves->descricao + QStringLiteral(" — ") + Texto,
+        {{QStringLiteral("Faturado"), ven111::tituloFaturado(), &faturado, ven111::colunasFaturado()},
+         {QStringLiteral("Recebido"), ven111::tituloRecebido(), &recebido, ven111::colunasRecebido()}});
 }
 
 void TF_RComissoesFaturamentoLiquidacao::GravaEquipes()

@@ -86,6 +86,12 @@ public:
     void ppDetailBand1BeforePrint(QObject *Sender);
     void ppSummaryBand2BeforePrint(QObject *Sender);
 
+    // A figure of the previewed report opens the "Detalhe" window with the invoice items and
+    // the current-account entries the report summed for it, read in this session with the
+    // parameters of the last run.
+    bool PodeDetalhar(const report::PageLink &Figura) const override;
+    void Detalhar(const report::PageLink &Figura, const QString &Texto, QWidget *Sobre) override;
+
     // The sales teams text of the report header, as GravaEquipes last built it.
     const QString &equipesCabecalho() const { return v_equipes_cabecalho; }
     // Writes the typed teams under IN-clause key 10 and builds the header text.

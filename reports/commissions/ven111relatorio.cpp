@@ -270,6 +270,8 @@ void resumo(report::Report &filho, report::Pipeline &pipeline, RelatorioLayout &
 
     report::Band &detalhe = filho.addBand(report::BandType::Detail, 3.7);
     detalhe.setName(QStringLiteral("resumo"));
+    detalhe.setLinkFields({QStringLiteral("NUMERO_TABELA")});
+    out.ppDetailBand2 = &detalhe;
     camposDoDetalhe(detalhe, 0.4);
     reguasDaGrade(detalhe, gradeInterna);
 
@@ -335,12 +337,16 @@ RelatorioLayout buildRelatorio(report::Report &report, report::Pipeline &relator
 
     out.ppDetailBand1 = &report.addBand(report::BandType::Detail, 3.704);
     out.ppDetailBand1->setStretch(true);
+    // What a line's figures stand for, beside its team and agent: the drill-down's keys.
+    out.ppDetailBand1->setLinkFields({QStringLiteral("EQUIPE"), QStringLiteral("CODIGO_REPRESENTANTE"),
+                                      QStringLiteral("ALIQUOTA_COMISSAO"), QStringLiteral("NUMERO_TABELA")});
     camposDoDetalhe(*out.ppDetailBand1, 0.4, &equipe, &agente);
     reguasDaGrade(*out.ppDetailBand1, grade);
 
     // The agent's subtotal: a short rule over each sum.
     report::Band &rodapeAgente = agente.footer();
     rodapeAgente.setHeight(5.292);
+    rodapeAgente.setLinkFields({QStringLiteral("CODIGO_REPRESENTANTE")});
     out.ppGroupFooterBand2 = &rodapeAgente;
     for (const Coluna &c : colunas) {
         if (!c.soma)
@@ -352,6 +358,8 @@ RelatorioLayout buildRelatorio(report::Report &report, report::Pipeline &relator
 
     report::Band &rodapeEquipe = equipe.footer();
     rodapeEquipe.setHeight(4.763);
+    rodapeEquipe.setLinkFields({QStringLiteral("EQUIPE")});
+    out.ppGroupFooterBand1 = &rodapeEquipe;
     regua(rodapeEquipe, QStringLiteral("ppLineEquipeTopo"), 0, 0, larguraUtil);
     regua(rodapeEquipe, QStringLiteral("ppLineEquipeBase"), 0, 4.763, larguraUtil);
     for (const Coluna &c : colunas)

@@ -24,6 +24,8 @@ struct RelatorioLayout
     report::Band *ppHeaderBand1 = nullptr;
     report::Band *ppDetailBand1 = nullptr;
     report::Band *ppGroupFooterBand2 = nullptr; // the agent's subtotal
+    report::Band *ppGroupFooterBand1 = nullptr; // the team's subtotal
+    report::Band *ppDetailBand2 = nullptr;      // a price table of the summary, in the child report
     report::Band *ppSummaryBand2 = nullptr;     // the summary's total, in the child report
     report::Image *ppImage1 = nullptr;          // the company logo
     report::Label *ppEmpresaRelatorio = nullptr;
