@@ -42,7 +42,8 @@ public:
     // A session of `user` as one of the ERP's programs that write the business data opens one:
     // on PostgreSQL, the login role `user` made a member of KAVRA_WRITER, with that role set
     // (its rights come only with SET ROLE: a session of the login without a role still has
-    // none); on the embedded server the same as connect().
+    // none; logins and their memberships are the cluster's, so a login made a writer here
+    // stays one in every test database); on the embedded server the same as connect().
     std::unique_ptr<db::Connection> connectWriter(const QString &user) const;
     // The administrator's session (erpdb's): it writes the administration tables.
     std::unique_ptr<db::Connection> admin() const;
