@@ -90,6 +90,8 @@ for scale in "${scales[@]}"; do
 done
 run "6. VEN111 statement on PostgreSQL vs. the embedded server; 8 sessions at once vs. one" \
   "$bin/bench_ven111postgres" "${pg_args[@]}"
+run "7. The preview's Detalhe window, largest figure of each kind, vs. the report's statement" \
+  "$bin/bench_ven111detalhe" "${pg_args[@]}"
 ./scripts/pg-cluster.sh stop "$pg_cluster"
 trap - EXIT
 

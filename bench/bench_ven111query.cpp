@@ -7,7 +7,9 @@
 
 #include "front/catalog.h"
 #include "front/statementtranslator.h"
+#include "sqlite/checksumvfs.h"
 #include "sqlite/datetext.h"
+#include "sqlite/embeddedconnection.h"
 #include "sqlite/embeddeddriver.h"
 #include "sqlite/functions.h"
 #include "sqlite/schema.h"
@@ -271,6 +273,43 @@ Measure viaDataLayer(db::Query &query, const QStringList &sql, const QDate &firs
     return {timer.nsecsElapsed() / 1e6, (bench::cpuSeconds() - cpu) * 1000, query.recordCount(), Totals()};
 }
 
+// The detail statement in a new session, whose page cache is empty: every page it needs is
+// read from the file (from the system's cache, warm after the first run), which is where the
+// pages' checksums are checked. Alternately with the checks on and off, on the same file.
+struct ChecksumCost
+{
+    double on = 0, off = 0;
+    bool withChecksums = false;
+};
+
+ChecksumCost checksumCost(const QString &file, const QDate &first, const QDate &last, int runs)
+{
+    std::vector<double> on, off;
+    for (int i = 0; i < 2 * runs; ++i) {
+        const bool verifying = i % 2 == 0;
+        server::checksumvfs::setVerifying(verifying);
+        db::Database session;
+        session.setDatabaseName(QStringLiteral("Sessao_Nova"));
+        session.setParams({QStringLiteral("SERVER NAME=") + file, QStringLiteral("USER NAME=DEMO")});
+        session.open();
+        db::Query query;
+        query.setDatabaseName(QStringLiteral("Sessao_Nova"));
+        query.setSql(ven111::qRelatorioSql());
+        query.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(1);
+        query.paramByName(QStringLiteral("CODIGO_REPRESENTANTE")).setAsFloat(0);
+        query.paramByName(QStringLiteral("DATA_INICIAL")).setAsDate(first);
+        query.paramByName(QStringLiteral("DATA_FINAL")).setAsDate(last);
+        query.paramByName(QStringLiteral("filtrar_equipe")).setAsInteger(0);
+        QElapsedTimer timer;
+        timer.start();
+        query.open();
+        (verifying ? on : off).push_back(timer.nsecsElapsed() / 1e6);
+    }
+    server::checksumvfs::setVerifying(true);
+    const auto connection = server::EmbeddedConnection::openAdministrator(file);
+    return {median(on), median(off), server::checksumvfs::hasChecksums(connection->sqliteHandle())};
+}
+
 // The detail statement as the server translates it, and SQLite's plan for it and for the
 // baseline: to see where the two part.
 int printPlans(const QString &file)
@@ -323,6 +362,7 @@ int main(int argc, char *argv[])
         qint64 items, in;
         double front, frontCpu, base, baseCpu;
         int columns;
+        double checked, unchecked; // the detail statement in a new session, page checksums on / off
     };
     std::vector<Result> results;
     for (const QString &file : files) {
@@ -395,8 +435,13 @@ int main(int argc, char *argv[])
         }
         std::printf("%-16s column totals equal to the baseline's in all %zu columns: %s\n", "",
                     frontTotals.numeric.size(), qPrintable(numbers.join(QStringLiteral(", "))));
+        const ChecksumCost checks = checksumCost(file, first, last, runs);
+        std::printf("%-16s in a new session: %.1f ms with the page checksums checked, %.1f ms without "
+                    "(%.2fx)%s\n",
+                    "", checks.on, checks.off, checks.on / checks.off,
+                    checks.withChecksums ? "" : "; this file has no page checksums (erpdb upgrade FILE)");
         results.push_back({name, items, in, median(front), median(frontCpu), median(base), median(baseCpu),
-                           int(frontTotals.numeric.size())});
+                           int(frontTotals.numeric.size()), checks.on, checks.off});
     }
     std::printf(
         "(medians of %d runs; ms are wall time, cpu ms the process's user + system time over the same "
@@ -416,5 +461,9 @@ int main(int argc, char *argv[])
             "(CPU %.0f ms)|%.0f ms (CPU %.0f ms)|%.2fx wall, %.2fx CPU|<=1.2x%s\n",
             qPrintable(r.name), r.in, runs, r.columns, r.front, r.frontCpu, r.base, r.baseCpu,
             r.front / r.base, r.frontCpu / r.baseCpu, &r == &results.back() ? ", <1000 ms" : "");
+    for (const Result &r : results)
+        std::printf("SUMMARY|Page checksums, %s (detail statement in a new session; medians of %d)|%.0f ms "
+                    "checked|%.0f ms unchecked|%.2fx wall|-\n",
+                    qPrintable(r.name), runs, r.checked, r.unchecked, r.checked / r.unchecked);
     return 0;
 }

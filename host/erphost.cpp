@@ -7,6 +7,9 @@
 #include "mainwindow.h"
 #include "modulelibrary.h"
 
+#include "db/databaseerror.h"
+#include "db/postgres/pgconnection.h"
+#include "ui/abort.h"
 #include "ui/application.h"
 #include "ui/messagedialog.h"
 #include "ui/qttexts.h"
@@ -14,6 +17,7 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 namespace host {
 
@@ -59,7 +63,25 @@ int runHost(const HostOptions &options, QTextStream &out, QTextStream &err)
                                              label, QLineEdit::Password);
             };
         }
+        // In the window, a session the server ended (a restart) is replaced at the next action.
+        settings.reconnect =
+            options.mode == HostOptions::Gui && db::postgres::isConnectionUri(options.databaseFile);
         HostConnection connection(settings);
+        if (settings.reconnect) {
+            connection.setOnReconnected(
+                [](const QString &message) { ui::MessageDialog::information(message); });
+            ui::setBeforeAction([&connection] {
+                try {
+                    connection.checkBeforeAction();
+                } catch (const db::DatabaseError &error) {
+                    // Said here, once: the exception form would ask the server to word it.
+                    ui::MessageDialog::error(error.message());
+                    throw ui::Abort();
+                }
+            });
+        }
+        // Gone before the connection is.
+        const auto noCheck = qScopeGuard([] { ui::setBeforeAction({}); });
         connection.writeSessionParameters(HostConnection::sessionParameters(settings, options.language));
 
         // Declared after the connection: the module lets go of the handle in LibExit and is

@@ -9,6 +9,7 @@
 #include "hostwording.h"
 #include "openfailure.h"
 #include "postgres/postgresdriver.h"
+#include "reconnectingconnection.h"
 #include "sqlite/embeddeddriver.h"
 
 #include <QFileInfo>
@@ -57,6 +58,48 @@ std::unique_ptr<db::Connection> openSession(db::Driver &driver, const HostConnec
 
 } // namespace
 
+// A new session of the settings' user, prepared as the ERP prepares its sessions; raises
+// core::Error with the message for the user.
+std::unique_ptr<db::Connection> HostConnection::openPrepared(const Settings &settings)
+{
+    const int language = settings.language;
+    const QString user = settings.user.trimmed().toUpper();
+    const std::shared_ptr<db::Driver> driver = db::DriverRegistry::find(QStringLiteral("ORACLE"));
+    std::unique_ptr<db::Connection> connection;
+    try {
+        connection = openSession(*driver, settings, user);
+    } catch (const db::DatabaseError &error) {
+        throw core::Error(openFailureMessage(error, settings.databaseFile, language, user));
+    }
+
+    // Taken as erpdb role-password took it when it was stored.
+    const QString rolePassword = server::rolePasswordText(settings.rolePassword);
+    if (!server::isPresentableRolePassword(rolePassword))
+        throw core::Error(rolePasswordQuoteMessage(language));
+    // The role first: on a server the session reads the ERP's tables only with it.
+    QString setRole = QStringLiteral("SET ROLE KAVRA_USER");
+    if (!rolePassword.isEmpty())
+        setRole += QStringLiteral(" IDENTIFIED BY ") + quotedIdentifier(rolePassword);
+    try {
+        connection->execute(setRole, {});
+    } catch (const db::DatabaseError &error) {
+        // The statement holds the password: only the server's code is passed on.
+        throw core::Error(roleRefusedMessage(error.code(), language));
+    }
+
+    const db::ResultSet known =
+        connection->execute(QStringLiteral("select count(*) N from kavra.usuario where username = :usuario"),
+                            {{QStringLiteral("USUARIO"), user}});
+    if (known.rows.value(0).value(0).toInt() == 0)
+        throw core::Error(unknownUserMessage(user, settings.databaseFile, language));
+
+    connection->execute(QStringLiteral("BEGIN KAVRA.SET_NLS_PARAMETERS; END;"), {});
+    connection->execute(QStringLiteral("BEGIN KAVRA.PKG_KAVRA.SET_EMPRESA(:empresa); END;"),
+                        {{QStringLiteral("EMPRESA"), double(settings.company)}});
+
+    return connection;
+}
+
 HostConnection::HostConnection(const Settings &settings)
 {
     const int language = settings.language;
@@ -77,38 +120,11 @@ HostConnection::HostConnection(const Settings &settings)
     } else {
         server::EmbeddedDriver::install();
     }
-    const std::shared_ptr<db::Driver> driver = db::DriverRegistry::find(QStringLiteral("ORACLE"));
-    try {
-        m_connection = openSession(*driver, settings, user);
-    } catch (const db::DatabaseError &error) {
-        throw core::Error(openFailureMessage(error, settings.databaseFile, language, user));
-    }
-
-    // Taken as erpdb role-password took it when it was stored.
-    const QString rolePassword = server::rolePasswordText(settings.rolePassword);
-    if (!server::isPresentableRolePassword(rolePassword))
-        throw core::Error(rolePasswordQuoteMessage(language));
-    // The role first: on a server the session reads the ERP's tables only with it.
-    QString setRole = QStringLiteral("SET ROLE KAVRA_USER");
-    if (!rolePassword.isEmpty())
-        setRole += QStringLiteral(" IDENTIFIED BY ") + quotedIdentifier(rolePassword);
-    try {
-        m_connection->execute(setRole, {});
-    } catch (const db::DatabaseError &error) {
-        // The statement holds the password: only the server's code is passed on.
-        throw core::Error(roleRefusedMessage(error.code(), language));
-    }
-
-    const db::ResultSet known = m_connection->execute(
-        QStringLiteral("select count(*) N from kavra.usuario where username = :usuario"),
-        {{QStringLiteral("USUARIO"), user}});
-    if (known.rows.value(0).value(0).toInt() == 0)
-        throw core::Error(unknownUserMessage(user, settings.databaseFile, language));
-
-    m_connection->execute(QStringLiteral("BEGIN KAVRA.SET_NLS_PARAMETERS; END;"), {});
-    m_connection->execute(QStringLiteral("BEGIN KAVRA.PKG_KAVRA.SET_EMPRESA(:empresa); END;"),
-                          {{QStringLiteral("EMPRESA"), double(settings.company)}});
-
+    std::unique_ptr<db::Connection> first = openPrepared(settings);
+    ReconnectingConnection::Opener reopen;
+    if (settings.reconnect)
+        reopen = [settings] { return openPrepared(settings); };
+    m_connection = std::make_shared<ReconnectingConnection>(std::move(first), std::move(reopen), language);
     m_handle = db::Session::defaultSession().registerConnection(m_connection);
 }
 
@@ -146,6 +162,35 @@ void HostConnection::writeSessionParameters(const QList<QPair<QString, QString>>
                                {QStringLiteral("N_VALUE"), ++position},
                                {QStringLiteral("C_VALUE"), value}});
     }
+}
+
+} // namespace host
+
+namespace host {
+
+db::Connection &HostConnection::connection() const
+{
+    return *m_connection;
+}
+
+void HostConnection::checkBeforeAction()
+{
+    m_connection->checkBeforeAction();
+}
+
+void HostConnection::setOnReconnected(std::function<void(const QString &)> tell)
+{
+    m_connection->onReconnected = std::move(tell);
+}
+
+void HostConnection::setIdleBeforeCheck(std::chrono::milliseconds idle)
+{
+    m_connection->setIdleBeforeCheck(idle);
+}
+
+int HostConnection::reconnections() const
+{
+    return m_connection->reconnections();
 }
 
 } // namespace host

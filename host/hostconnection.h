@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -15,6 +16,8 @@ class Connection;
 }
 
 namespace host {
+
+class ReconnectingConnection;
 
 // The host's own database session: opened on the embedded server (a database file) or on a
 // PostgreSQL server (a libpq URI, as the login role of the user) for a user the ERP knows,
@@ -30,6 +33,9 @@ public:
         QString rolePassword; // empty: the role is enabled without a password
         int company = 1;
         int language = 1; // of the messages: 1 Portuguese, 2 Spanish, 3 English
+        // A session the server ended (a restart) is replaced by a new one, prepared as at the
+        // start, at the next action (ReconnectingConnection). Off: it stays ended (batch).
+        bool reconnect = false;
         // On PostgreSQL, when the server refuses the login without a password or with the one
         // of libpq's sources (PGPASSWORD, ~/.pgpass): asks the user for the password of
         // `user`; an empty answer gives up. `refusal` is empty at the first question, and the
@@ -48,7 +54,16 @@ public:
     HostConnection &operator=(const HostConnection &) = delete;
 
     db::ConnectionHandle handle() const { return m_handle; }
-    db::Connection &connection() const { return *m_connection; }
+    db::Connection &connection() const;
+
+    // At the start of each user action: replaces a session the server ended (when the
+    // settings ask for it) and tells setOnReconnected's callback; raises db::DatabaseError
+    // with the message for the user when no new session could be opened.
+    void checkBeforeAction();
+    void setOnReconnected(std::function<void(const QString &message)> tell);
+    // How long the session must have been idle for checkBeforeAction() to ask the server.
+    void setIdleBeforeCheck(std::chrono::milliseconds idle);
+    int reconnections() const;
 
     // Parameters handed to the module: "LANGUAGE", "DEFAULT COMPANY", the connection's own
     // ("SERVER NAME", "USER NAME") and "ROLE PASSWORD" when there is one.
@@ -59,7 +74,9 @@ public:
     void writeSessionParameters(const QList<QPair<QString, QString>> &parameters);
 
 private:
-    std::shared_ptr<db::Connection> m_connection;
+    static std::unique_ptr<db::Connection> openPrepared(const Settings &settings);
+
+    std::shared_ptr<ReconnectingConnection> m_connection;
     db::ConnectionHandle m_handle = nullptr;
 };
 

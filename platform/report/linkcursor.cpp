@@ -64,6 +64,10 @@ void LinkCursor::refresh()
     const int index = m_viewer->absolutePageNo() - 1;
     if (pages == m_pages && index == m_pageIndex)
         return;
+    // With figures to open, the page takes the focus by Tab too, so that the keyboard alone
+    // reaches them; the viewer otherwise takes it by a click only.
+    if (m_accept && m_viewer->focusPolicy() == Qt::ClickFocus)
+        m_viewer->setFocusPolicy(Qt::StrongFocus);
     m_pages = pages;
     m_pageIndex = index;
     m_page = pages && index >= 0 && index < pages->pageCount() ? pages->page(index) : Page();

@@ -18,7 +18,8 @@ class Viewer;
 // accepted() test takes. The one under the pointer is marked and the pointer becomes a hand;
 // a double-click opens it. A click also puts the keyboard cursor on it; with the viewer
 // focused, the arrow keys move that cursor to the nearest figure in their direction (the
-// page scrolls to show it) and Enter or Return opens the figure under it. It draws on a
+// page scrolls to show it) and Enter or Return opens the figure under it; while figures can be
+// opened, Tab reaches the page as well as a click. It draws on a
 // transparent layer over the viewer's page area, so the viewer paints as before.
 class LinkCursor : public QWidget
 {

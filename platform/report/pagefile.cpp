@@ -2,6 +2,7 @@
 #include "pagefile.h"
 
 #include "core/error.h"
+#include "report/wording.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,6 +41,7 @@ enum ValueTag : quint8 {
     Utf16Value,
     DateTimeValue,
     DateValue,
+    PrintedText,  // the text of an item of the page, by its index
     DecimalValue, // DecimalValue + k: the digits of the value times 10^k, k from 0 to 6
 };
 constexpr int MaxDecimals = 6;
@@ -145,11 +147,7 @@ public:
         return at;
     }
 
-    [[noreturn]] static void damaged()
-    {
-        throw core::Error(QStringLiteral("A page of the report read back from the temporary folder is "
-                                         "damaged. Run the report again."));
-    }
+    [[noreturn]] static void damaged() { throw core::Error(Wording::pageReadBackDamaged()); }
 
 private:
     void need(size_t size) const
@@ -299,10 +297,7 @@ quint32 toBits(float value)
 
 core::Error fileError(const QString &folder, const QString &reason)
 {
-    return core::Error(
-        QStringLiteral("The report's pages could not be kept in the temporary folder '%1' (%2). "
-                       "Free some space there and run the report again.")
-            .arg(QDir::toNativeSeparators(folder), reason));
+    return core::Error(Wording::pagesNotKept(QDir::toNativeSeparators(folder), reason));
 }
 
 } // namespace
@@ -347,7 +342,7 @@ Page PageFile::read(int index) const
 
 qsizetype PageFile::linkBound(const Page &page)
 {
-    qsizetype bound = 5;
+    qsizetype bound = 10;
     for (const PageLink &link : page.links) {
         bound += 10;
         for (const QVariant &value : link.values)
@@ -365,38 +360,13 @@ QByteArray PageFile::encode(const Page &page)
         m_buffer.resize(bound);
     Writer out(m_buffer.data());
 
-    // The links first, in the order of their ids: each id as the step from the one before.
-    out.number(quint32(page.links.size()));
-    quint32 lastId = 0;
-    std::vector<const PageLink *> lastOfShape; // by shape, the link written before
-    QHash<quint32, quint32> localIndex;        // link id -> its place on the page, 1 upwards
-    for (const PageLink &link : page.links) {
-        out.number(link.id - lastId);
-        lastId = link.id;
+    // Each link's place on the page, 1 upwards, in the order of their ids.
+    QHash<quint32, quint32> localIndex;
+    for (const PageLink &link : page.links)
         localIndex.insert(link.id, quint32(localIndex.size() + 1));
-        QStringList names = link.fields;
-        names.prepend(link.band);
-        const QString key = names.join(QLatin1Char('\n'));
-        auto known = m_linkShapeIndex.constFind(key);
-        if (known == m_linkShapeIndex.constEnd()) {
-            known = m_linkShapeIndex.insert(key, quint32(m_linkShapes.size()));
-            m_linkShapes.push_back(names);
-        }
-        out.number(*known);
-        if (lastOfShape.size() <= *known)
-            lastOfShape.resize(*known + 1, nullptr);
-        const PageLink *before = lastOfShape[*known];
-        for (qsizetype i = 0; i < link.fields.size(); ++i) {
-            const QVariant value = link.values.value(i);
-            const bool same = before && before->values.value(i).metaType() == value.metaType() &&
-                              before->values.value(i) == value;
-            if (same)
-                out.byte(SameValue);
-            else
-                writeValue(out, value);
-        }
-        lastOfShape[*known] = &link;
-    }
+    // The texts printed on the page, each with its first item: a link's text value that one of
+    // them prints (a team's or an agent's name) is written as a reference to it.
+    QHash<QString, quint32> printed;
     quint32 itemLink = 0;
 
     // The heights already used on this page, newest last: the items of a band share a few,
@@ -458,6 +428,47 @@ QByteArray PageFile::encode(const Page &page)
             itemLink = item.link;
             out.number(localIndex.value(item.link));
         }
+        if (length > 0 && !page.links.empty())
+            printed.insert(item.text, quint32(&item - page.items.data()));
+    }
+
+    // Then the links, in the order of their ids: each id as the step from the one before, its
+    // names as a reference, and its values, a byte each when equal to the value of the same
+    // name in the link before it on the page (the outer groups').
+    out.number(quint32(page.links.size()));
+    quint32 lastId = 0;
+    QHash<QString, QVariant> lastValues; // by field name
+    for (const PageLink &link : page.links) {
+        out.number(link.id - lastId);
+        lastId = link.id;
+        QStringList names = link.fields;
+        names.prepend(link.band);
+        const QString key = names.join(QLatin1Char('\n'));
+        auto known = m_linkShapeIndex.constFind(key);
+        if (known == m_linkShapeIndex.constEnd()) {
+            known = m_linkShapeIndex.insert(key, quint32(m_linkShapes.size()));
+            m_linkShapes.push_back(names);
+        }
+        out.number(*known);
+        for (qsizetype i = 0; i < link.fields.size(); ++i) {
+            const QVariant value = link.values.value(i);
+            const auto before = lastValues.constFind(link.fields[i]);
+            if (before != lastValues.constEnd() && before->metaType() == value.metaType() &&
+                *before == value) {
+                out.byte(SameValue);
+                continue;
+            }
+            lastValues.insert(link.fields[i], value);
+            const auto shown = value.metaType().id() == QMetaType::QString
+                                   ? printed.constFind(value.toString())
+                                   : printed.constEnd();
+            if (shown != printed.constEnd() && !value.toString().isEmpty()) {
+                out.byte(PrintedText);
+                out.number(*shown);
+            } else {
+                writeValue(out, value);
+            }
+        }
     }
     return QByteArray::fromRawData(m_buffer.constData(), out.at() - m_buffer.constData());
 }
@@ -466,37 +477,8 @@ Page PageFile::decode(const QByteArray &data) const
 {
     Reader in(data);
     Page page;
-    // Every link takes two bytes at least.
-    const quint32 linkCount = in.number();
-    if (linkCount > quint32(data.size()) / 2)
-        Reader::damaged();
-    page.links.resize(linkCount);
-    quint32 lastId = 0;
-    std::vector<const PageLink *> lastOfShape;
-    for (PageLink &link : page.links) {
-        link.id = lastId + in.number();
-        lastId = link.id;
-        const quint32 shape = in.number();
-        if (shape >= m_linkShapes.size())
-            Reader::damaged();
-        const QStringList &names = m_linkShapes[shape];
-        link.band = names.first();
-        link.fields = names.mid(1);
-        if (lastOfShape.size() <= shape)
-            lastOfShape.resize(shape + 1, nullptr);
-        const PageLink *before = lastOfShape[shape];
-        for (qsizetype i = 0; i < link.fields.size(); ++i) {
-            const quint8 tag = in.byte();
-            if (tag == SameValue) {
-                if (!before)
-                    Reader::damaged();
-                link.values.append(before->values.value(i));
-            } else {
-                link.values.append(readValue(in, tag));
-            }
-        }
-        lastOfShape[shape] = &link;
-    }
+    // Items first; the link of each is known once the links that follow them are read.
+    std::vector<quint32> localLinks; // per item: its link's place on the page, 0 for none
     quint32 itemLink = 0;
     // Every item takes three bytes at least.
     const quint32 count = in.number();
@@ -555,13 +537,54 @@ Page PageFile::decode(const QByteArray &data) const
             item.text = m_shapeTexts[reference - 1];
             break;
         }
-        if (head & LinkFollows) {
-            const quint32 local = in.number();
-            if (local > page.links.size())
-                Reader::damaged();
-            itemLink = local == 0 ? 0 : page.links[local - 1].id;
+        if (head & LinkFollows)
+            itemLink = in.number();
+        localLinks.push_back(itemLink);
+    }
+
+    // Every link takes two bytes at least.
+    const quint32 linkCount = in.number();
+    if (linkCount > quint32(data.size()) / 2)
+        Reader::damaged();
+    page.links.resize(linkCount);
+    quint32 lastId = 0;
+    QHash<QString, QVariant> lastValues;
+    for (PageLink &link : page.links) {
+        link.id = lastId + in.number();
+        lastId = link.id;
+        const quint32 shape = in.number();
+        if (shape >= m_linkShapes.size())
+            Reader::damaged();
+        const QStringList &names = m_linkShapes[shape];
+        link.band = names.first();
+        link.fields = names.mid(1);
+        for (const QString &field : std::as_const(link.fields)) {
+            const quint8 tag = in.byte();
+            if (tag == SameValue) {
+                const auto before = lastValues.constFind(field);
+                if (before == lastValues.constEnd())
+                    Reader::damaged();
+                link.values.append(*before);
+                continue;
+            }
+            QVariant value;
+            if (tag == PrintedText) {
+                const quint32 index = in.number();
+                if (index >= page.items.size())
+                    Reader::damaged();
+                value = page.items[index].text;
+            } else {
+                value = readValue(in, tag);
+            }
+            link.values.append(value);
+            lastValues.insert(field, value);
         }
-        item.link = itemLink;
+    }
+    for (size_t i = 0; i < page.items.size(); ++i) {
+        const quint32 local = localLinks[i];
+        if (local > page.links.size())
+            Reader::damaged();
+        page.items[i].link = local == 0 ? 0 : page.links[local - 1].id;
     }
     return page;
 }

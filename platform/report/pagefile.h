@@ -23,10 +23,12 @@ namespace report {
 // page; and its text in one byte a character where it can, or as a reference to the text its
 // shape first printed. A listing takes a quarter of the bytes of the items themselves.
 //
-// Links go with the page that uses them: each as its id, a reference to its band and field
-// names (kept once in memory), and its values, most of which (the outer groups') are the same
-// as in the link before it and take a byte. An item names its link only when it differs
-// from the item before it's, which the items of a band never do.
+// Links go with the page that uses them, after its items: each as its id, a reference to its
+// band and field names (kept once in memory) and its values. A value equal to the one of the
+// same name in the link before it (the outer groups') takes a byte, and a text that an item of
+// the page prints (a team's or an agent's name) a reference to that item. An item names its
+// link only when it differs from the item before it's, which the items of a band never do.
+// A listing of report VEN111 grows by about 7%.
 class PageFile
 {
 public:

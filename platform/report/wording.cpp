@@ -82,4 +82,39 @@ QString Wording::printingFailed(const QString &document)
     return QStringLiteral("Printing \"%1\" failed. Check the printer and print again.").arg(document);
 }
 
+QString Wording::pagesNotKept(const QString &folder, const QString &reason)
+{
+    switch (g_language) {
+    case Language::Portuguese:
+        return QStringLiteral("Não foi possível guardar as páginas do relatório na pasta temporária '%1' "
+                              "(%2). Libere espaço nela e emita o relatório novamente.")
+            .arg(folder, reason);
+    case Language::Spanish:
+        return QStringLiteral("No fue posible guardar las páginas del informe en la carpeta temporal '%1' "
+                              "(%2). Libere espacio en ella y emita el informe de nuevo.")
+            .arg(folder, reason);
+    case Language::English:
+        break;
+    }
+    return QStringLiteral("The report's pages could not be kept in the temporary folder '%1' (%2). "
+                          "Free some space there and run the report again.")
+        .arg(folder, reason);
+}
+
+QString Wording::pageReadBackDamaged()
+{
+    switch (g_language) {
+    case Language::Portuguese:
+        return QStringLiteral("Uma página do relatório lida de volta da pasta temporária está danificada. "
+                              "Emita o relatório novamente.");
+    case Language::Spanish:
+        return QStringLiteral("Una página del informe leída de vuelta de la carpeta temporal está dañada. "
+                              "Emita el informe de nuevo.");
+    case Language::English:
+        break;
+    }
+    return QStringLiteral("A page of the report read back from the temporary folder is damaged. Run the "
+                          "report again.");
+}
+
 } // namespace report

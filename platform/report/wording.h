@@ -24,6 +24,11 @@ public:
     // the system's default printer.
     static QString printerNotAvailable(const QString &printer);
     static QString printingFailed(const QString &document);
+
+    // The temporary file that keeps a long report's finished pages: it could not be written
+    // in `folder` (`reason` as the system gives it), or a page read back from it is damaged.
+    static QString pagesNotKept(const QString &folder, const QString &reason);
+    static QString pageReadBackDamaged();
 };
 
 } // namespace report

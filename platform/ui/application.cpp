@@ -21,7 +21,36 @@ const core::Error &unknownException()
     return error;
 }
 
+std::function<void()> &beforeAction()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+// How many handlers are running, one within the other. User-interface thread only.
+int g_handlerDepth = 0;
+
+// Runs `handler` as one handler of an action: the outermost one first runs the hook.
+void runHandler(const std::function<void()> &handler)
+{
+    struct Depth
+    {
+        Depth() { ++g_handlerDepth; }
+        ~Depth() { --g_handlerDepth; }
+    } depth;
+    if (g_handlerDepth == 1 && beforeAction()) {
+        const std::function<void()> hook = beforeAction(); // a copy: the hook may reset it
+        hook();
+    }
+    handler();
+}
+
 } // namespace
+
+void setBeforeAction(std::function<void()> hook)
+{
+    beforeAction() = std::move(hook);
+}
 
 Application::Application(QObject *parent) : QObject(parent)
 {
@@ -74,7 +103,7 @@ void Application::setOnException(ExceptionEvent event)
 void Application::run(QObject *sender, const std::function<void()> &handler) noexcept
 {
     try {
-        handler();
+        runHandler(handler);
     } catch (const Abort &) {
         // the operation ends here, as intended
     } catch (const std::exception &error) {
@@ -122,7 +151,7 @@ void dispatch(QObject *sender, const std::function<void()> &handler) noexcept
         return;
     }
     try {
-        handler();
+        runHandler(handler);
     } catch (const Abort &) {
     } catch (const std::exception &error) {
         Application::showException(error);

@@ -73,6 +73,13 @@ private:
     QPointer<QWidget> m_handleWindow;
 };
 
+// Runs before the outermost handler of each user action (a click, a key, a field left), in the
+// dispatcher: what it raises ends the action as the handler's own exception would, and the
+// silent abort ends it quietly. Handlers that run within another one's (a modal window's) are
+// part of that action. One hook for the process (the host checks its database session there);
+// an empty one removes it.
+VEN111_UI_EXPORT void setBeforeAction(std::function<void()> hook);
+
 // The dispatcher for code that may run without an application object (widgets in tests):
 // the current one's run(), or the same rules with the plain error message box.
 VEN111_UI_EXPORT void dispatch(QObject *sender, const std::function<void()> &handler) noexcept;

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QTranslator>
 
 namespace ui {
@@ -12,7 +13,7 @@ namespace {
 
 struct State
 {
-    QTranslator *translator = nullptr;
+    QPointer<QTranslator> translator; // gone with the application it belongs to
     int language = 3;
 };
 

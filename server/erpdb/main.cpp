@@ -63,6 +63,10 @@ const char usage[] =
     "      double quote; an empty password removes it.\n"
     "  erpdb check FILE\n"
     "      Checks every page, b-tree and index of FILE; exits with 1 when it finds a fault.\n"
+    "  erpdb upgrade FILE\n"
+    "      Gives a file made before page checksums a checksum on every page, so that a page\n"
+    "      damaged on the disk is refused when it is read. Close every program that uses FILE\n"
+    "      first; it needs free space of FILE's size in the temporary folder.\n"
     "  erpdb summary DATABASE\n"
     "      Prints what the database holds.\n"
     "  erpdb --help | -h    prints this text;    erpdb --version    prints the version.\n"
@@ -339,10 +343,26 @@ int commandCheck(const QString &file)
     const QString fault = server::EmbeddedConnection::checkDatabase(file);
     if (fault.isEmpty()) {
         out() << file << ": no fault found." << Qt::endl;
+        if (!server::EmbeddedConnection::hasPageChecksums(file))
+            out() << file << " has no page checksums: add them with erpdb upgrade " << file << Qt::endl;
         return 0;
     }
     err() << "erpdb: " << server::databasefile::damagedError(file, fault).message() << Qt::endl;
     return 1;
+}
+
+int commandUpgrade(const QString &file)
+{
+    if (db::postgres::isConnectionUri(file))
+        fail(QStringLiteral("upgrade rewrites a database file; a PostgreSQL server keeps its own page "
+                            "checksums (initdb --data-checksums)"));
+    if (server::EmbeddedConnection::hasPageChecksums(file)) {
+        out() << file << " already has page checksums." << Qt::endl;
+        return 0;
+    }
+    server::EmbeddedConnection::addPageChecksums(file);
+    out() << file << ": every page has its checksum now." << Qt::endl;
+    return 0;
 }
 
 int commandSummary(const QString &file)
@@ -403,6 +423,7 @@ const QHash<QString, erpdb::CommandSpec> &commands()
         {QStringLiteral("users"), {{QStringLiteral("DATABASE")}, {}, {}}},
         {QStringLiteral("role-password"), {{QStringLiteral("DATABASE")}, {}, {}}},
         {QStringLiteral("check"), {{QStringLiteral("FILE")}, {}, {}}},
+        {QStringLiteral("upgrade"), {{QStringLiteral("FILE")}, {}, {}}},
         {QStringLiteral("summary"), {{QStringLiteral("DATABASE")}, {}, {}}},
     };
     return specs;
@@ -455,6 +476,8 @@ int main(int argc, char *argv[])
             return commandRolePassword(file);
         if (command == QLatin1String("summary"))
             return commandSummary(file);
+        if (command == QLatin1String("upgrade"))
+            return commandUpgrade(file);
         return commandCheck(file);
     } catch (const std::exception &e) {
         fail(QString::fromUtf8(e.what()));

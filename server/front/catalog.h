@@ -39,6 +39,13 @@ struct CatalogEntry
 // The entry for a qualified upper-case name, or nullptr.
 const CatalogEntry *findCatalogEntry(const QString &qualifiedName);
 
+// The Oracle type a column of the ERP's tables is declared with.
+enum class ColumnType { Unknown, Number, Varchar2, Char, Date };
+
+// The type of the column SCHEMA.TABLE.COLUMN (upper case) on the embedded server; Unknown for
+// a column or table it does not have.
+ColumnType columnType(const QString &schema, const QString &table, const QString &column);
+
 // Whether an upper-case name is one of the ERP's schemas (KAVRA, KAVRA_VEN, ...).
 bool isSchemaName(const QString &name);
 

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "catalog.h"
 #include "statementtree.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace server {
-
-struct CatalogEntry;
 
 // What one backend's SQL needs beyond the shared rewrites of the Oracle front. The default
 // is the embedded server's (SQLite) dialect; another backend overrides what it spells
@@ -23,6 +22,10 @@ public:
     // without a C++ function is the backend's own: an anonymous block calls its `target`
     // with SELECT.
     virtual const CatalogEntry *findCatalogEntry(const QString &qualifiedName) const;
+
+    // The declared type of a column of the ERP's tables (upper-case names), for Oracle's
+    // implicit conversions; Unknown when the backend has no such column.
+    virtual ColumnType columnType(const QString &schema, const QString &table, const QString &column) const;
 
     // The table SCHEMA.TABLE of the ERP's schemas, as the backend names it.
     virtual tree::Nodes tableName(const QString &schema, const QString &table, const QString &space) const;

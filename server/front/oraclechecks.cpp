@@ -155,6 +155,236 @@ void checkToken(const Token &t)
     }
 }
 
+// The text of nodes as a key for comparing expressions: tokens without blanks.
+QString keyText(const Nodes &nodes, std::size_t begin, std::size_t end)
+{
+    QString out;
+    for (std::size_t i = begin; i < end && i < nodes.size(); ++i) {
+        const Node &n = nodes[i];
+        if (n.group)
+            out += QLatin1Char('(') + keyText(n.kids, 0, n.kids.size()) + QLatin1Char(')');
+        else
+            out += QString::number(int(n.tok.kind)) + n.tok.text + QLatin1Char(' ');
+    }
+    return out;
+}
+
+QString keyText(const Nodes &nodes)
+{
+    return keyText(nodes, 0, nodes.size());
+}
+
+// A dotted name alone (a column, ALIAS.COLUMN): its last part; empty otherwise.
+QString columnName(const Nodes &e)
+{
+    if (e.empty() || e.size() % 2 == 0)
+        return {};
+    for (std::size_t i = 0; i < e.size(); ++i)
+        if (i % 2 == 0 ? !e[i].isName() || isNotAColumn(e[i]) : !e[i].isOp("."))
+            return {};
+    return e.back().tok.text;
+}
+
+// The GROUP BY expressions of a block, by their key texts and, for columns, by their names.
+struct GroupKeys
+{
+    QSet<QString> expressions;
+    QSet<QString> columns;
+    bool complete = true; // false for ROLLUP, CUBE and GROUPING SETS, which this check leaves alone
+};
+
+// Whether nodes[begin, end) is made of GROUP BY expressions, aggregates and constants only.
+bool onlyGrouped(const Nodes &nodes, std::size_t begin, std::size_t end, const GroupKeys &keys)
+{
+    if (begin >= end || keys.expressions.contains(keyText(nodes, begin, end)))
+        return true;
+    for (std::size_t i = begin; i < end; ++i) {
+        const Node &n = nodes[i];
+        if (n.group) {
+            if (!isSubquery(n) && !(n.kids.size() == 1 && n.kids.front().isOp("+")) &&
+                !onlyGrouped(n.kids, 0, n.kids.size(), keys))
+                return false;
+            continue;
+        }
+        if (!n.isName() || isNotAColumn(n))
+            continue;
+        const bool call = i + 1 < end && nodes[i + 1].group && n.tok.kind == Token::Identifier;
+        if (call) {
+            const bool analytic = i + 2 < end && nodes[i + 2].isWord("OVER");
+            if (!isAggregateCall(nodes, i) && !analytic &&
+                !keys.expressions.contains(keyText(nodes, i, i + 2)) &&
+                !onlyGrouped(nodes[i + 1].kids, 0, nodes[i + 1].kids.size(), keys))
+                return false;
+            i += analytic ? 3 : 1;
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j + 1 < end && nodes[j].isOp(".") && nodes[j + 1].isName())
+            j += 2;
+        if (j < end && nodes[j].group && !(nodes[j].kids.size() == 1 && nodes[j].kids.front().isOp("+"))) {
+            // SCHEMA.PACKAGE.FUNCTION(...): its arguments count
+            if (!keys.expressions.contains(keyText(nodes, i, j + 1)) &&
+                !onlyGrouped(nodes[j].kids, 0, nodes[j].kids.size(), keys))
+                return false;
+            i = j;
+            continue;
+        }
+        const Nodes name(nodes.begin() + qsizetype(i), nodes.begin() + qsizetype(j));
+        if (!keys.expressions.contains(keyText(name)) && !keys.columns.contains(name.back().tok.text))
+            return false;
+        i = j - 1;
+    }
+    return true;
+}
+
+// Whether the nodes hold an analytic function (name(...) OVER (...)) outside subqueries.
+bool containsAnalytic(const Nodes &nodes, std::size_t begin, std::size_t end)
+{
+    for (std::size_t i = begin; i < end && i < nodes.size(); ++i) {
+        const Node &n = nodes[i];
+        if (n.group) {
+            if (!isSubquery(n) && containsAnalytic(n.kids, 0, n.kids.size()))
+                return true;
+        } else if (n.isWord("OVER") && i > 0 && nodes[i - 1].group && i + 1 < nodes.size() &&
+                   nodes[i + 1].group) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ORDER BY items: their expressions without ASC, DESC and NULLS FIRST/LAST.
+std::vector<Nodes> orderItems(const Nodes &nodes, std::size_t orderBy, std::size_t end)
+{
+    std::vector<Nodes> items =
+        splitAt(Nodes(nodes.begin() + qsizetype(orderBy) + 2, nodes.begin() + qsizetype(end)), ",");
+    for (Nodes &item : items) {
+        if (item.size() >= 2 && item[item.size() - 2].isWord("NULLS"))
+            item.resize(item.size() - 2);
+        if (!item.empty() && (item.back().isWord("ASC") || item.back().isWord("DESC")))
+            item.pop_back();
+    }
+    return items;
+}
+
+// The checks of one query block's clauses: GROUP BY (ORA-00979), analytic functions where they
+// are not allowed (ORA-30483), ORDER BY under DISTINCT (ORA-01791) and by position (ORA-01785).
+// `compound`: the block is a branch of a set operation, whose ORDER BY (the last branch's)
+// takes positions and names only.
+void checkClauses(const Nodes &nodes, std::size_t select, const SelectList &list, bool compound)
+{
+    std::size_t where = list.end, group = list.end, having = list.end, order = list.end;
+    for (std::size_t j = list.from; j < list.end; ++j) {
+        if (nodes[j].isWord("WHERE") && where == list.end)
+            where = j;
+        else if (j + 1 < list.end && nodes[j].isWord("GROUP") && nodes[j + 1].isWord("BY"))
+            group = j;
+        else if (nodes[j].isWord("HAVING"))
+            having = j;
+        else if (j + 1 < list.end && nodes[j].isWord("ORDER") && nodes[j + 1].isWord("BY"))
+            order = j;
+    }
+    const auto clauseEnd = [&](std::size_t start) {
+        std::size_t e = list.end;
+        for (const std::size_t c : {where, group, having, order})
+            if (c > start && c < e)
+                e = c;
+        return e;
+    };
+    for (const std::size_t c : {where, group, having})
+        if (c < list.end && containsAnalytic(nodes, c + 1, clauseEnd(c)))
+            throw oracleError(30483, "window functions are not allowed here");
+
+    if (group < list.end) {
+        GroupKeys keys;
+        const std::size_t groupEnd = clauseEnd(group);
+        for (const Nodes &e :
+             splitAt(Nodes(nodes.begin() + qsizetype(group) + 2, nodes.begin() + qsizetype(groupEnd)), ",")) {
+            if (e.empty())
+                continue;
+            if (e.front().isWord("ROLLUP") || e.front().isWord("CUBE") || e.front().isWord("GROUPING"))
+                keys.complete = false;
+            keys.expressions.insert(keyText(e));
+            if (const QString name = columnName(e); !name.isEmpty())
+                keys.columns.insert(name);
+        }
+        if (keys.complete)
+            for (const Nodes &item : list.items)
+                if (!item.empty() && !(item.size() == 1 && item.front().isOp("*")) &&
+                    !onlyGrouped(item, 0, item.size(), keys))
+                    throw oracleError(979, "not a GROUP BY expression");
+    }
+
+    if (order >= list.end)
+        return;
+    const bool distinct = select + 1 < nodes.size() &&
+                          (nodes[select + 1].isWord("DISTINCT") || nodes[select + 1].isWord("UNIQUE"));
+    const bool star = std::any_of(list.items.begin(), list.items.end(),
+                                  [](const Nodes &item) { return !item.empty() && item.back().isOp("*"); });
+    // The select list's expressions and the names its columns go by.
+    QSet<QString> selected, names;
+    std::size_t begin = select + 1;
+    while (begin < list.from &&
+           (nodes[begin].isWord("DISTINCT") || nodes[begin].isWord("ALL") || nodes[begin].isWord("UNIQUE")))
+        ++begin;
+    for (const Nodes &item :
+         splitAt(Nodes(nodes.begin() + qsizetype(begin), nodes.begin() + qsizetype(list.from)), ",")) {
+        const Nodes expression = withoutAlias(item);
+        selected.insert(keyText(expression));
+        if (expression.size() < item.size())
+            names.insert(item.back().tok.text);
+        if (const QString name = columnName(expression); !name.isEmpty())
+            names.insert(name);
+    }
+    for (const Nodes &item : orderItems(nodes, order, clauseEnd(order))) {
+        if (item.size() == 1 && !item.front().group && item.front().tok.kind == Token::Number) {
+            bool whole = false;
+            const int position = item.front().tok.text.toInt(&whole);
+            if (!star && (!whole || position < 1 || position > int(list.items.size())))
+                throw oracleError(1785, "ORDER BY item must be the number of a SELECT-list expression");
+            continue;
+        }
+        if (compound) {
+            if (columnName(item).isEmpty() || item.size() != 1)
+                throw oracleError(1785, "ORDER BY item must be the number of a SELECT-list expression");
+            continue;
+        }
+        if (distinct && !star && !selected.contains(keyText(item)) &&
+            !(item.size() == 1 && names.contains(columnName(item))))
+            throw oracleError(1791, "not a SELECTed expression");
+    }
+}
+
+// A binary operator with nothing after it ("1 +", "a = from"): Oracle's parser misses the
+// expression that should follow.
+void checkOperands(const Nodes &nodes)
+{
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const Node &n = nodes[i];
+        if (n.group || n.tok.kind != Token::Operator)
+            continue;
+        const bool comparison = n.isOp("=") || n.isOp("<>") || n.isOp("!=") || n.isOp("^=") || n.isOp("<") ||
+                                n.isOp(">") || n.isOp("<=") || n.isOp(">=");
+        const bool arithmetic = n.isOp("+") || n.isOp("-") || n.isOp("/") || n.isOp("||") ||
+                                (n.isOp("*") && i > 0 && !nodes[i - 1].isOp(",") && !nodes[i - 1].isOp(".") &&
+                                 !nodes[i - 1].isWord("SELECT") && !nodes[i - 1].isWord("DISTINCT") &&
+                                 !nodes[i - 1].isWord("ALL"));
+        if (!comparison && !arithmetic)
+            continue;
+        if (nodes.size() == 1 && n.isOp("+"))
+            continue; // (+)
+        const bool missing =
+            i + 1 >= nodes.size() || nodes[i + 1].isOp(",") || nodes[i + 1].isOp(";") ||
+            (isClauseWord(nodes[i + 1]) && !nodes[i + 1].isWord("NOT") && !nodes[i + 1].isWord("ALL") &&
+             !nodes[i + 1].isWord("EXISTS") && !nodes[i + 1].isWord("DISTINCT"));
+        if (missing)
+            throw oracleError(936, "missing expression");
+    }
+    if (!nodes.empty() &&
+        (nodes.back().isWord("WHERE") || nodes.back().isWord("AND") || nodes.back().isWord("OR")))
+        throw oracleError(936, "missing expression");
+}
+
 void checkLevel(const Nodes &nodes)
 {
     for (const Node &n : nodes) {
@@ -162,6 +392,14 @@ void checkLevel(const Nodes &nodes)
             checkLevel(n.kids);
         else
             checkToken(n.tok);
+    }
+    checkOperands(nodes);
+    bool compound = false, ordered = false;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (isSetOperator(nodes[i]) && ordered) // "... ORDER BY 1 UNION ...": the ORDER BY ends the query
+            throw oracleError(933, "SQL command not properly ended");
+        compound |= isSetOperator(nodes[i]);
+        ordered |= i + 1 < nodes.size() && nodes[i].isWord("ORDER") && nodes[i + 1].isWord("BY");
     }
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         if (nodes[i].isWord("CASE"))
@@ -175,6 +413,7 @@ void checkLevel(const Nodes &nodes)
         if (list.items.empty() ||
             std::any_of(list.items.begin(), list.items.end(), [](const Nodes &item) { return item.empty(); }))
             throw oracleError(936, "missing expression");
+        checkClauses(nodes, i, list, compound);
         bool grouped = false;
         for (std::size_t j = list.from; j + 1 < list.end; ++j)
             grouped |= nodes[j].isWord("GROUP") && nodes[j + 1].isWord("BY");

@@ -4,6 +4,7 @@
 #include "columnheadings.h"
 #include "dialect.h"
 #include "functioncalls.h"
+#include "implicitconversions.h"
 #include "lexer.h"
 #include "operatorcalls.h"
 #include "oraclechecks.h"
@@ -468,6 +469,11 @@ void rewriteOrderBy(Nodes &nodes)
 void translateNodes(Nodes &nodes, bool written = true)
 {
     expandTemplates(nodes);
+    if (written)
+        applyImplicitConversions(nodes,
+                                 [](const QString &schema, const QString &table, const QString &column) {
+                                     return dialect().columnType(schema, table, column);
+                                 });
     resolveNames(nodes);
     if (written)
         checkOracleRules(nodes);
@@ -658,6 +664,11 @@ private:
 const CatalogEntry *Dialect::findCatalogEntry(const QString &qualifiedName) const
 {
     return server::findCatalogEntry(qualifiedName);
+}
+
+ColumnType Dialect::columnType(const QString &schema, const QString &table, const QString &column) const
+{
+    return server::columnType(schema, table, column);
 }
 
 Nodes Dialect::tableName(const QString &schema, const QString &table, const QString &space) const

@@ -489,6 +489,43 @@ void rewriteLimits(Nodes &nodes)
     }
 }
 
+// Oracle's set operators have one precedence and apply from the left; PostgreSQL binds
+// INTERSECT tighter than UNION and EXCEPT. A chain of more than one is parenthesised from the
+// left: "a UNION b INTERSECT c" becomes "(a UNION b) INTERSECT c". An ORDER BY after the last
+// branch orders the whole result and stays outside.
+void groupSetOperations(Nodes &nodes)
+{
+    for (Node &n : nodes)
+        if (n.group)
+            groupSetOperations(n.kids);
+    const auto isSetOperator = [](const Node &n) {
+        return n.isWord("UNION") || n.isWord("INTERSECT") || n.isWord("EXCEPT") || n.isWord("MINUS");
+    };
+    std::vector<size_t> operators;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (isSetOperator(nodes[i]))
+            operators.push_back(i);
+    if (operators.size() < 2 || !(nodes.front().isWord("SELECT") || nodes.front().group))
+        return;
+    size_t tail = nodes.size(); // where the ORDER BY after the last branch starts
+    for (size_t i = operators.back(); i + 1 < nodes.size(); ++i)
+        if (nodes[i].isWord("ORDER") && nodes[i + 1].isWord("BY")) {
+            tail = i;
+            break;
+        }
+    const Nodes rest(nodes.begin() + qsizetype(tail), nodes.end());
+    Nodes acc(nodes.begin(), nodes.begin() + qsizetype(operators[1]));
+    for (size_t k = 1; k < operators.size(); ++k) {
+        const size_t next = k + 1 < operators.size() ? operators[k + 1] : tail;
+        Nodes grouped{groupOf(std::move(acc), QString())};
+        grouped.insert(grouped.end(), nodes.begin() + qsizetype(operators[k]),
+                       nodes.begin() + qsizetype(next));
+        acc = std::move(grouped);
+    }
+    acc.insert(acc.end(), rest.begin(), rest.end());
+    nodes = std::move(acc);
+}
+
 // A parameter that only meets IS NULL has no type for PostgreSQL to infer; each occurrence
 // has a marker of its own, so this one is read as text.
 void typeNullTestedParameters(Nodes &nodes)
@@ -649,6 +686,7 @@ void spellNames(Nodes &nodes, bool ddl, bool castGroup)
                 // Oracle's are Null when any argument is; PostgreSQL's skip Nulls.
                 replacement = {raw(QStringLiteral("CASE"), n.tok.space), raw(QStringLiteral("WHEN"))};
                 append(replacement, call(QStringLiteral("num_nulls"), args.kids));
+                replacement[2].tok.space = QStringLiteral(" ");
                 replacement.push_back(raw(QStringLiteral("> 0 THEN NULL ELSE")));
                 replacement.push_back(raw(name));
                 replacement.push_back(args);
@@ -745,6 +783,14 @@ const CatalogEntry *PostgresDialect::findCatalogEntry(const QString &qualifiedNa
     return findPostgresCatalogEntry(qualifiedName);
 }
 
+ColumnType PostgresDialect::columnType(const QString &schema, const QString &table,
+                                       const QString &column) const
+{
+    if (schema.isEmpty() && table == QLatin1String("DUAL"))
+        return column == QLatin1String("DUMMY") ? ColumnType::Varchar2 : ColumnType::Unknown;
+    return declaredColumnType(schema, table, column);
+}
+
 Nodes PostgresDialect::tableName(const QString &schema, const QString &table, const QString &space) const
 {
     if (isSessionTable(schema, table))
@@ -785,6 +831,7 @@ QString PostgresDialect::render(const Nodes &nodes, QStringList &params) const
 void PostgresDialect::rewrite(Nodes &nodes) const
 {
     const bool ddl = !nodes.empty() && (nodes.front().isWord("CREATE") || nodes.front().isWord("ALTER"));
+    groupSetOperations(nodes);
     aliasSelectItems(nodes);
     rewriteOperators(nodes);
     rewriteLimits(nodes);

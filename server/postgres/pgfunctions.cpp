@@ -75,7 +75,8 @@ const char *const statements[] = {
        AS $$ SELECT to_char($1, ora.nls_date_format()) $$)",
 
     // TO_NUMBER: numbers pass through; text is read with the session's decimal character
-    // (blanks around, a sign, an exponent), anything else is ORA-01722.
+    // (blanks around, a sign, an exponent), anything else is ORA-01722; 1E126 or more is beyond
+    // NUMBER's range (ORA-01426), which a client would otherwise read as infinity.
     R"(CREATE FUNCTION ora.to_number(numeric) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE
        AS $$ SELECT $1 $$)",
     R"(CREATE FUNCTION ora.to_number(text) RETURNS numeric LANGUAGE sql STABLE PARALLEL SAFE AS $$
@@ -84,7 +85,9 @@ const char *const statements[] = {
                 WHEN btrim($1) ~ ('^[+-]?([0-9]+([' || substr(ora.nls_numeric_characters(), 1, 1)
                                   || '][0-9]*)?|[' || substr(ora.nls_numeric_characters(), 1, 1)
                                   || '][0-9]+)([eE][+-]?[0-9]+)?$')
-                  THEN replace(btrim($1), substr(ora.nls_numeric_characters(), 1, 1), '.')::numeric
+                  THEN (SELECT CASE WHEN abs(v) >= 1e126 THEN ora.raise_numeric('ORA-01426: numeric overflow')
+                                    ELSE v END
+                          FROM (SELECT replace(btrim($1), substr(ora.nls_numeric_characters(), 1, 1), '.')::numeric v) n)
                 ELSE ora.invalid_number()
               END
        $$)",
@@ -99,14 +102,239 @@ const char *const statements[] = {
               END
        $$)",
 
-    // TO_DATE: dates pass through; text is read with the format (the session's date format
-    // when none is given). Read in UTC, so that no local time-zone gap moves a date.
+    // TO_DATE: dates pass through; text is read with the format model (the session's date
+    // format when none is given) as Oracle reads it without FX: punctuation matches any
+    // punctuation or none, digits may be fewer than the element is wide, a four-digit year fits
+    // YY and RR, RR puts two digits in the century nearest today, and the fields left out take
+    // the current year and month, day 1, midnight. Oracle's errors for what does not fit:
+    // ORA-01821 (an element Oracle does not know), ORA-01830 (text left over), ORA-01843,
+    // ORA-01847, ORA-01839, ORA-01850 and the like (a field out of range), ORA-01858 and
+    // ORA-01861 (text where digits or the model's literal belong).
     R"(CREATE FUNCTION ora.to_date(timestamp) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE PARALLEL SAFE
        AS $$ SELECT date_trunc('second', $1) $$)",
-    R"(CREATE FUNCTION ora.to_date(text, text) RETURNS timestamp(0) LANGUAGE sql STABLE PARALLEL SAFE
-       SET TimeZone = 'UTC' AS $$
-       SELECT (to_timestamp($1, $2) AT TIME ZONE 'UTC')::timestamp(0)
-       $$)",
+    R"(CREATE FUNCTION ora.to_date(text, text) RETURNS timestamp(0) LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
+       DECLARE
+           txt text := $1;
+           fmt text := upper($2);
+           p integer := 1;          -- position in the text
+           f integer := 1;          -- position in the format
+           n integer := length($1);
+           el text;
+           width integer;
+           digits text;
+           v integer;
+           word text;
+           yr integer; mon integer; dy integer; ddd integer;
+           h24 integer; h12 integer; mi integer; ss integer; sssss integer;
+           pm boolean := false;
+           today date := current_date;
+           century integer := (extract(year FROM current_date)::integer / 100) * 100;
+           months text[] := ARRAY['JANUARY','FEBRUARY','MARCH','APRIL','MAY','JUNE','JULY','AUGUST',
+                                  'SEPTEMBER','OCTOBER','NOVEMBER','DECEMBER'];
+           days text[] := ARRAY['SUNDAY','MONDAY','TUESDAY','WEDNESDAY','THURSDAY','FRIDAY','SATURDAY'];
+           elements text[] := ARRAY['SYYYY','YYYY','RRRR','YYY','YY','RR','Y','MONTH','MON','MM','DDD','DD','DAY',
+                                    'DY','D','HH24','HH12','HH','MI','SSSSS','SS','A.M.','P.M.','AM','PM','FM','FX'];
+           q integer;
+           found boolean;
+           before_literal boolean;
+       BEGIN
+           IF $1 IS NULL OR $2 IS NULL THEN
+               RETURN NULL;
+           END IF;
+           WHILE p <= n AND substr(txt, p, 1) = ' ' LOOP p := p + 1; END LOOP;
+           WHILE f <= length(fmt) AND p <= n LOOP
+               -- "quoted text" must be in the text as it stands
+               IF substr(fmt, f, 1) = '"' THEN
+                   q := strpos(substr(fmt, f + 1), '"');
+                   IF q = 0 THEN
+                       RAISE EXCEPTION 'ORA-01821: date format not recognized';
+                   END IF;
+                   el := substr($2, f + 1, q - 1);
+                   IF upper(substr(txt, p, length(el))) <> upper(el) THEN
+                       RAISE EXCEPTION 'ORA-01861: literal does not match format string';
+                   END IF;
+                   p := p + length(el);
+                   f := f + q + 1;
+                   CONTINUE;
+               END IF;
+               -- punctuation in the format matches any run of punctuation in the text, or none
+               IF substr(fmt, f, 1) !~ '[A-Z0-9]' THEN
+                   WHILE f <= length(fmt) AND substr(fmt, f, 1) !~ '[A-Z0-9"]' LOOP f := f + 1; END LOOP;
+                   WHILE p <= n AND substr(txt, p, 1) !~ '[[:alnum:]]' LOOP p := p + 1; END LOOP;
+                   CONTINUE;
+               END IF;
+               found := false;
+               FOREACH el IN ARRAY elements LOOP
+                   IF substr(fmt, f, length(el)) = el THEN
+                       found := true;
+                       EXIT;
+                   END IF;
+               END LOOP;
+               IF NOT found THEN
+                   RAISE EXCEPTION 'ORA-01821: date format not recognized';
+               END IF;
+               f := f + length(el);
+               IF el IN ('FM', 'FX') THEN
+                   CONTINUE;
+               END IF;
+               before_literal := f > length(fmt) OR substr(fmt, f, 1) !~ '[A-Z0-9]';
+               IF el IN ('MONTH', 'MON', 'MM') AND substr(txt, p, 1) ~ '[[:alpha:]]' THEN
+                   word := upper(substring(substr(txt, p) FROM '^[[:alpha:]]+'));
+                   mon := NULL;
+                   FOR i IN 1..12 LOOP
+                       IF word = months[i] OR word = substr(months[i], 1, 3) THEN
+                           mon := i;
+                       END IF;
+                   END LOOP;
+                   IF mon IS NULL THEN
+                       RAISE EXCEPTION 'ORA-01843: not a valid month';
+                   END IF;
+                   p := p + length(word);
+                   CONTINUE;
+               END IF;
+               IF el IN ('DAY', 'DY') THEN
+                   word := upper(coalesce(substring(substr(txt, p) FROM '^[[:alpha:]]+'), ''));
+                   found := false;
+                   FOR i IN 1..7 LOOP
+                       IF word = days[i] OR word = substr(days[i], 1, 3) THEN
+                           found := true;
+                       END IF;
+                   END LOOP;
+                   IF NOT found THEN
+                       RAISE EXCEPTION 'ORA-01846: not a valid day of the week';
+                   END IF;
+                   p := p + length(word);
+                   CONTINUE;
+               END IF;
+               IF el IN ('AM', 'PM', 'A.M.', 'P.M.') THEN
+                   word := upper(coalesce(substring(substr(txt, p) FROM '^[[:alpha:].]+'), ''));
+                   IF word IN ('PM', 'P.M.') THEN
+                       pm := true;
+                   ELSIF word NOT IN ('AM', 'A.M.') THEN
+                       RAISE EXCEPTION 'ORA-01855: AM/A.M. or PM/P.M. required';
+                   END IF;
+                   p := p + length(word);
+                   CONTINUE;
+               END IF;
+               width := CASE el WHEN 'SYYYY' THEN 4 WHEN 'YYYY' THEN 4 WHEN 'RRRR' THEN 4 WHEN 'YYY' THEN 3
+                                WHEN 'DDD' THEN 3 WHEN 'Y' THEN 1 WHEN 'D' THEN 1 WHEN 'SSSSS' THEN 5
+                                WHEN 'YY' THEN CASE WHEN before_literal THEN 4 ELSE 2 END
+                                WHEN 'RR' THEN CASE WHEN before_literal THEN 4 ELSE 2 END
+                                ELSE 2 END;
+               digits := substring(substr(txt, p, width) FROM '^[0-9]+');
+               IF digits IS NULL THEN
+                   IF substr(txt, p, 1) ~ '[[:alpha:]]' THEN
+                       RAISE EXCEPTION 'ORA-01858: a non-numeric character was found where a numeric was expected';
+                   END IF;
+                   RAISE EXCEPTION 'ORA-01861: literal does not match format string';
+               END IF;
+               p := p + length(digits);
+               v := digits::integer;
+               CASE el
+                   WHEN 'SYYYY', 'YYYY' THEN yr := v;
+                   WHEN 'YYY' THEN yr := CASE WHEN length(digits) > 3 THEN v
+                                              ELSE extract(year FROM today)::integer / 1000 * 1000 + v END;
+                   WHEN 'Y' THEN yr := extract(year FROM today)::integer / 10 * 10 + v;
+                   WHEN 'YY' THEN yr := CASE WHEN length(digits) > 2 THEN v ELSE century + v END;
+                   WHEN 'RR', 'RRRR' THEN
+                       IF length(digits) > 2 THEN
+                           yr := v;
+                       ELSE
+                           -- RR: 00-49 and 50-99 fall in the century that keeps them nearest today
+                           yr := century + v;
+                           IF v < 50 AND extract(year FROM today)::integer % 100 >= 50 THEN
+                               yr := yr + 100;
+                           ELSIF v >= 50 AND extract(year FROM today)::integer % 100 < 50 THEN
+                               yr := yr - 100;
+                           END IF;
+                       END IF;
+                   WHEN 'MONTH', 'MON', 'MM' THEN
+                       IF v < 1 OR v > 12 THEN
+                           RAISE EXCEPTION 'ORA-01843: not a valid month';
+                       END IF;
+                       mon := v;
+                   WHEN 'DD' THEN
+                       IF v < 1 OR v > 31 THEN
+                           RAISE EXCEPTION 'ORA-01847: day of month must be between 1 and last day of month';
+                       END IF;
+                       dy := v;
+                   WHEN 'DDD' THEN ddd := v;
+                   WHEN 'D' THEN
+                       IF v < 1 OR v > 7 THEN
+                           RAISE EXCEPTION 'ORA-01846: not a valid day of the week';
+                       END IF;
+                   WHEN 'HH24' THEN
+                       IF v > 23 THEN
+                           RAISE EXCEPTION 'ORA-01850: hour must be between 0 and 23';
+                       END IF;
+                       h24 := v;
+                   WHEN 'HH', 'HH12' THEN
+                       IF v < 1 OR v > 12 THEN
+                           RAISE EXCEPTION 'ORA-01849: hour must be between 1 and 12';
+                       END IF;
+                       h12 := v;
+                   WHEN 'MI' THEN
+                       IF v > 59 THEN
+                           RAISE EXCEPTION 'ORA-01851: minutes must be between 0 and 59';
+                       END IF;
+                       mi := v;
+                   WHEN 'SS' THEN
+                       IF v > 59 THEN
+                           RAISE EXCEPTION 'ORA-01852: seconds must be between 0 and 59';
+                       END IF;
+                       ss := v;
+                   WHEN 'SSSSS' THEN
+                       IF v > 86399 THEN
+                           RAISE EXCEPTION 'ORA-01853: seconds in day must be between 0 and 86399';
+                       END IF;
+                       sssss := v;
+               END CASE;
+           END LOOP;
+           -- a format model that names an element Oracle does not know is refused even when the text ended
+           WHILE f <= length(fmt) LOOP
+               IF substr(fmt, f, 1) = '"' THEN
+                   q := strpos(substr(fmt, f + 1), '"');
+                   EXIT WHEN q = 0;
+                   f := f + q + 1;
+               ELSIF substr(fmt, f, 1) !~ '[A-Z0-9]' THEN
+                   f := f + 1;
+               ELSE
+                   found := false;
+                   FOREACH el IN ARRAY elements LOOP
+                       IF substr(fmt, f, length(el)) = el THEN
+                           found := true;
+                           EXIT;
+                       END IF;
+                   END LOOP;
+                   IF NOT found THEN
+                       RAISE EXCEPTION 'ORA-01821: date format not recognized';
+                   END IF;
+                   f := f + length(el);
+               END IF;
+           END LOOP;
+           WHILE p <= n AND substr(txt, p, 1) = ' ' LOOP p := p + 1; END LOOP;
+           IF p <= n THEN
+               RAISE EXCEPTION 'ORA-01830: date format picture ends before converting entire input string';
+           END IF;
+           yr := coalesce(yr, extract(year FROM today)::integer);
+           IF yr = 0 OR yr > 9999 THEN
+               RAISE EXCEPTION 'ORA-01841: (full) year must be between -4713 and +9999, and not be 0';
+           END IF;
+           IF ddd IS NOT NULL THEN
+               IF ddd < 1 OR ddd > extract(doy FROM make_date(yr, 12, 31))::integer THEN
+                   RAISE EXCEPTION 'ORA-01848: day of year must be between 1 and 365 (366 for leap year)';
+               END IF;
+               RETURN make_date(yr, 1, 1) + (ddd - 1)
+                      + make_interval(secs => coalesce(sssss, coalesce(h24, coalesce(h12, 0) % 12 + CASE WHEN pm THEN 12 ELSE 0 END) * 3600 + coalesce(mi, 0) * 60 + coalesce(ss, 0)));
+           END IF;
+           mon := coalesce(mon, extract(month FROM today)::integer);
+           dy := coalesce(dy, 1);
+           IF dy > extract(day FROM make_date(yr, mon, 1) + interval '1 month' - interval '1 day') THEN
+               RAISE EXCEPTION 'ORA-01839: date not valid for month specified';
+           END IF;
+           RETURN make_date(yr, mon, dy)
+                  + make_interval(secs => coalesce(sssss, coalesce(h24, coalesce(h12, 0) % 12 + CASE WHEN pm THEN 12 ELSE 0 END) * 3600 + coalesce(mi, 0) * 60 + coalesce(ss, 0)));
+       END $$)",
     R"(CREATE FUNCTION ora.to_date(text) RETURNS timestamp(0) LANGUAGE sql STABLE PARALLEL SAFE
        AS $$ SELECT ora.to_date($1, ora.nls_date_format()) $$)",
 
@@ -144,42 +372,83 @@ const char *const statements[] = {
        AS $$ SELECT round($1, trunc($2)::integer) $$)",
     R"(CREATE FUNCTION ora.date_unit(text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
        SELECT CASE upper($1)
-                WHEN 'DD' THEN 'day' WHEN 'DDD' THEN 'day' WHEN 'J' THEN 'day'
-                WHEN 'MM' THEN 'month' WHEN 'MON' THEN 'month' WHEN 'MONTH' THEN 'month' WHEN 'RM' THEN 'month'
-                WHEN 'YYYY' THEN 'year' WHEN 'YYY' THEN 'year' WHEN 'YY' THEN 'year' WHEN 'Y' THEN 'year'
-                WHEN 'YEAR' THEN 'year' WHEN 'SYYYY' THEN 'year' WHEN 'RRRR' THEN 'year' WHEN 'RR' THEN 'year'
+                WHEN 'CC' THEN 'cc' WHEN 'SCC' THEN 'cc'
+                WHEN 'SYYYY' THEN 'year' WHEN 'YYYY' THEN 'year' WHEN 'YEAR' THEN 'year' WHEN 'SYEAR' THEN 'year'
+                WHEN 'YYY' THEN 'year' WHEN 'YY' THEN 'year' WHEN 'Y' THEN 'year'
+                WHEN 'RRRR' THEN 'year' WHEN 'RR' THEN 'year'
+                WHEN 'IYYY' THEN 'iyear' WHEN 'IYY' THEN 'iyear' WHEN 'IY' THEN 'iyear' WHEN 'I' THEN 'iyear'
                 WHEN 'Q' THEN 'quarter'
+                WHEN 'MONTH' THEN 'month' WHEN 'MON' THEN 'month' WHEN 'MM' THEN 'month' WHEN 'RM' THEN 'month'
+                WHEN 'WW' THEN 'ww' WHEN 'IW' THEN 'iw' WHEN 'W' THEN 'w'
+                WHEN 'DDD' THEN 'day' WHEN 'DD' THEN 'day' WHEN 'J' THEN 'day'
+                WHEN 'DAY' THEN 'dow' WHEN 'DY' THEN 'dow' WHEN 'D' THEN 'dow'
                 WHEN 'HH' THEN 'hour' WHEN 'HH12' THEN 'hour' WHEN 'HH24' THEN 'hour'
                 WHEN 'MI' THEN 'minute'
-                WHEN 'IW' THEN 'week'
-                WHEN 'D' THEN 'sunday' WHEN 'DY' THEN 'sunday' WHEN 'DAY' THEN 'sunday'
-              END
-       $$)",
+              END$$)",
+    // TRUNC(date, unit): the start of the unit the date lies in; ORA-01821 for a unit Oracle does not know.
     R"(CREATE FUNCTION ora.trunc(timestamp, text DEFAULT 'DD') RETURNS timestamp(0) LANGUAGE sql STABLE PARALLEL SAFE AS $$
        SELECT CASE ora.date_unit($2)
-                WHEN 'sunday' THEN date_trunc('day', $1) - extract(dow FROM $1)::integer * interval '1 day'
-                ELSE date_trunc(ora.date_unit($2), $1)
-              END
-       $$)",
+                WHEN 'cc' THEN make_timestamp(((extract(year FROM $1)::integer - 1) / 100) * 100 + 1, 1, 1, 0, 0, 0)
+                WHEN 'year' THEN date_trunc('year', $1)
+                WHEN 'iyear' THEN date_trunc('week', make_timestamp(extract(isoyear FROM $1)::integer, 1, 4, 0, 0, 0))
+                WHEN 'quarter' THEN date_trunc('quarter', $1)
+                WHEN 'month' THEN date_trunc('month', $1)
+                WHEN 'ww' THEN date_trunc('year', $1) + ((extract(doy FROM $1)::integer - 1) / 7) * interval '7 days'
+                WHEN 'iw' THEN date_trunc('week', $1)
+                WHEN 'w' THEN date_trunc('month', $1) + ((extract(day FROM $1)::integer - 1) / 7) * interval '7 days'
+                WHEN 'day' THEN date_trunc('day', $1)
+                WHEN 'dow' THEN date_trunc('day', $1) - extract(dow FROM $1)::integer * interval '1 day'
+                WHEN 'hour' THEN date_trunc('hour', $1)
+                WHEN 'minute' THEN date_trunc('minute', $1)
+                ELSE CASE WHEN $1 IS NULL OR $2 IS NULL THEN NULL
+                          ELSE ora.raise_timestamp('ORA-01821: date format not recognized') END
+              END$$)",
+    // ROUND(date, unit): the nearest start of a unit, as Oracle rounds: half a day at noon, a month on
+    // the 16th, a quarter on the 16th of its second month, a year on the 1st of July, a century in
+    // its year 51, the week units at the middle of the week.
     R"(CREATE FUNCTION ora.round(timestamp, text DEFAULT 'DD') RETURNS timestamp(0) LANGUAGE sql STABLE PARALLEL SAFE AS $$
        SELECT CASE ora.date_unit($2)
-                WHEN 'day' THEN date_trunc('day', $1 + interval '12 hours')
-                WHEN 'hour' THEN date_trunc('hour', $1 + interval '30 minutes')
-                WHEN 'minute' THEN date_trunc('minute', $1 + interval '30 seconds')
-                WHEN 'month' THEN date_trunc('month', $1)
-                                  + CASE WHEN extract(day FROM $1) >= 16 THEN interval '1 month' ELSE interval '0' END
+                WHEN 'cc' THEN ora.trunc($1 + CASE WHEN extract(year FROM $1)::integer % 100 >= 51
+                                                      OR extract(year FROM $1)::integer % 100 = 0
+                                                   THEN interval '50 years' ELSE interval '0' END, 'CC')
                 WHEN 'year' THEN date_trunc('year', $1)
                                  + CASE WHEN extract(month FROM $1) >= 7 THEN interval '1 year' ELSE interval '0' END
+                WHEN 'iyear' THEN ora.trunc($1 + interval '182 days', 'IYYY')
+                WHEN 'quarter' THEN date_trunc('quarter', $1)
+                                    + CASE WHEN $1 >= date_trunc('quarter', $1) + interval '1 month 15 days'
+                                           THEN interval '3 months' ELSE interval '0' END
+                WHEN 'month' THEN date_trunc('month', $1)
+                                  + CASE WHEN extract(day FROM $1) >= 16 THEN interval '1 month' ELSE interval '0' END
+                WHEN 'ww' THEN ora.trunc($1 + interval '3 days 12 hours', 'WW')
+                WHEN 'iw' THEN ora.trunc($1 + interval '3 days 12 hours', 'IW')
+                WHEN 'w' THEN ora.trunc($1 + interval '3 days 12 hours', 'W')
+                WHEN 'day' THEN date_trunc('day', $1 + interval '12 hours')
+                WHEN 'dow' THEN ora.trunc($1 + interval '3 days 12 hours', 'D')
+                WHEN 'hour' THEN date_trunc('hour', $1 + interval '30 minutes')
+                WHEN 'minute' THEN date_trunc('minute', $1 + interval '30 seconds')
                 ELSE ora.trunc($1, $2)
-              END
-       $$)",
+              END$$)",
 
     // MOD(A, B): the sign follows A; MOD(A, 0) is A.
     R"(CREATE FUNCTION ora.mod(numeric, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE
        AS $$ SELECT CASE WHEN $2 = 0 THEN $1 ELSE mod($1, $2) END $$)",
 
     // Text functions: characters, not bytes; a result of '' is Null.
-    R"(CREATE FUNCTION ora.substr(text, numeric, numeric DEFAULT NULL) RETURNS text
+    // SUBSTR(text, position [, length]); a length given as Null is a Null result.
+    R"(CREATE FUNCTION ora.substr(text, numeric, numeric) RETURNS text
+       LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+       DECLARE
+           p integer := trunc($2);
+           n integer := char_length($1);
+       BEGIN
+           IF $1 IS NULL OR $2 IS NULL OR $3 IS NULL THEN RETURN NULL; END IF;
+           IF p = 0 THEN p := 1; END IF;
+           IF p < 0 THEN p := n + p + 1; END IF;
+           IF p < 1 OR p > n THEN RETURN NULL; END IF;
+           IF trunc($3) < 1 THEN RETURN NULL; END IF;
+           RETURN nullif(substr($1, p, trunc($3)::integer), '');
+       END $$)",
+    R"(CREATE FUNCTION ora.substr(text, numeric) RETURNS text
        LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
        DECLARE
            p integer := trunc($2);
@@ -189,9 +458,7 @@ const char *const statements[] = {
            IF p = 0 THEN p := 1; END IF;
            IF p < 0 THEN p := n + p + 1; END IF;
            IF p < 1 OR p > n THEN RETURN NULL; END IF;
-           IF $3 IS NULL THEN RETURN nullif(substr($1, p), ''); END IF;
-           IF trunc($3) < 1 THEN RETURN NULL; END IF;
-           RETURN nullif(substr($1, p, trunc($3)::integer), '');
+           RETURN nullif(substr($1, p), '');
        END $$)",
     R"(CREATE FUNCTION ora.instr(text, text, numeric DEFAULT 1, numeric DEFAULT 1) RETURNS numeric
        LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$

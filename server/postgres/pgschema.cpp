@@ -265,7 +265,8 @@ namespace {
 struct ColumnInfo
 {
     ColumnKind kind = ColumnKind::Unknown;
-    int size = 0; // varchar(n) and char(n): n
+    int size = 0;             // varchar(n) and char(n): n
+    bool blankPadded = false; // char(n)
 };
 
 // The columns of every ERP table by "SCHEMA.TABLE.COLUMN", read from the statements that
@@ -286,6 +287,7 @@ const QHash<QString, ColumnInfo> &columns()
                             : type == QLatin1String("timestamp") ? ColumnKind::Date
                                                                  : ColumnKind::Text;
                 info.size = m.captured(3).toInt();
+                info.blankPadded = type == QLatin1String("char");
                 out.insert(table + QLatin1Char('.') + m.captured(1), info);
             }
         };
@@ -315,6 +317,21 @@ ColumnInfo columnInfo(const QString &schema, const QString &table, const QString
 ColumnKind columnKind(const QString &schema, const QString &table, const QString &column)
 {
     return columnInfo(schema, table, column).kind;
+}
+
+ColumnType declaredColumnType(const QString &schema, const QString &table, const QString &column)
+{
+    const ColumnInfo info = columnInfo(schema, table, column);
+    switch (info.kind) {
+    case ColumnKind::Number:
+        return ColumnType::Number;
+    case ColumnKind::Date:
+        return ColumnType::Date;
+    case ColumnKind::Text:
+        return info.blankPadded ? ColumnType::Char : ColumnType::Varchar2;
+    default:
+        return ColumnType::Unknown;
+    }
 }
 
 int textColumnSize(const QString &schema, const QString &table, const QString &column)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "front/catalog.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +47,8 @@ ColumnKind columnKind(const QString &schema, const QString &table, const QString
 
 // The size of a text column of an ERP table (VARCHAR2(n) and CHAR(n) hold n bytes, as in
 // Oracle); 0 for any other column.
+// The column's type as Oracle declares it (CHAR for char(n)).
+ColumnType declaredColumnType(const QString &schema, const QString &table, const QString &column);
 int textColumnSize(const QString &schema, const QString &table, const QString &column);
 
 // Every shared table as "SCHEMA.TABLE", in an order that respects no foreign keys (there are

@@ -35,9 +35,11 @@ std::unique_ptr<PostgresConnection> PostgresConnection::open(const QString &uri,
                                                 "database is not an ERP database of this version; create "
                                                 "one with: erpdb init URI)"));
     // The operators that compare numbers and dates with text as Oracle does live in "ora".
-    // The session's waits for locks and statements are the DBA's (server parameters).
-    client->executeScript(QStringLiteral("SET search_path = ora; ") + sessionTableStatements() +
-                          QString::fromLatin1(sessionSettingsCall));
+    // Text the server reads as a date by itself reads day first, as the session's date format
+    // 'DD/MM/YYYY' writes it ("05/11/2026" is the 5th of November, never May the 11th). The
+    // session's waits for locks and statements are the DBA's (server parameters).
+    client->executeScript(QStringLiteral("SET search_path = ora; SET DateStyle = 'ISO, DMY'; ") +
+                          sessionTableStatements() + QString::fromLatin1(sessionSettingsCall));
     return std::unique_ptr<PostgresConnection>(new PostgresConnection(std::move(client)));
 }
 

@@ -118,10 +118,11 @@ const QSet<QByteArray> &builtinsTheFrontUses()
     static const QSet<QByteArray> names = {
         // written by the front's rewrites
         "COALESCE", "TYPEOF", "ROW_NUMBER",
-        // Oracle's aggregates that the server leaves to SQLite
-        "COUNT", "MIN", "MAX",
+        // Oracle's functions and aggregates that the server leaves to SQLite
+        "COUNT", "MIN", "MAX", "NULLIF",
         // Oracle's analytic functions that SQLite has with the same meaning
-        "RANK", "DENSE_RANK", "LAG", "LEAD", "FIRST_VALUE", "LAST_VALUE", "NTILE"};
+        "RANK", "DENSE_RANK", "PERCENT_RANK", "CUME_DIST", "LAG", "LEAD", "FIRST_VALUE", "LAST_VALUE",
+        "NTH_VALUE", "NTILE"};
     return names;
 }
 

@@ -47,7 +47,7 @@ QSet<QByteArray> allowedFunctions(sqlite3 *db);
 
 // SQLite built-ins that reach SQLite on purpose: those the front's translation writes itself
 // (COALESCE for NVL, TYPEOF for DECODE as a CASE, ROW_NUMBER for ROWNUM) and the Oracle
-// aggregates and analytic functions that SQLite evaluates as Oracle does.
+// functions, aggregates and analytic functions that SQLite evaluates as Oracle does.
 const QSet<QByteArray> &builtinsTheFrontUses();
 
 // Installs the rules on a session's connection, once the server has set the session up.

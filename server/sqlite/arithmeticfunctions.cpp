@@ -99,6 +99,10 @@ bool toNumeric(sqlite3_context *ctx, Operand &o)
         resultError(ctx, invalidNumber);
         return false;
     }
+    if (n->magnitude() > 126) { // beyond NUMBER's range ('1e400'), never read as a double's infinity
+        resultError(ctx, numericOverflow);
+        return false;
+    }
     o.kind = Operand::Numeric;
     o.number = numberFrom(*n);
     return true;

@@ -2,6 +2,7 @@
 #include "front/catalog.h"
 
 #include "packages.h"
+#include "schema.h"
 
 #include <QHash>
 
@@ -89,6 +90,13 @@ const CatalogEntry *findCatalogEntry(const QString &qualifiedName)
         return map;
     }();
     return byName.value(qualifiedName);
+}
+
+ColumnType columnType(const QString &schema, const QString &table, const QString &column)
+{
+    if (schema.isEmpty() && table == QLatin1String("DUAL"))
+        return column == QLatin1String("DUMMY") ? ColumnType::Varchar2 : ColumnType::Unknown;
+    return declaredColumnType(schema + QLatin1Char('.') + table, column);
 }
 
 bool isSchemaName(const QString &name)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "databasefile.h"
 
+#include "checksumvfs.h"
 #include "front/oraerror.h"
 #include "sqliteutil.h"
 
@@ -148,10 +149,16 @@ bool closedCleanly(const QString &file)
 
 QString integrityFault(sqlite3 *db, bool thorough)
 {
+    checksumvfs::clearLastFailure();
     const QStringList rows = sqliteutil::queryStrings(
         db, thorough ? QStringLiteral("PRAGMA integrity_check(1)") : QStringLiteral("PRAGMA quick_check(1)"));
     const QString first = rows.value(0);
-    return first == QLatin1String("ok") ? QString() : first;
+    if (first == QLatin1String("ok"))
+        return QString();
+    // The check reports a page it could not read in SQLite's words; the checksum says why.
+    if (const auto fault = checksumvfs::lastChecksumFault())
+        return checksumvfs::faultText(fault);
+    return first;
 }
 
 db::DatabaseError damagedError(const QString &file, const QString &fault)
@@ -163,6 +170,8 @@ db::DatabaseError damagedError(const QString &file, const QString &fault)
 
 db::DatabaseError openError(const QString &file, int rc, const QString &sqliteMessage)
 {
+    if (rc == SQLITE_IOERR_DATA)
+        return damagedError(file, checksumvfs::faultText(checksumvfs::lastChecksumFault()));
     switch (rc & 0xff) {
     case SQLITE_BUSY:
         // In write-ahead-log mode a writer never keeps a session from reading: only a program

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "embeddedconnection.h"
 
+#include "checksumvfs.h"
 #include "databasefile.h"
 #include "datetext.h"
 #include "front/catalog.h"
@@ -186,7 +187,7 @@ std::unique_ptr<EmbeddedConnection> EmbeddedConnection::open(const QString &file
 
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, checksumvfs::name());
     const auto closeAndThrow = [&db](const db::DatabaseError &error) {
         sqlite3_close(db);
         throw error;
@@ -286,14 +287,16 @@ void EmbeddedConnection::createDatabase(const QString &file)
             QStringLiteral("The file \"%1\" already exists; remove it first or choose another name.")
                 .arg(file));
     sqlite3 *db = nullptr;
-    int rc =
-        sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             checksumvfs::name());
     if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close(db);
         throw db::DatabaseError(QStringLiteral("Cannot create \"%1\": %2").arg(file, message));
     }
     try {
+        // Before anything is written: every page gets its checksum from the first.
+        checksumvfs::prepareNewFile(db);
         SessionState state; // the conversion triggers call the Oracle functions
         registerOracleFunctions(db, &state);
         sqliteutil::exec(db, "PRAGMA journal_mode = WAL");
@@ -314,8 +317,21 @@ QString EmbeddedConnection::checkDatabase(const QString &file)
         return databasefile::integrityFault(connection->m_db, true);
     } catch (const db::DatabaseError &) {
         // SQLite stops the check at a fault it cannot read past.
+        if (const auto fault = checksumvfs::lastChecksumFault())
+            return checksumvfs::faultText(fault);
         return QString::fromUtf8(sqlite3_errmsg(connection->m_db));
     }
+}
+
+bool EmbeddedConnection::hasPageChecksums(const QString &file)
+{
+    return checksumvfs::hasChecksums(openAdministrator(file)->m_db);
+}
+
+void EmbeddedConnection::addPageChecksums(const QString &file)
+{
+    const auto connection = openAdministrator(file);
+    checksumvfs::addChecksums(connection->m_db);
 }
 
 std::shared_ptr<const Translation> EmbeddedConnection::translation(const QString &sql)
@@ -377,6 +393,7 @@ db::ResultSet EmbeddedConnection::run(const QString &sql, const QStringList &par
     Statement s;
     const QByteArray utf8 = sql.toUtf8();
     m_rules.refusedCode = 0;
+    checksumvfs::clearLastFailure();
     int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &s.stmt, nullptr);
     if (rc != SQLITE_OK)
         prepareFailed(rc);

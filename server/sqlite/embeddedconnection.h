@@ -41,6 +41,14 @@ public:
     // Raises db::DatabaseError when the file cannot be opened at all.
     static QString checkDatabase(const QString &file);
 
+    // Whether the file's pages carry checksums (see checksumvfs.h): every file made by
+    // createDatabase() does; files made before checksums do not, and work unchecked.
+    static bool hasPageChecksums(const QString &file);
+    // Gives a file made before checksums a checksum on every page, rewriting the whole file in
+    // one transaction (it needs free space of the file's size in the temporary folder, and no
+    // other program may have the file open meanwhile). Does nothing to a file that has them.
+    static void addPageChecksums(const QString &file);
+
     ~EmbeddedConnection() override;
 
     db::ResultSet execute(const QString &sql, const db::ParamValues &params) override;

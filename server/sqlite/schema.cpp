@@ -3,6 +3,7 @@
 
 #include "sqliteutil.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
@@ -256,6 +257,40 @@ const QStringList &sessionTableNames()
         return list;
     }();
     return names;
+}
+
+ColumnType declaredColumnType(const QString &sqliteTable, const QString &column)
+{
+    // "SCHEMA.TABLE.COLUMN" -> type, read from the statements that create the tables.
+    static const QHash<QString, ColumnType> types = [] {
+        QHash<QString, ColumnType> out;
+        static const QRegularExpression tableRe(
+            QStringLiteral(R"re(CREATE (?:TEMP )?TABLE (?:IF NOT EXISTS )?"([^"]+)" \((.*)\)$)re"),
+            QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression columnRe(
+            QStringLiteral(R"re((?:^|[(,])\s*(\w+) (NUMBER|DATE|VARCHAR2|CHAR)\b)re"));
+        const auto add = [&](const char *ddl) {
+            const auto table = tableRe.match(QString::fromUtf8(ddl));
+            if (!table.hasMatch())
+                return;
+            auto it = columnRe.globalMatch(table.captured(2));
+            while (it.hasNext()) {
+                const auto m = it.next();
+                const QString type = m.captured(2);
+                out.insert(table.captured(1) + QLatin1Char('.') + m.captured(1),
+                           type == QLatin1String("NUMBER")     ? ColumnType::Number
+                           : type == QLatin1String("DATE")     ? ColumnType::Date
+                           : type == QLatin1String("VARCHAR2") ? ColumnType::Varchar2
+                                                               : ColumnType::Char);
+            }
+        };
+        for (const char *ddl : sharedTables)
+            add(ddl);
+        for (const char *ddl : sessionTables)
+            add(ddl);
+        return out;
+    }();
+    return types.value(sqliteTable + QLatin1Char('.') + column, ColumnType::Unknown);
 }
 
 } // namespace server

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "front/catalog.h"
+
 #include <QStringList>
 
 struct sqlite3;
@@ -27,6 +29,10 @@ inline constexpr char serverParameterTable[] = "KAVRA.PARAMETRO_SERVIDOR";
 // only the administrator writes: the users, their companies and sales teams, the server's
 // parameters, and the wording of error messages.
 bool isAdministrationTable(const char *sqliteName);
+
+// The declared type of a column of a table (by its SQLite name, "KAVRA_FIS.EMPRESA"); Unknown
+// for a column the schema does not have.
+ColumnType declaredColumnType(const QString &sqliteTable, const QString &column);
 
 // Version stored in the file by createSchema; a connection refuses other versions.
 inline constexpr int schemaVersion = 2;

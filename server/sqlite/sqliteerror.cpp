@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "sqliteerror.h"
 
+#include "checksumvfs.h"
+#include "databasefile.h"
+
 #include "front/oraerror.h"
 #include "front/statementtree.h"
 
@@ -100,6 +103,20 @@ db::DatabaseError sqliteError(const QString &sqliteMessage)
 db::DatabaseError sqliteError(sqlite3 *db, int resultCode)
 {
     Q_UNUSED(resultCode);
+    const int code = sqlite3_extended_errcode(db);
+    if (code == SQLITE_IOERR_DATA) {
+        // The page is not what was written: no figure may come from it.
+        const auto fault = checksumvfs::lastChecksumFault();
+        const QString file = fault && !fault->file.isEmpty()
+                                 ? fault->file
+                                 : QString::fromUtf8(sqlite3_db_filename(db, "main"));
+        return databasefile::damagedError(file, checksumvfs::faultText(fault));
+    }
+    if ((code & 0xff) == SQLITE_FULL && checksumvfs::lastFullDisk() == checksumvfs::FullDisk::TemporaryFile)
+        return oracleError(1652, QStringLiteral("unable to extend temp segment (the temporary folder \"%1\" "
+                                                "is full: free some space there, or set TMPDIR to a folder "
+                                                "with room, and try again)")
+                                     .arg(checksumvfs::temporaryFolder()));
     return sqliteError(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 

@@ -30,6 +30,7 @@ private slots:
     void sessionParameters_data();
     void sessionParameters();
     void writesMarkerRows();
+    void newSessionAfterTheServerEndsOne();
 
 private:
     host::HostConnection::Settings settings(const QString &user = "demo") const;
@@ -248,6 +249,54 @@ void tst_HostConnection::writesMarkerRows()
     QCOMPARE(ErpFixture::rows(connection.connection(),
                               "select name, n_value, c_value from kavra.kavra_session order by n_value"),
              "*BDE*LANGUAGE|1|2;*BDE*USER NAME|2|DEMO;*BDE*PASSWORD|3|NULL");
+}
+
+// A restart of the server ends every session: the window's next action opens a new one for
+// the same user, with its role, national settings and the company chosen last, and says so
+// once; a statement that meets the ended session is not sent again.
+void tst_HostConnection::newSessionAfterTheServerEndsOne()
+{
+    if (!ServerFixture::onPostgres())
+        QSKIP("A database file's session never ends under the host.");
+    host::HostConnection::Settings s = settings();
+    s.company = 3;
+    s.reconnect = true;
+    host::HostConnection connection(s);
+    connection.setIdleBeforeCheck(std::chrono::milliseconds(0));
+    QStringList told;
+    connection.setOnReconnected([&told](const QString &message) { told << message; });
+    db::Connection &c = connection.connection();
+    ErpFixture::rows(c, "BEGIN KAVRA.PKG_KAVRA.SET_EMPRESA(2); END;");
+    const QString teams = ErpFixture::rows(c, "select count(*) from kavra_ven.equipe_venda");
+
+    // What a restart does to the sessions: the server ends them.
+    auto admin = db::postgres::PgConnection::open(m_erp.file());
+    const auto endSessions = [&] {
+        admin->executeUnprepared(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
+                                                "where usename = 'DEMO' and datname = current_database()"));
+    };
+    endSessions();
+    connection.checkBeforeAction();
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains("foi restabelecida") && told.first().contains("usuário DEMO"),
+             qPrintable(told.first()));
+    QCOMPARE(ErpFixture::rows(c, "select user, kavra.pkg_kavra.get_empresa from dual"), "DEMO|2");
+    // The role again: the ERP's tables read as before.
+    QCOMPARE(ErpFixture::rows(c, "select count(*) from kavra_ven.equipe_venda"), teams);
+    QCOMPARE(connection.reconnections(), 1);
+
+    // Met by a statement: it fails with what to do, and the next one runs.
+    endSessions();
+    QString error;
+    try {
+        c.execute(QStringLiteral("select count(*) from kavra_ven.equipe_venda"), {});
+    } catch (const core::Error &e) {
+        error = e.message();
+    }
+    QVERIFY2(error.endsWith("Repita a operação."), qPrintable(error));
+    QCOMPARE(ErpFixture::rows(c, "select user, kavra.pkg_kavra.get_empresa from dual"), "DEMO|2");
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(connection.reconnections(), 2);
 }
 
 QTEST_MAIN(tst_HostConnection)

@@ -37,6 +37,10 @@ std::span<const ConformanceCase> conformanceCases()
          "ORA-01722: invalid number"},
         {"numbers 16: signs before * and /, which come before + and -",
          "select - - 5, -(1 + 2) * 3, 2 - 3 * 4 / 2 from dual", "5|-9|-4"},
+        {"numbers 17: TO_NUMBER of text beyond NUMBER's range", "select to_number('1e400') from dual",
+         "ORA-01426: numeric overflow"},
+        {"numbers 18: text beyond NUMBER's range in arithmetic", "select '-1e400' + 0 from dual",
+         "ORA-01426"},
 
         // Date arithmetic: days, with fractions as hours; date - date is days.
         {"dates 01: a date plus a day", "select to_date('05/11/2026', 'dd/mm/yyyy') + 1 from dual",
@@ -73,6 +77,58 @@ std::span<const ConformanceCase> conformanceCases()
         {"dates 15: a date where a number is due", "select sysdate * 2 from dual",
          "ORA-00932: inconsistent datatypes: expected NUMBER got DATE"},
         {"dates 16: a number minus a date", "select 1 - sysdate from dual", "ORA-00932"},
+
+        // TO_DATE reads the text with the format model as Oracle does without FX, and refuses
+        // what does not fit with the code of the field at fault (Error Messages ORA-01800 to
+        // ORA-01899). The clock of the tests is in the 2020s: RR puts 99 in the 1900s.
+        {"dates 17: YY takes the current century", "select to_date('05/11/99', 'dd/mm/yy') from dual",
+         "2099-11-05 00:00:00"},
+        {"dates 18: RR takes the century nearest today",
+         "select to_date('05/11/99', 'dd/mm/rr'), to_date('05/11/26', 'dd/mm/rr') from dual",
+         "1999-11-05 00:00:00|2026-11-05 00:00:00"},
+        {"dates 19: a four-digit year under YY", "select to_date('05/11/2026', 'dd/mm/yy') from dual",
+         "2026-11-05 00:00:00"},
+        {"dates 20: text left over after the format", "select to_date('05/11/2026x', 'dd/mm/yyyy') from dual",
+         "ORA-01830: date format picture ends before converting entire input string"},
+        {"dates 21: month 13", "select to_date('05/13/2026', 'dd/mm/yyyy') from dual",
+         "ORA-01843: not a valid month"},
+        {"dates 22: day 32", "select to_date('32/12/2026', 'dd/mm/yyyy') from dual",
+         "ORA-01847: day of month must be between 1 and last day of month"},
+        {"dates 23: day, month and year 0", "select to_date('00/00/0000', 'dd/mm/yyyy') from dual",
+         "ORA-01847"},
+        {"dates 24: the 31st of February", "select to_date('31/02/2026', 'dd/mm/yyyy') from dual",
+         "ORA-01839: date not valid for month specified"},
+        {"dates 25: hour 25", "select to_date('05/11/2026 25', 'dd/mm/yyyy hh24') from dual",
+         "ORA-01850: hour must be between 0 and 23"},
+        {"dates 26: letters where digits belong", "select to_date('aa/11/2026', 'dd/mm/yyyy') from dual",
+         "ORA-01858: a non-numeric character was found where a numeric was expected"},
+        {"dates 27: an element Oracle does not know", "select to_date('05/11/2026', 'dd/mm/xx') from dual",
+         "ORA-01821: date format not recognized"},
+        {"dates 28: a twelve-hour clock and a month name",
+         "select to_date('05/11/2026 01:30 PM', 'dd/mm/yyyy hh:mi am'), to_date('05-nov-2026', "
+         "'dd-mon-yyyy') "
+         "from dual",
+         "2026-11-05 13:30:00|2026-11-05 00:00:00"},
+
+        // ROUND and TRUNC of dates ("ROUND and TRUNC Date Functions"): a month rounds up on the
+        // 16th, a quarter on the 16th day of its second month, a year on the 1st of July, a day
+        // at noon.
+        {"dates 29: TRUNC by a unit Oracle does not know", "select trunc(sysdate, 'XX') from dual",
+         "ORA-01821: date format not recognized"},
+        {"dates 30: ROUND and TRUNC by quarter",
+         "select round(date '2026-08-16', 'Q'), round(date '2026-08-15', 'Q'), trunc(date '2026-08-16', 'Q') "
+         "from dual",
+         "2026-10-01 00:00:00|2026-07-01 00:00:00|2026-07-01 00:00:00"},
+        {"dates 31: ROUND by month, year and day, TRUNC by hour",
+         "select round(to_date('16/11/2026', 'dd/mm/yyyy'), 'MM'), round(date '2026-07-01', 'YYYY'), "
+         "round(to_date('05/11/2026 12:00', 'dd/mm/yyyy hh24:mi')), "
+         "trunc(to_date('05/11/2026 23:59', 'dd/mm/yyyy hh24:mi'), 'HH') from dual",
+         "2026-12-01 00:00:00|2027-01-01 00:00:00|2026-11-06 00:00:00|2026-11-05 23:00:00"},
+        {"dates 32: TRUNC by the week units and the century",
+         "select trunc(date '2026-11-05', 'IW'), trunc(date '2026-11-05', 'WW'), trunc(date '2026-11-05', "
+         "'W'), "
+         "trunc(date '2026-11-05', 'CC') from dual",
+         "2026-11-02 00:00:00|2026-11-05 00:00:00|2026-11-01 00:00:00|2001-01-01 00:00:00"},
 
         // Quoted names are exact, unquoted ones are upper case; error texts quote each part.
         {"names 01: a quoted name is case-sensitive", "select \"dummy\" from dual",
@@ -150,6 +206,58 @@ std::span<const ConformanceCase> conformanceCases()
         {"refusals 23: set operator branches of different widths",
          "select 1, 2 from dual union select 3 from dual", "ORA-01789"},
 
+        // The checks Oracle makes before it runs a query: what a grouped query may select, where a
+        // select list's aliases are names, what DISTINCT and compound queries may be ordered by,
+        // the types of set operator branches, where analytic functions may stand; set operators
+        // have one precedence and apply from the left.
+        {"checks 01: a column neither grouped nor aggregated",
+         "select uf, razao_social, count(*) from kavra_fis.empresa group by uf",
+         "ORA-00979: not a GROUP BY expression"},
+        {"checks 02: a grouped expression and an aggregate",
+         "select upper(uf), count(*) from kavra_fis.empresa group by upper(uf) order by 1", "RJ|1;SP|1"},
+        {"checks 03: a grouped column with its table's alias",
+         "select e.uf, count(*) from kavra_fis.empresa e group by uf order by 1", "RJ|1;SP|1"},
+        {"checks 04: an expression of grouped columns and aggregates",
+         "select uf || '-' || count(*) from kavra_fis.empresa group by uf order by 1", "RJ-1;SP-1"},
+        {"checks 05: a select list's alias in WHERE",
+         "select uf sigla from kavra_fis.empresa where sigla = 'SP'",
+         "ORA-00904: \"SIGLA\": invalid identifier"},
+        {"checks 06: a select list's alias in GROUP BY",
+         "select uf sigla, count(*) from kavra_fis.empresa group by sigla", "ORA-00904"},
+        {"checks 07: an alias that is also a column's name",
+         "select uf uf from kavra_fis.empresa where uf = 'SP'", "SP"},
+        {"checks 08: DISTINCT ordered by what it does not select",
+         "select distinct uf from kavra_fis.empresa order by razao_social",
+         "ORA-01791: not a SELECTed expression"},
+        {"checks 09: DISTINCT ordered by an alias",
+         "select distinct uf u from kavra_fis.empresa order by u desc", "SP;RJ"},
+        {"checks 10: ORDER BY a position beyond the select list",
+         "select uf from kavra_fis.empresa order by 2",
+         "ORA-01785: ORDER BY item must be the number of a SELECT-list expression"},
+        {"checks 11: a compound query ordered by an expression",
+         "select uf from kavra_fis.empresa union select 'AM' from dual order by upper(uf)", "ORA-01785"},
+        {"checks 12: a compound query ordered by position",
+         "select uf from kavra_fis.empresa union select 'AM' from dual order by 1 desc", "SP;RJ;AM"},
+        {"checks 13: branches of a NUMBER column and a text column",
+         "select codigo_empresa from kavra_fis.empresa union select uf from kavra_fis.empresa",
+         "ORA-01790: expression must have same datatype as corresponding expression"},
+        {"checks 14: branches of a DATE column and text",
+         "select data_emissao from kavra_mat.nota_saida union select 'x' from dual", "ORA-01790"},
+        {"checks 15: an analytic function in WHERE",
+         "select uf from kavra_fis.empresa where count(*) over () > 1",
+         "ORA-30483: window functions are not allowed here"},
+        {"checks 16: an analytic function in HAVING",
+         "select uf from kavra_fis.empresa group by uf having count(*) over () > 1", "ORA-30483"},
+        {"checks 17: an operator without its second operand", "select 1 + from dual",
+         "ORA-00936: missing expression"},
+        {"checks 18: a comparison without its second operand", "select 1 from dual where 1 =", "ORA-00936"},
+        {"checks 19: UNION then INTERSECT, from the left",
+         "select 1 from dual union select 2 from dual intersect select 2 from dual", "2"},
+        {"checks 20: UNION ALL, MINUS, UNION, from the left",
+         "select 1 from dual union all select 1 from dual minus select 3 from dual union select 4 from dual "
+         "order by 1 desc",
+         "4;1"},
+
         // Text that is no statement gets the code Oracle's parser gives, never an internal error
         // with the server's own words; the server stays up.
         {"syntax 01: a SELECT list without an expression", "select from,,v where v.c(+)",
@@ -171,9 +279,61 @@ std::span<const ConformanceCase> conformanceCases()
          "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda) values (90)",
          "ORA-00947: not enough values"},
         {"syntax 09: minus and greater-than are two signs", "select 2 ->3 from dual", "ORA-00933"},
+        {"syntax 11: ORDER BY before a set operator",
+         "select 1 from dual union select 2 from dual order by 1 union select 3 from dual",
+         "ORA-00933: SQL command not properly ended"},
         {"syntax 10: a column the table does not have",
          "insert into kavra_ven.equipe_venda (id_equipe_vendas) values (90)",
          "ORA-00904: \"ID_EQUIPE_VENDAS\": invalid identifier"},
+
+        // Implicit conversion ("Data Type Comparison Rules", "Implicit Data Conversion"), under the
+        // session's NLS_DATE_FORMAT 'DD/MM/YYYY' and NLS_NUMERIC_CHARACTERS ',.'. The invoices:
+        // number 15 of 05/11/2026 10:30, situation 'N'; number 16 of 20/12/2026, situation 'C'.
+        {"conversions 01: text equal to a DATE is a date in the session's format",
+         "select numero_nota from kavra_mat.nota_saida where data_emissao = '20/12/2026'", "16"},
+        {"conversions 02: a date with a time of day is not its day",
+         "select count(*) from kavra_mat.nota_saida where data_emissao = '05/11/2026'", "0"},
+        {"conversions 03: text ordered against a DATE compares as dates",
+         "select count(*) from kavra_mat.nota_saida where data_emissao > '01/12/2026'", "1"},
+        {"conversions 04: text BETWEEN two dates",
+         "select numero_nota from kavra_mat.nota_saida where data_emissao between '01/11/2026' and "
+         "'30/11/2026'",
+         "15"},
+        {"conversions 05: texts IN a list against a DATE",
+         "select count(*) from kavra_mat.nota_saida where trunc(data_emissao) in ('05/11/2026', "
+         "'20/12/2026')",
+         "2"},
+        {"conversions 06: a DATE in || is text in the session's date format",
+         "select 'Emitida em ' || data_emissao from kavra_mat.nota_saida where numero_nota = 16",
+         "Emitida em 20/12/2026"},
+        {"conversions 07: a DATE in LIKE",
+         "select count(*) from kavra_mat.nota_saida where data_emissao like '%/12/2026'", "1"},
+        {"conversions 08: a DATE in UPPER",
+         "select upper(data_emissao) from kavra_mat.nota_saida where numero_nota = 15", "05/11/2026"},
+        {"conversions 09: a DATE searched through a subquery's column",
+         "select count(*) from (select data_emissao \"Emissão\" from kavra_mat.nota_saida) "
+         "where upper(\"Emissão\") like '%05/11%'",
+         "1"},
+        {"conversions 10: text equal to a NUMBER is a number",
+         "select count(*) from kavra_fis.empresa where codigo_empresa = '01'", "1"},
+        {"conversions 11: text that is no number against a NUMBER",
+         "select count(*) from kavra_fis.empresa where codigo_empresa = 'um'", "ORA-01722: invalid number"},
+        {"conversions 12: a text column against a number is a number",
+         "select count(*) from kavra_ven.equipe_venda where codigo_equipe_venda = 10", "ORA-01722"},
+        {"conversions 13: a DATE against a NUMBER",
+         "select count(*) from kavra_mat.nota_saida where data_emissao = 1",
+         "ORA-00932: inconsistent datatypes: expected DATE got NUMBER"},
+        {"conversions 14: a NUMBER against a DATE",
+         "select count(*) from kavra_mat.nota_saida where 1 < data_emissao",
+         "ORA-00932: inconsistent datatypes: expected NUMBER got DATE"},
+        {"conversions 15: a NUMBER in LIKE is text with the session's decimal character",
+         "select count(*) from dual where 1.5 like '1,5'", "1"},
+        {"conversions 16: CHAR compares blank-padded with a literal",
+         "select count(*) from kavra_mat.nota_saida where situacao = 'N  '", "1"},
+        {"conversions 17: text literals compare blank-padded", "select count(*) from dual where 'a' = 'a  '",
+         "1"},
+        {"conversions 18: a NUMBER in a text function",
+         "select substr(codigo_empresa * 1.5, 1, 3) from kavra_fis.empresa where codigo_empresa = 1", "1,5"},
 
         // Constraints: keys never take NULL, VARCHAR2(n) holds n bytes; the texts name the column
         // as Oracle does.
@@ -254,6 +414,10 @@ std::span<const ConformanceCase> conformanceCases()
          "dez;outra"},
         {"functions 22: DECODE of text that is not a number against numbers",
          "select decode(codigo_equipe_venda, 10, 'dez', 'outra') from kavra_ven.equipe_venda", "ORA-01722"},
+        {"functions 24: GREATEST and LEAST, Null when an argument is",
+         "select greatest(1, 2, 3), least('b', 'a'), greatest(1, null) from dual", "3|a|NULL"},
+        {"functions 25: SUBSTR with a Null length is Null",
+         "select substr('abc', 2, null), substr('abc', 2) from dual", "NULL|bc"},
         {"functions 23: DECODE finds NULL",
          "select decode(cidade, null, 'sem cidade', cidade) from "
          "kavra_fis.empresa order by codigo_empresa",

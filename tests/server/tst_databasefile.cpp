@@ -3,7 +3,11 @@
 // and a file left behind by a program that died is checked before it is used.
 #include "serverfixture.h"
 
+#include "sqlite/checksumvfs.h"
 #include "sqlite/databasefile.h"
+#include "sqlite/functions.h"
+#include "sqlite/schema.h"
+#include "sqlite/sessionstate.h"
 
 #include <QFile>
 #include <QProcess>
@@ -33,10 +37,16 @@ private slots:
     void damageLeftByAProgramThatDied();
     void damageFoundWhenAsked_data();
     void damageFoundWhenAsked();
+    void newFilesHavePageChecksums();
+    void damagedPageNeverGivesFigures_data();
+    void damagedPageNeverGivesFigures();
+    void olderFilesOpenAndUpgrade();
 
 private:
     // A database of the fixture's schema with some rows, closed cleanly, copied to `file`.
     void copyOfDatabase(const QString &file) const;
+    // The same, as the server made files before page checksums.
+    void olderDatabase(const QString &file) const;
 
     ServerFixture m_fixture;
     QTemporaryDir m_dir;
@@ -134,6 +144,28 @@ void tst_DatabaseFile::copyOfDatabase(const QString &file) const
 {
     QFile::remove(file);
     QVERIFY(QFile::copy(m_fixture.file(), file));
+}
+
+void tst_DatabaseFile::olderDatabase(const QString &file) const
+{
+    QFile::remove(file);
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+    {
+        server::SessionState state; // the conversion triggers call the Oracle functions
+        server::registerOracleFunctions(db, &state);
+        QCOMPARE(sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+        server::createSchema(db);
+    }
+    sqlite3_close(db);
+    auto admin = server::EmbeddedConnection::openAdministrator(file);
+    for (int i = 1; i <= 40; ++i)
+        admin->execute(
+            QStringLiteral("insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, "
+                           "descricao) values (%1, 'T%2', 'Equipe %1')")
+                .arg(i)
+                .arg(i, 3, 10, QLatin1Char('0')),
+            {});
 }
 
 void tst_DatabaseFile::refused_data()
@@ -310,18 +342,25 @@ void tst_DatabaseFile::damageLeftByAProgramThatDied()
 void tst_DatabaseFile::damageFoundWhenAsked_data()
 {
     QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("checksums"); // a file made with page checksums, or before them
     QTest::addColumn<bool>("quickFinds");
-    QTest::newRow("a torn index page") << "torn" << true;
-    QTest::newRow("a key of an index that no longer matches its row") << "key" << false;
-    QTest::newRow("no damage") << "none" << false;
+    QTest::newRow("a torn index page") << "torn" << true << true;
+    QTest::newRow("a key of an index that no longer matches its row") << "key" << false << false;
+    // The page's checksum shows what the index alone would not.
+    QTest::newRow("a key changed in a file with page checksums") << "key" << true << true;
+    QTest::newRow("no damage") << "none" << true << false;
 }
 
 void tst_DatabaseFile::damageFoundWhenAsked()
 {
     QFETCH(QString, damage);
+    QFETCH(bool, checksums);
     QFETCH(bool, quickFinds);
     const QString file = m_dir.filePath(QStringLiteral("asked.db"));
-    copyOfDatabase(file);
+    if (checksums)
+        copyOfDatabase(file);
+    else
+        olderDatabase(file);
     QByteArray bytes = readAll(file);
     const qint64 page = (rootPage(file, "IX_EQUIPE_CODIGO") - 1) * pageSize;
     if (damage == QLatin1String("torn")) {
@@ -338,6 +377,124 @@ void tst_DatabaseFile::damageFoundWhenAsked()
     QCOMPARE(fault.isEmpty(), damage == QLatin1String("none"));
     auto admin = server::EmbeddedConnection::openAdministrator(file);
     QCOMPARE(server::databasefile::integrityFault(admin->sqliteHandle(), false).isEmpty(), !quickFinds);
+}
+
+void tst_DatabaseFile::newFilesHavePageChecksums()
+{
+    QVERIFY(server::EmbeddedConnection::hasPageChecksums(m_fixture.file()));
+    const QString older = m_dir.filePath(QStringLiteral("older.db"));
+    olderDatabase(older);
+    QVERIFY(!server::EmbeddedConnection::hasPageChecksums(older));
+}
+
+// One byte of the file changed on the disk, as a failing disk or a bad copy does it: with page
+// checksums the statement that reads the page fails with how to restore the file; without them
+// (the older files) SQLite hands over whatever the page says.
+void tst_DatabaseFile::damagedPageNeverGivesFigures_data()
+{
+    QTest::addColumn<bool>("checksums");
+    QTest::addColumn<QString>("where"); // the byte changed
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("a figure's digit") << true << "digit"
+                                      << "ORA-01578";
+    QTest::newRow("a byte between rows") << true << "free"
+                                         << "ORA-01578";
+    QTest::newRow("the page's own checksum") << true << "checksum"
+                                             << "ORA-01578";
+    QTest::newRow("a figure's digit, in an older file") << false << "digit"
+                                                        << "Equipe 7777779";
+}
+
+void tst_DatabaseFile::damagedPageNeverGivesFigures()
+{
+    QFETCH(bool, checksums);
+    QFETCH(QString, where);
+    QFETCH(QString, expected);
+    const QString file = m_dir.filePath(QStringLiteral("flipped.db"));
+    if (checksums)
+        copyOfDatabase(file);
+    else
+        olderDatabase(file);
+    {
+        auto admin = server::EmbeddedConnection::openAdministrator(file);
+        admin->execute(QStringLiteral("update kavra_ven.equipe_venda set descricao = 'Equipe 7777777' where "
+                                      "id_equipe_venda = 7"),
+                       {});
+    }
+    QByteArray bytes = readAll(file);
+    const qsizetype digit = bytes.indexOf("Equipe 7777777");
+    QVERIFY(digit > 0);
+    const qsizetype page = digit / pageSize * pageSize;
+    if (where == QLatin1String("digit")) {
+        bytes[digit + 13] = '9';
+    } else if (where == QLatin1String("free")) {
+        // Between the cell pointers and the cells: no row reads it.
+        const qsizetype at = bytes.indexOf(QByteArray(16, '\0'), page + 100);
+        QVERIFY(at > page && at < page + pageSize - 16);
+        bytes[at + 8] = char(0x40);
+    } else {
+        bytes[page + pageSize - 3] = char(bytes[page + pageSize - 3] ^ 0x01);
+    }
+    writeAll(file, bytes);
+
+    // The file opens (its header is whole); the statement that reads the page is refused.
+    auto session = server::EmbeddedConnection::open(file, QStringLiteral("ana"));
+    QString got;
+    try {
+        got = rowsText(session->execute(
+            QStringLiteral("select descricao from kavra_ven.equipe_venda where id_equipe_venda = 7"), {}));
+    } catch (const db::DatabaseError &e) {
+        got = e.message().left(9);
+        QVERIFY2(e.message().contains(file), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("checksum fails")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("restore it from the last backup copy")),
+                 qPrintable(e.message()));
+    }
+    QCOMPARE(got, expected);
+    if (checksums)
+        QVERIFY(!server::EmbeddedConnection::checkDatabase(file).isEmpty());
+}
+
+// A file made before checksums keeps opening; erpdb upgrade gives it checksums, keeping every
+// row, and from then on a damaged page is refused.
+void tst_DatabaseFile::olderFilesOpenAndUpgrade()
+{
+    const QString file = m_dir.filePath(QStringLiteral("upgraded.db"));
+    olderDatabase(file);
+    const QString count =
+        QStringLiteral("select count(*) || '/' || max(descricao) from kavra_ven.equipe_venda");
+    QCOMPARE(rowsText(server::EmbeddedConnection::open(file, QStringLiteral("ana"))->execute(count, {})),
+             QStringLiteral("40/Equipe 9"));
+
+    QProcess erpdb;
+    erpdb.start(QStringLiteral(ERPDB_PATH), {QStringLiteral("upgrade"), file});
+    QVERIFY(erpdb.waitForFinished(60000));
+    QCOMPARE(erpdb.exitCode(), 0);
+    QVERIFY(server::EmbeddedConnection::hasPageChecksums(file));
+    QVERIFY(!QFileInfo::exists(file + QStringLiteral("-wal")));
+    QCOMPARE(rowsText(server::EmbeddedConnection::open(file, QStringLiteral("ana"))->execute(count, {})),
+             QStringLiteral("40/Equipe 9"));
+    QCOMPARE(server::EmbeddedConnection::checkDatabase(file), QString());
+
+    // Again: nothing to do.
+    erpdb.start(QStringLiteral(ERPDB_PATH), {QStringLiteral("upgrade"), file});
+    QVERIFY(erpdb.waitForFinished(60000));
+    QCOMPARE(erpdb.exitCode(), 0);
+    QVERIFY2(erpdb.readAllStandardOutput().contains("already has page checksums"), "");
+
+    QByteArray bytes = readAll(file);
+    const qsizetype at = bytes.indexOf("Equipe 17");
+    QVERIFY(at > 0);
+    bytes[at + 8] = '8';
+    writeAll(file, bytes);
+    QString message;
+    try {
+        server::EmbeddedConnection::open(file, QStringLiteral("ana"))
+            ->execute(QStringLiteral("select descricao from kavra_ven.equipe_venda"), {});
+    } catch (const db::DatabaseError &e) {
+        message = e.message();
+    }
+    QVERIFY2(message.startsWith(QStringLiteral("ORA-01578")), qPrintable(message));
 }
 
 QTEST_MAIN(tst_DatabaseFile)

@@ -69,6 +69,13 @@ void tst_OracleFront::initTestCase()
             QStringLiteral(
                 "insert into kavra_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) "
                 "values (3, 'X1', 'Letras')"),
+            QStringLiteral(
+                "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, situacao, "
+                "numero_nota, data_emissao) values (1, 2, 'N', 15, "
+                "to_date('05/11/2026 10:30', 'dd/mm/yyyy hh24:mi'))"),
+            QStringLiteral(
+                "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, situacao, "
+                "numero_nota, data_emissao) values (2, 2, 'C', 16, to_date('20/12/2026', 'dd/mm/yyyy'))"),
         });
     // The cases write business tables too: on PostgreSQL that takes the ERP's writer role,
     // since the application role only reads them.
@@ -307,6 +314,24 @@ void tst_OracleFront::boundValues_data()
         << "select count(*) from (select codigo_empresa \"Código\" from kavra_fis.empresa) where "
            "upper(\"Código\") like :v"
         << QVariant(QStringLiteral("%2%")) << "1";
+    // A typed date travels as text too, and Oracle reads it with the session's date format.
+    QTest::newRow("text value against a date column")
+        << "select numero_nota from kavra_mat.nota_saida where data_emissao = :v"
+        << QVariant(QStringLiteral("20/12/2026")) << "16";
+    QTest::newRow("text value ordered against a date column")
+        << "select count(*) from kavra_mat.nota_saida where data_emissao < :v"
+        << QVariant(QStringLiteral("01/12/2026")) << "1";
+    QTest::newRow("date value against a date column")
+        << "select numero_nota from kavra_mat.nota_saida where data_emissao = :v"
+        << QVariant(QDateTime(QDate(2026, 12, 20), QTime(0, 0))) << "16";
+    QTest::newRow("a lookup's contains search on a date column")
+        << "select count(*) from (select data_emissao \"Emissão\" from kavra_mat.nota_saida) where "
+           "upper(\"Emissão\") like :v"
+        << QVariant(QStringLiteral("%05/11%")) << "1";
+    QTest::newRow("a lookup's search on a number column with text that is no number")
+        << "select count(*) from (select codigo_empresa \"Código\" from kavra_fis.empresa) where \"Código\" "
+           "= :v"
+        << QVariant(QStringLiteral("um")) << "ORA-01722";
     QTest::newRow("search value with quotes stays data")
         << "select count(*) from kavra_fis.empresa where razao_social like :v"
         << QVariant(QStringLiteral("%' or '1'='1")) << "0";
@@ -319,7 +344,11 @@ void tst_OracleFront::boundValues()
     QFETCH(QString, expected);
     db::ParamValues params;
     params.insert(QStringLiteral("V"), value);
-    QCOMPARE(rowsText(m_db->execute(sql, params)), expected);
+    try {
+        QCOMPARE(rowsText(m_db->execute(sql, params)), expected);
+    } catch (const db::DatabaseError &e) {
+        QCOMPARE(e.message().left(9), expected);
+    }
 }
 
 void tst_OracleFront::textConvertedOnInsert_data()

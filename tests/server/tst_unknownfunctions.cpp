@@ -78,8 +78,8 @@ void tst_UnknownFunctions::calls_data()
                                       << "SPxbc";
     QTest::newRow("aggregates") << "select count(*) || max(uf) || min(uf) from kavra_fis.empresa"
                                 << "2SPRJ";
-    QTest::newRow("COALESCE") << "select coalesce(null, null, 3) from dual"
-                              << "3";
+    QTest::newRow("COALESCE and NULLIF") << "select coalesce(null, null, 3) || nullif(1, 1) from dual"
+                                         << "3";
     QTest::newRow("analytic functions")
         << "select codigo_empresa, row_number() over (order by uf), rank() over (order by uf), "
            "dense_rank() over (order by uf), lag(uf) over (order by uf) from kavra_fis.empresa order by 1"

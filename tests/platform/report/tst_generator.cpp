@@ -850,12 +850,13 @@ void tst_Generator::pagesWithNowhereToGoStopTheReport()
         error = e.message();
     }
     tmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmp);
-    QVERIFY2(
-        error.startsWith(
-            QStringLiteral("The report's pages could not be kept in the temporary folder '%1' (").arg(shown)),
-        qPrintable(error));
+    // In the module's language.
+    QVERIFY2(error.startsWith(
+                 QStringLiteral("Não foi possível guardar as páginas do relatório na pasta temporária '%1' (")
+                     .arg(shown)),
+             qPrintable(error));
     QVERIFY2(error.contains(reason), qPrintable(error));
-    QVERIFY(error.endsWith(QLatin1String("Free some space there and run the report again.")));
+    QVERIFY(error.endsWith(QStringLiteral("Libere espaço nela e emita o relatório novamente.")));
     // The query is back on its row, as after any failure.
     QCOMPARE(f.listingQuery.recNo(), 1);
 }

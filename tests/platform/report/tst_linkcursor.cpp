@@ -101,6 +101,7 @@ void tst_LinkCursor::inactiveUntilTold()
     sendMouse(m_viewer->viewport(), QEvent::MouseButtonDblClick, at, Qt::LeftButton);
     QCOMPARE(spy.count(), 0);
     QVERIFY(!m_cursor->setCurrent(value));
+    QCOMPARE(m_viewer->focusPolicy(), Qt::ClickFocus);
 }
 
 void tst_LinkCursor::pointerMarksWhatOpens()
@@ -146,6 +147,8 @@ void tst_LinkCursor::arrowsMoveTheCursorAndEnterOpens()
 {
     m_cursor->setAccept([](const report::PageLink &link) { return link.band == QLatin1String("detail"); });
     QSignalSpy spy(m_cursor, &report::LinkCursor::activated);
+    // The keyboard reaches the page.
+    QCOMPARE(m_viewer->focusPolicy(), Qt::StrongFocus);
     m_viewer->setFocus();
     // From nowhere, the first figure of the page: the first line's team.
     QTest::keyClick(m_viewer.get(), Qt::Key_Down);

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "core/error.h"
 #include "report/pagefile.h"
+#include "report/wording.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -240,6 +242,10 @@ void tst_PageFile::pagesReadBackExactly_data()
         linked.items.push_back(item(PageItem::Kind::Text, 0, 10, 10, 50, 4, QString::number(id)));
         linked.items.back().link = id;
     }
+    // A text value that an item of the page prints is written as a reference to it.
+    linked.items.push_back(item(PageItem::Kind::Text, 1, 20, 30, 40, 4, QStringLiteral("Ω 😀")));
+    linked.items.push_back(item(PageItem::Kind::Text, 1, 20, 34, 40, 4, QStringLiteral("Relatório")));
+    linked.items.back().link = 15;
     QTest::newRow("links of every kind") << Pages{linked, linkedListing(1, 3)[0]};
 }
 
@@ -309,10 +315,24 @@ void tst_PageFile::linksAddLessThanATenthToAListing()
 void tst_PageFile::damagedFileIsReported_data()
 {
     QTest::addColumn<bool>("truncate"); // else overwritten
+    QTest::addColumn<int>("language");
     QTest::addColumn<QString>("message");
-    QTest::newRow("cut short") << true << "The report's pages could not be kept in the temporary folder";
+    QTest::newRow("cut short") << true << int(report::Wording::Language::Portuguese)
+                               << "Não foi possível guardar as páginas do relatório na pasta temporária";
+    QTest::newRow("cut short, in Spanish")
+        << true << int(report::Wording::Language::Spanish)
+        << "No fue posible guardar las páginas del informe en la carpeta temporal";
+    QTest::newRow("cut short, in English") << true << int(report::Wording::Language::English)
+                                           << "The report's pages could not be kept in the temporary folder";
     QTest::newRow("overwritten")
-        << false
+        << false << int(report::Wording::Language::Portuguese)
+        << "Uma página do relatório lida de volta da pasta temporária está danificada. "
+           "Emita o relatório novamente.";
+    QTest::newRow("overwritten, in Spanish") << false << int(report::Wording::Language::Spanish)
+                                             << "Una página del informe leída de vuelta de la carpeta "
+                                                "temporal está dañada. Emita el informe de nuevo.";
+    QTest::newRow("overwritten, in English")
+        << false << int(report::Wording::Language::English)
         << "A page of the report read back from the temporary folder is damaged. Run the "
            "report again.";
 }
@@ -320,7 +340,11 @@ void tst_PageFile::damagedFileIsReported_data()
 void tst_PageFile::damagedFileIsReported()
 {
     QFETCH(bool, truncate);
+    QFETCH(int, language);
     QFETCH(QString, message);
+    report::Wording::setLanguage(report::Wording::Language(language));
+    const auto portuguese =
+        qScopeGuard([] { report::Wording::setLanguage(report::Wording::Language::Portuguese); });
     // Three pages, each larger than the file's buffers; reading the first one sends out what
     // is still buffered for writing, so that the last page is read from the spoilt file.
     report::PageFile file;

@@ -26,6 +26,9 @@ private slots:
     void eventThatThrowsFallsBackToErrorBox();
     void eventMayAbort();
     void dispatchWithoutApplication();
+    void beforeActionOncePerAction();
+    void beforeActionMayEndTheAction_data();
+    void beforeActionMayEndTheAction();
     void boundHandlerRunsThroughDispatcher();
     void createFormStoresGlobal();
     void formsDieWithApplication();
@@ -104,6 +107,56 @@ void tst_Application::exceptionReachesEvent()
     QCOMPARE(seen.sender, this);
     QCOMPARE(seen.text, text);
     QCOMPARE(ui::MessageDialog::records().size(), 0);
+}
+
+// The hook runs before the outermost handler of an action only: a handler run within another
+// (a modal window's, a field's exit during a click) is part of the same action.
+void tst_Application::beforeActionOncePerAction()
+{
+    ui::Application app;
+    QStringList seen;
+    ui::setBeforeAction([&] { seen << "check"; });
+    app.run(this, [&] {
+        seen << "click";
+        ui::dispatch(this, [&] { seen << "inner"; });
+        app.run(this, [&] { seen << "inner"; });
+    });
+    ui::dispatch(this, [&] { seen << "key"; });
+    ui::setBeforeAction({});
+    app.run(this, [&] { seen << "after"; });
+    QCOMPARE(seen, QStringList({"check", "click", "inner", "inner", "check", "key", "after"}));
+}
+
+void tst_Application::beforeActionMayEndTheAction_data()
+{
+    QTest::addColumn<bool>("abort");
+    QTest::addColumn<int>("events"); // calls of the exception event
+    QTest::newRow("silent abort") << true << 0;
+    QTest::newRow("an error") << false << 1;
+}
+
+void tst_Application::beforeActionMayEndTheAction()
+{
+    QFETCH(bool, abort);
+    QFETCH(int, events);
+    ui::Application app;
+    Seen seen;
+    app.setOnException(recorder(seen));
+    ui::setBeforeAction([abort] {
+        if (abort)
+            throw ui::Abort();
+        throw core::Error("A conexão caiu");
+    });
+    bool ran = false;
+    app.run(this, [&] { ran = true; });
+    ui::setBeforeAction({});
+    QVERIFY(!ran);
+    QCOMPARE(seen.calls, events);
+    if (events)
+        QCOMPARE(seen.text, "A conexão caiu");
+    // The next action is an outermost one again.
+    app.run(this, [&] { ran = true; });
+    QVERIFY(ran);
 }
 
 void tst_Application::withoutEventShowsErrorBox()

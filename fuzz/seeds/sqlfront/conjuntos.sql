@@ -1,0 +1,1 @@
+select uf from kavra_fis.empresa union select 'AM' from dual intersect select uf from kavra_fis.empresa minus select 'x' from dual order by 1 desc

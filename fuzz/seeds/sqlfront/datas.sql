@@ -1,0 +1,1 @@
+select to_char(data_emissao, 'FMDD/MM/YYYY HH24:MI') from kavra_mat.nota_saida where data_emissao between '01/11/2026' and sysdate and upper(data_emissao) like '%11%' and numero_nota = '15' and trunc(data_emissao, 'Q') = to_date('01/10/26', 'dd/mm/rr')
