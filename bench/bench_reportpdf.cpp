@@ -7,6 +7,7 @@
 //
 //   bench_reportpdf [ROWS...]                   all cases (default 10000 100000 1000000)
 //   bench_reportpdf --case engine|raw|export|preview|generate ROWS FILE
+#include "U_Preview.h"
 #include "benchsupport.h"
 
 #include "export/pdffile.h"
@@ -17,7 +18,9 @@
 #include "report/image.h"
 #include "report/label.h"
 #include "report/pagelist.h"
+#include "report/pagesearch.h"
 #include "report/pdfdevice.h"
+#include "report/pdfoutline.h"
 #include "report/pipeline.h"
 #include "report/report.h"
 #include "report/sumcalc.h"
@@ -32,6 +35,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 
 #include <cstdio>
 #include <vector>
@@ -227,6 +231,90 @@ int runExport(qint64 rows, const QString &file)
     exporting::writePdf(*pages, file);
     std::printf("seconds=%.3f cpu_seconds=%.3f pages=%d bytes=%lld\n", timer.nsecsElapsed() / 1e9,
                 bench::cpuSeconds() - cpu, pages->pageCount(), QFileInfo(file).size());
+    return 0;
+}
+
+// Find on every page of the report laid out, most pages waiting in the page file: the time
+// until the first hit is found as the preview's find bar searches (a slice at a time, from
+// the first page) and until every hit is counted, for a word on every page, an agent's name
+// half-way through (one agent: the first hit is as far as that), and a figure as printed;
+// against reading every page back from the page file once, which any search must do.
+int runFind(qint64 rows)
+{
+    SyntheticReport synthetic(rows);
+    const auto pages = synthetic.report.generate();
+    QElapsedTimer timer;
+    timer.start();
+    qint64 items = 0;
+    for (int p = 0; p < pages->pageCount(); ++p)
+        items += qint64(pages->page(p).items.size());
+    const double read = timer.nsecsElapsed() / 1e9;
+    std::printf("read_seconds=%.4f pages=%d items=%lld", read, pages->pageCount(), items);
+
+    const qint64 middleAgent = rows / ratesPerAgent / 2 + 1;
+    const struct
+    {
+        const char *key;
+        QString pattern;
+    } cases[] = {
+        {"common", QStringLiteral("representacoes")},
+        {"agent", QStringLiteral("%1 representações comerciais %1 ltda").arg(middleAgent)},
+        {"figure",
+         QLocale(QLocale::Portuguese, QLocale::Brazil).toString(amount(rows / 2, ValorRecebido), 'f', 2)},
+    };
+    for (const auto &c : cases) {
+        timer.start();
+        report::PageSearch search(pages, report::TextMatcher(c.pattern));
+        double first = -1;
+        // As the find bar does: slices of 25 ms, the first hit shown (its page read and its
+        // marks placed) as soon as there is one.
+        while (!search.isFinished()) {
+            search.run(25);
+            if (first < 0 && search.total() > 0) {
+                const report::PageSearch::Position at = search.firstFrom(0);
+                const report::Page page = pages->page(at.page);
+                for (const report::PageSearch::Hit &hit : search.hitsOn(page, at.page))
+                    report::PageSearch::area(*pages, page.items[size_t(hit.item)], hit.match);
+                first = timer.nsecsElapsed() / 1e9;
+            }
+        }
+        const double full = timer.nsecsElapsed() / 1e9;
+        std::printf(" %s_first_seconds=%.4f %s_full_seconds=%.4f %s_hits=%d", c.key, first, c.key, full,
+                    c.key, search.total());
+    }
+    std::printf("\n");
+    return 0;
+}
+
+long peakKbNow()
+{
+    return bench::peakRssKb();
+}
+
+// The PDF of the report written without bookmarks, then its outline added to the finished
+// file as the PDF device does: the time and the memory that adds.
+int runBookmarks(qint64 rows, const QString &file)
+{
+    SyntheticReport synthetic(rows);
+    const auto pages = synthetic.report.generate();
+    QElapsedTimer timer;
+    timer.start();
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || !report::PdfDevice::paint(*pages, out) || !out.flush())
+        return 1;
+    const double pdf = timer.nsecsElapsed() / 1e9;
+    const qint64 before = out.size();
+    const long peakBefore = peakKbNow();
+    timer.start();
+    report::PdfOutline::append(out, *pages);
+    const double bookmarks = timer.nsecsElapsed() / 1e9;
+    const qint64 after = out.size();
+    if (!out.commit())
+        return 1;
+    std::printf("pdf_seconds=%.3f bookmark_seconds=%.4f nodes=%d pages=%d bytes_added=%lld "
+                "peak_before_kb=%ld peak_after_kb=%ld\n",
+                pdf, bookmarks, pages->outline().size(), pages->pageCount(), after - before, peakBefore,
+                peakKbNow());
     return 0;
 }
 
@@ -477,9 +565,18 @@ bench::RepeatedRun runCase(const QString &self, const QString &kind, qint64 rows
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window is for a person (or a screen grab): on the display there is.
+    const bool window = argc == 3 && qstrcmp(argv[1], "--window") == 0;
+    if (!window)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (window) {
+        SyntheticReport synthetic(args[2].toLongLong());
+        TF_Preview preview;
+        preview.Execute(&synthetic.report);
+        return 0;
+    }
     if (args.size() == 5 && args[1] == QLatin1String("--case")) {
         const qint64 rows = args[3].toLongLong();
         if (args[2] == QLatin1String("engine"))
@@ -492,6 +589,10 @@ int main(int argc, char *argv[])
             return runPreview(rows);
         if (args[2] == QLatin1String("generate"))
             return runGenerate(rows);
+        if (args[2] == QLatin1String("find"))
+            return runFind(rows);
+        if (args[2] == QLatin1String("bookmarks"))
+            return runBookmarks(rows, args[4]);
         return 2;
     }
     constexpr qint64 rawLimit = 100000;
@@ -602,6 +703,37 @@ int main(int argc, char *argv[])
                 previewRows, int(preview.median(key("pages"))), preview.median(key("generate_seconds")),
                 preview.median(key("first_page_seconds")), preview.median(key("last_page_seconds")),
                 preview.peakMb());
+    const bench::RepeatedRun find = runCase(self, QStringLiteral("find"), previewRows, QStringLiteral("-"));
+    const double readSeconds = find.median(key("read_seconds"));
+    std::printf("\nfind in %lld rows (%d pages): reading the page file once %.3f s", previewRows,
+                int(find.median(key("pages"))), readSeconds);
+    for (const char *c : {"common", "agent", "figure"}) {
+        const QString k = QString::fromLatin1(c);
+        std::printf("; %s: first hit %.3f s, all %d hits %.3f s (%.2fx the read)", c,
+                    find.median(k + QStringLiteral("_first_seconds")),
+                    int(find.median(k + QStringLiteral("_hits"))),
+                    find.median(k + QStringLiteral("_full_seconds")),
+                    find.median(k + QStringLiteral("_full_seconds")) / readSeconds);
+    }
+    std::printf("\n");
+
+    std::vector<std::pair<qint64, bench::RepeatedRun>> marks;
+    for (qint64 rows : sizes) {
+        if (rows != previewRows && rows != sizes.back())
+            continue;
+        const QString file = dir + QStringLiteral("/bookmarks-%1.pdf").arg(rows);
+        marks.emplace_back(rows, runCase(self, QStringLiteral("bookmarks"), rows, file));
+        QFile::remove(file);
+        const bench::RepeatedRun &b = marks.back().second;
+        std::printf("bookmarks of %lld rows (%d nodes): PDF %.2f s, bookmarks %.3f s (%.2f%% more), %.1f MB "
+                    "added; peak %.1f MB before, %.1f MB after\n",
+                    rows, int(b.median(key("nodes"))), b.median(key("pdf_seconds")),
+                    b.median(key("bookmark_seconds")),
+                    100 * b.median(key("bookmark_seconds")) / b.median(key("pdf_seconds")),
+                    b.median(key("bytes_added")) / 1048576, b.median(key("peak_before_kb")) / 1024,
+                    b.median(key("peak_after_kb")) / 1024);
+    }
+
     std::printf("(every figure is the median of %d runs, each in a fresh process; s are wall time, cpu s the "
                 "process's user + system time over the same span; speed and cpu: the engine's rate over the "
                 "baseline's)\n",
@@ -645,5 +777,21 @@ int main(int argc, char *argv[])
         "page <0.5 s, <300 MB\n",
         previewRows, bench::Runs, preview.median(key("first_page_seconds")),
         preview.median(key("last_page_seconds")), preview.peakMb());
+    std::printf(
+        "SUMMARY|Find, %lld rows, %d pages (medians of %d)|agent half-way: first hit %.2f s, all %.2f s; "
+        "a word on every page: first hit %.3f s, all %d hits %.2f s|%.2f s (reading the page file "
+        "once)|%.2fx and %.2fx the read|first hit <0.3 s, all <1 s\n",
+        previewRows, int(find.median(key("pages"))), bench::Runs, find.median(key("agent_first_seconds")),
+        find.median(key("agent_full_seconds")), find.median(key("common_first_seconds")),
+        int(find.median(key("common_hits"))), find.median(key("common_full_seconds")), readSeconds,
+        find.median(key("agent_full_seconds")) / readSeconds,
+        find.median(key("common_full_seconds")) / readSeconds);
+    for (const auto &[rows, b] : marks)
+        std::printf(
+            "SUMMARY|PDF bookmarks, %lld rows, %d nodes (medians of %d)|+%.3f s, peak %.0f MB -> %.0f "
+            "MB|%.2f s (the PDF without them)|%.3fx the PDF's time|memory flat\n",
+            rows, int(b.median(key("nodes"))), bench::Runs, b.median(key("bookmark_seconds")),
+            b.median(key("peak_before_kb")) / 1024, b.median(key("peak_after_kb")) / 1024,
+            b.median(key("pdf_seconds")), b.median(key("bookmark_seconds")) / b.median(key("pdf_seconds")));
     return 0;
 }

@@ -16,6 +16,7 @@
 #include "core/sum.h"
 #include "db/database.h"
 #include "db/query.h"
+#include "sqlite/checksumvfs.h"
 #include "sqlite/embeddedconnection.h"
 #include "sqlite/embeddeddriver.h"
 
@@ -66,7 +67,9 @@ void makeDatabase(const QString &file, qint64 rows)
     QFile::remove(partial);
     server::EmbeddedConnection::createDatabase(partial);
     sqlite3 *db = nullptr;
-    check(db, sqlite3_open(partial.toUtf8().constData(), &db));
+    // Through the server's own VFS, which keeps the pages' checksums as the server writes them.
+    check(db, sqlite3_open_v2(partial.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
+                              server::checksumvfs::name()));
     check(db, sqlite3_exec(db, tableDdl, nullptr, nullptr, nullptr));
     check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
     sqlite3_stmt *insert = nullptr;

@@ -105,6 +105,9 @@ TPreviewFindBar::TPreviewFindBar(report::Viewer *viewer, QWidget *parent) : QFra
             [this] { ui::dispatch(this, [this] { pagesChanged(); }); });
     connect(viewer, &report::Viewer::pageChanged, this,
             [this] { ui::dispatch(this, [this] { pageShown(); }); });
+    // The marks follow the text as the painter draws it at the new scale.
+    connect(viewer, &report::Viewer::scaleChanged, this,
+            [this] { ui::dispatch(this, [this] { pageShown(); }); });
     hide();
 }
 
@@ -214,7 +217,8 @@ void TPreviewFindBar::pageShown()
     const report::Page shown = pages.page(page);
     std::vector<QRectF> areas;
     for (const report::PageSearch::Hit &hit : m_search->hitsOn(shown, page))
-        areas.push_back(report::PageSearch::area(pages, shown.items[size_t(hit.item)], hit.match));
+        areas.push_back(report::PageSearch::area(pages, shown.items[size_t(hit.item)], hit.match,
+                                                 m_viewer->viewport(), m_viewer->pixelsPerMm()));
     m_viewer->setMarks(std::move(areas), m_current.page == page ? m_current.index : -1);
 }
 

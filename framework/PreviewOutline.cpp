@@ -8,6 +8,7 @@
 #include "ui/application.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalBlocker>
 
 namespace {
@@ -35,6 +36,8 @@ TPreviewOutline::TPreviewOutline(report::Viewer *viewer, QWidget *parent)
             [this](QTreeWidgetItem *item) { ui::dispatch(this, [this, item] { open(item); }); });
     connect(viewer, &report::Viewer::pagesChanged, this, [this] { ui::dispatch(this, [this] { fill(); }); });
     connect(viewer, &report::Viewer::pageChanged, this, [this] { ui::dispatch(this, [this] { follow(); }); });
+    connect(viewer->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { ui::dispatch(this, [this] { follow(); }); });
     fill();
 }
 
@@ -87,7 +90,20 @@ void TPreviewOutline::follow()
 {
     if (m_opening || !m_viewer || !m_pages || m_items.empty())
         return;
-    QTreeWidgetItem *item = itemOf(m_pages->outline().nodeAtPage(m_viewer->absolutePageNo() - 1));
+    // At the top of a page, its first node (the page's first new agent, or team); scrolled
+    // down, the node of what shows at the top of the view, which may have started pages
+    // before.
+    const report::Outline &outline = m_pages->outline();
+    const int page = m_viewer->absolutePageNo() - 1;
+    int node = -1;
+    if (m_viewer->verticalPosition() == 0)
+        node = outline.firstOnPage(page);
+    if (node < 0) {
+        const double top =
+            std::max(0, m_viewer->verticalPosition() - m_viewer->deadSpace()) / m_viewer->pixelsPerMm();
+        node = outline.nodeAt(page, top + 0.5);
+    }
+    QTreeWidgetItem *item = itemOf(node);
     if (!item || item == currentItem())
         return;
     const QSignalBlocker quiet(this);
@@ -103,6 +119,6 @@ void TPreviewOutline::open(QTreeWidgetItem *item)
     const report::Outline::Node &at = m_pages->outline().node(node);
     m_opening = true;
     m_viewer->gotoPage(at.page + 1);
-    m_opening = false;
     m_viewer->showHeight(at.y);
+    m_opening = false;
 }

@@ -3,6 +3,7 @@
 
 #include "DetalheRelatorio.h"
 #include "PreviewPictures.h"
+#include "PreviewWords.h"
 #include "SaveDialog.h"
 #include "ToolBarStrip.h"
 #include "U_Datamodule_Library.h"
@@ -17,6 +18,7 @@
 #include "ui/messagedialog.h"
 #include "ui/translator.h"
 
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -122,16 +124,24 @@ TF_Detalhe::TF_Detalhe(QWidget *parent) : QDialog(parent)
     linhaBarra->addWidget(B_Imprime);
     linhaBarra->addWidget(B_Exportar);
     linhaBarra->addSpacing(16);
-    L_Procura = new QLabel(QStringLiteral("Procurar:"), barra);
+    L_Procura = new QLabel(PreviewWords::text(PreviewWords::Text::FindLabel), barra);
     L_Procura->setObjectName(QStringLiteral("L_Procura"));
     corDoTexto(L_Procura, Navy);
     edtProcura = new QLineEdit(barra);
     edtProcura->setObjectName(QStringLiteral("edtProcura"));
     edtProcura->setFixedWidth(220);
     edtProcura->setToolTip(QStringLiteral("Enter ou F3: próxima; Shift+F3: anterior"));
+    cbMaiusculas = new QCheckBox(PreviewWords::text(PreviewWords::Text::MatchCase), barra);
+    cbMaiusculas->setObjectName(QStringLiteral("cbMaiusculas"));
+    cbPalavraInteira = new QCheckBox(PreviewWords::text(PreviewWords::Text::WholeWord), barra);
+    cbPalavraInteira->setObjectName(QStringLiteral("cbPalavraInteira"));
     linhaBarra->addWidget(L_Procura);
     linhaBarra->addSpacing(6);
     linhaBarra->addWidget(edtProcura);
+    linhaBarra->addSpacing(8);
+    linhaBarra->addWidget(cbMaiusculas);
+    linhaBarra->addSpacing(4);
+    linhaBarra->addWidget(cbPalavraInteira);
     linhaBarra->addStretch(1);
     layout->addWidget(barra);
     auto *borda = new QFrame(this);
@@ -200,8 +210,10 @@ void TF_Detalhe::addTranslations()
                {QStringLiteral("Exportar para uma planilha .xlsx"),
                 QStringLiteral("Exportar a una planilla .xlsx"),
                 QStringLiteral("Export to an .xlsx workbook")});
-    t->addText(QStringLiteral("L_Procura"), text,
-               {QStringLiteral("Procurar:"), QStringLiteral("Buscar:"), QStringLiteral("Find:")});
+    // The search speaks as the preview's find bar does.
+    t->addText(QStringLiteral("L_Procura"), text, PreviewWords::all(PreviewWords::Text::FindLabel));
+    t->addText(QStringLiteral("cbMaiusculas"), text, PreviewWords::all(PreviewWords::Text::MatchCase));
+    t->addText(QStringLiteral("cbPalavraInteira"), text, PreviewWords::all(PreviewWords::Text::WholeWord));
     t->addText(QStringLiteral("edtProcura"), hint,
                {QStringLiteral("Enter ou F3: próxima; Shift+F3: anterior"),
                 QStringLiteral("Enter o F3: siguiente; Shift+F3: anterior"),
@@ -346,9 +358,9 @@ void TF_Detalhe::exportaPlanilha(const QString &caminho) const
 
 bool TF_Detalhe::procura(const QString &texto, bool paraTras)
 {
-    // The report engine's rule, as the preview's find bar has it: accents and letter case
-    // left out.
-    const report::TextMatcher procurado(texto.trimmed());
+    // The report engine's rule, as the preview's find bar has it.
+    const report::TextMatcher procurado(texto.trimmed(),
+                                        {cbMaiusculas->isChecked(), cbPalavraInteira->isChecked()});
     if (procurado.isEmpty())
         return false;
     // Every cell in reading order, the lists one after the other; the search starts at the

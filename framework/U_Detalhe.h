@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QTableView;
@@ -35,8 +36,9 @@ struct TDetalheSecao
 // The window "Detalhe": what makes up one figure of a previewed report, as lists one above
 // the other (for a report such as VEN111, the invoice items and the current-account
 // entries), each with its total line. A click on a column title sorts the list by that
-// column (again: the other way); Ctrl+F goes to the search field, whose text (letter case and
-// accents ignored) Enter or F3 looks for in the next cell, Shift+F3 in the one before.
+// column (again: the other way); Ctrl+F goes to the search field, whose text Enter or F3 looks
+// for in the next cell, Shift+F3 in the one before, by the rule and with the toggles of the
+// preview's find bar (accents never count; letter case and whole words when ticked).
 // "Imprime" prints the lists through the report engine, "Exportar" writes them to an .xlsx
 // workbook (numbers as numbers), and Esc or "Voltar" closes the window: the preview under it
 // stays as it was.
@@ -52,6 +54,8 @@ public:
     ui::SpeedButton *B_Exportar;
     QLabel *L_Procura;
     QLineEdit *edtProcura;
+    QCheckBox *cbMaiusculas;
+    QCheckBox *cbPalavraInteira;
     QLabel *L_Descricao;
     QLabel *L_Status;
     ui::Translator *siLang_F_Detalhe;

@@ -233,6 +233,23 @@ QString rolePassword(const HostOptions &options)
                        QStringLiteral("The file of the role password %1 could not be read: %2. "
                                       "Check the file given with --role-password-file."))
                 .arg(options.rolePasswordFile, core::systemReason(file.errorString())));
+    // As libpq says of a password file, one that others may read is a secret no longer.
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (file.permissions() & others)
+        qWarning("%s",
+                 qUtf8Printable(inLanguage(options.language,
+                                           QStringLiteral("Aviso: outros usuários podem ler o arquivo da "
+                                                          "senha do papel %1; deixe-o só para você: "
+                                                          "chmod 600 %1"),
+                                           QStringLiteral("Aviso: otros usuarios pueden leer el archivo de "
+                                                          "la contraseña del rol %1; déjelo solo para "
+                                                          "usted: chmod 600 %1"),
+                                           QStringLiteral("Warning: other users may read the file of the "
+                                                          "role password %1; keep it to yourself: "
+                                                          "chmod 600 %1"))
+                                    .arg(options.rolePasswordFile)));
     // Only the first line: editors add a line break at the end.
     return server::rolePasswordText(QString::fromUtf8(file.readLine()));
 }

@@ -47,6 +47,20 @@ public:
     // The user the connection was opened for, as the server spells it.
     virtual QString userName() const = 0;
 
+    // Asks the server to stop the statement running now on this connection, by the server's
+    // own means; that statement then fails with DatabaseError 1013 ("ORA-01013: user
+    // requested cancel of current operation") and the session stays usable: the next
+    // statement runs, inside a read snapshot too. Safe from any thread, while execute() runs
+    // on another. Does nothing when no statement runs, so a request that arrives between two
+    // statements is lost: whoever cancels a piece of work asks again until the work returns.
+    // The default does nothing, for servers that cannot be interrupted.
+    virtual void cancel() noexcept {}
+
+    // Whether execute() may be called from a thread other than the one that opened the
+    // connection (one thread at a time). Connections bound to their thread say no, and their
+    // statements run where the caller is.
+    virtual bool runsOnAnyThread() const { return true; }
+
     // A read-only snapshot over several statements; callers take one with db::ReadSnapshot.
     // From the first statement after beginReadSnapshot() until endReadSnapshot(), every query
     // reads the shared data as it stood when that first statement ran, whatever other sessions

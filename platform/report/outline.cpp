@@ -36,3 +36,24 @@ int Outline::nodeAtPage(int page) const
 }
 
 } // namespace report
+
+namespace report {
+
+int Outline::nodeAt(int page, double y) const
+{
+    const auto after =
+        std::upper_bound(m_nodes.begin(), m_nodes.end(), std::pair(page, y),
+                         [](const std::pair<int, double> &at, const Node &n) {
+                             return at.first < n.page || (at.first == n.page && at.second < n.y);
+                         });
+    return int(after - m_nodes.begin()) - 1;
+}
+
+int Outline::firstOnPage(int page) const
+{
+    const auto at = std::lower_bound(m_nodes.begin(), m_nodes.end(), page,
+                                     [](const Node &n, int p) { return n.page < p; });
+    return at != m_nodes.end() && at->page == page ? int(at - m_nodes.begin()) : -1;
+}
+
+} // namespace report

@@ -39,6 +39,11 @@ public:
     // The last node that starts on `page` or before it (0-based), -1 when none does: the
     // part of the report a page belongs to.
     int nodeAtPage(int page) const;
+    // The last node that starts before the height `y` (millimetres) of `page` or on an
+    // earlier page: the part of the report shown there.
+    int nodeAt(int page, double y) const;
+    // The first node that starts on `page`, -1 when none does.
+    int firstOnPage(int page) const;
 
 private:
     std::vector<Node> m_nodes;

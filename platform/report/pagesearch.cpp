@@ -5,6 +5,10 @@
 #include "report/textmetrics.h"
 
 #include <QElapsedTimer>
+#include <QPaintDevice>
+
+#include <functional>
+#include <optional>
 
 namespace report {
 
@@ -157,19 +161,35 @@ PageSearch::Position PageSearch::previous(const Position &from, bool *wrapped) c
     return {};
 }
 
-QRectF PageSearch::area(const PageList &pages, const PageItem &item, const TextMatcher::Match &match)
+QRectF PageSearch::area(const PageList &pages, const PageItem &item, const TextMatcher::Match &match,
+                        const QPaintDevice *device, double pixelsPerMm)
 {
     const ItemStyle &style = pages.style(item.style);
-    const QFontMetricsF &metrics = TextMetrics::metrics(TextMetrics::font(style, style.fontSize));
-    const double full = TextMetrics::width(metrics, item.text);
+    std::function<double(const QString &)> width;
+    double height = 0;
+    std::optional<QFontMetricsF> drawn;
+    if (device && pixelsPerMm > 0) {
+        // The font the page painter sets for this scale on this device.
+        const double dpi = device->logicalDpiY();
+        drawn.emplace(TextMetrics::font(style, style.fontSize * 25.4 * pixelsPerMm / dpi),
+                      const_cast<QPaintDevice *>(device));
+        width = [&drawn, pixelsPerMm](const QString &text) {
+            return drawn->horizontalAdvance(text) / pixelsPerMm;
+        };
+        height = drawn->height() / pixelsPerMm;
+    } else {
+        const QFontMetricsF &metrics = TextMetrics::metrics(TextMetrics::font(style, style.fontSize));
+        width = [&metrics](const QString &text) { return TextMetrics::width(metrics, text); };
+        height = TextMetrics::height(metrics);
+    }
+    const double full = width(item.text);
     double x = item.x;
     if (style.alignment & Qt::AlignRight)
         x += item.width - full;
     else if (style.alignment & Qt::AlignHCenter)
         x += (item.width - full) / 2;
-    const double before = TextMetrics::width(metrics, item.text.left(match.start));
-    const double width = TextMetrics::width(metrics, item.text.mid(match.start, match.length));
-    return QRectF(x + before, item.y, width, TextMetrics::height(metrics));
+    const double before = width(item.text.left(match.start));
+    return QRectF(x + before, item.y, width(item.text.mid(match.start, match.length)), height);
 }
 
 } // namespace report

@@ -5,6 +5,8 @@
 
 #include <QRectF>
 
+class QPaintDevice;
+
 #include <memory>
 #include <vector>
 
@@ -69,8 +71,11 @@ public:
     Position next(const Position &from, bool *wrapped = nullptr) const;
     Position previous(const Position &from, bool *wrapped = nullptr) const;
 
-    // Where on the page the matched characters of a text item are drawn, in millimetres.
-    static QRectF area(const PageList &pages, const PageItem &item, const TextMatcher::Match &match);
+    // Where on the page the matched characters of a text item are drawn, in millimetres:
+    // as laid out, or (with a device) as the page painter draws them on `device` at
+    // `pixelsPerMm`, where hinted fonts make text a little wider or narrower.
+    static QRectF area(const PageList &pages, const PageItem &item, const TextMatcher::Match &match,
+                       const QPaintDevice *device = nullptr, double pixelsPerMm = 0);
 
 private:
     int pageCountToSearch() const;

@@ -11,11 +11,18 @@
 #include "core/error.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace report {
 
@@ -25,6 +32,49 @@ PrinterDevice::DialogHook &dialogHook()
 {
     static PrinterDevice::DialogHook hook;
     return hook;
+}
+
+// Set by replaceFileWhenComplete() while a dialog runs.
+bool g_replaceWhole = false;
+
+core::Error fileError(const QString &fileName, const QString &reason)
+{
+    return core::Error(QStringLiteral("Could not write the PDF file '%1': %2")
+                           .arg(QDir::toNativeSeparators(fileName), reason));
+}
+
+// The permissions a program writing the file in place would give it: those of the file it
+// replaces, or read and write for all less the process's umask.
+QFileDevice::Permissions permissionsFor(const QString &target)
+{
+    if (QFileInfo::exists(target))
+        return QFile::permissions(target);
+    unsigned mask = 022;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            bool ok = false;
+            if (line.startsWith("Umask:")) {
+                const unsigned read = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    mask = read;
+            }
+        }
+    }
+    const unsigned mode = 0666 & ~mask;
+    QFileDevice::Permissions permissions;
+    const std::pair<unsigned, QFileDevice::Permission> bits[] = {
+        {0400, QFileDevice::ReadOwner},  {0200, QFileDevice::WriteOwner}, {0040, QFileDevice::ReadGroup},
+        {0020, QFileDevice::WriteGroup}, {0004, QFileDevice::ReadOther},  {0002, QFileDevice::WriteOther}};
+    for (const auto &[bit, permission] : bits) {
+        if (mode & bit)
+            permissions |= permission;
+    }
+    if (permissions & QFileDevice::ReadOwner)
+        permissions |= QFileDevice::ReadUser;
+    if (permissions & QFileDevice::WriteOwner)
+        permissions |= QFileDevice::WriteUser;
+    return permissions;
 }
 
 } // namespace
@@ -42,7 +92,15 @@ bool PrinterDevice::interactiveDialog(QPrinter &printer, const DialogRequest &re
         options |= QAbstractPrintDialog::PrintToFile;
     dialog.setOptions(options);
     dialog.setMinMax(1, request.pageCount > 0 ? request.pageCount : 9999);
-    return dialog.exec() == QDialog::Accepted;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    replaceFileWhenComplete();
+    return true;
+}
+
+void PrinterDevice::replaceFileWhenComplete()
+{
+    g_replaceWhole = true;
 }
 
 PrinterDevice::PrinterDevice() : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
@@ -92,7 +150,11 @@ bool PrinterDevice::runDialog(int pageCount)
         return true;
     const DialogRequest request{m_documentName, pageCount, m_currentPage, m_allowPrintToFile};
     const DialogHook &hook = dialogHook();
-    return hook ? hook(*m_printer, request) : interactiveDialog(*m_printer, request);
+    g_replaceWhole = false;
+    const bool accepted = hook ? hook(*m_printer, request) : interactiveDialog(*m_printer, request);
+    m_replaceWhole = g_replaceWhole;
+    g_replaceWhole = false;
+    return accepted;
 }
 
 bool PrinterDevice::prepare(const Report &report)
@@ -130,7 +192,46 @@ void PrinterDevice::output(const std::shared_ptr<const PageList> &pages)
     }
     if (first > last)
         return;
+    const QString target = m_printer->outputFileName();
+    if (m_printer->outputFormat() != QPrinter::PdfFormat || target.isEmpty()) {
+        paintPages(*pages, first, last);
+        return;
+    }
+    // Printed to a PDF file: once whole, it gets the document's information and the
+    // bookmarks of its pages.
+    const auto finish = [&](const QString &file) {
+        if (!PdfInfo::appendTo(file, pages->info))
+            throw core::Error(Wording::printingFailed(m_documentName));
+        PdfOutline::append(file, *pages, first - 1, last - 1);
+    };
+    if (!m_replaceWhole) {
+        paintPages(*pages, first, last);
+        finish(target);
+        return;
+    }
+    // Beside the target, so that renaming it over the target is one step of the file system.
+    QTemporaryFile whole(QFileInfo(target).absolutePath() + QStringLiteral("/.ven111-print-XXXXXX.pdf"));
+    if (!whole.open())
+        throw fileError(target, whole.errorString());
+    whole.close();
+    m_printer->setOutputFileName(whole.fileName());
+    struct Restore
+    {
+        QPrinter &printer;
+        QString name;
+        ~Restore() { printer.setOutputFileName(name); }
+    } restore{*m_printer, target};
+    paintPages(*pages, first, last);
+    finish(whole.fileName());
+    whole.setPermissions(permissionsFor(target));
+    if (std::rename(QFile::encodeName(whole.fileName()).constData(), QFile::encodeName(target).constData()) !=
+        0)
+        throw fileError(target, QString::fromLocal8Bit(std::strerror(errno)));
+    whole.setAutoRemove(false);
+}
 
+void PrinterDevice::paintPages(const PageList &pages, int first, int last)
+{
     QPainter painter;
     // The printer takes no name it does not know; the message names the one asked for.
     if (!painter.begin(m_printer.get()))
@@ -140,17 +241,10 @@ void PrinterDevice::output(const std::shared_ptr<const PageList> &pages)
     for (int page = first; page <= last; ++page) {
         if (page > first)
             m_printer->newPage();
-        pagePainter.paint(*pages, page - 1);
+        pagePainter.paint(pages, page - 1);
     }
     if (!painter.end())
         throw core::Error(Wording::printingFailed(m_documentName));
-    // Printed to a PDF file: the file is whole now, and gets the document's information and
-    // the bookmarks of its pages.
-    if (m_printer->outputFormat() == QPrinter::PdfFormat && !m_printer->outputFileName().isEmpty()) {
-        if (!PdfInfo::appendTo(m_printer->outputFileName(), pages->info))
-            throw core::Error(Wording::printingFailed(m_documentName));
-        PdfOutline::append(m_printer->outputFileName(), *pages, first - 1, last - 1);
-    }
 }
 
 } // namespace report

@@ -43,8 +43,16 @@ public:
     // The print dialog a person answers; hooks that only sometimes answer for the user
     // fall back on it.
     static bool interactiveDialog(QPrinter &printer, const DialogRequest &request);
+    // For a dialog that let a person choose the PDF file to print to (the interactive one
+    // does it): the print goes to a temporary file beside it, which gets its bookmarks and
+    // then replaces it, so that a print that fails leaves the file that was there. A file a
+    // hook names is written in place, with its bookmarks appended: such files (the batch
+    // run's) are private temporary files already, put in place by whoever named them.
+    static void replaceFileWhenComplete();
 
     bool showDialog() const { return m_showDialog; }
+    // Whether the dialog last run asked for replaceFileWhenComplete().
+    bool replacesFileWhenComplete() const { return m_replaceWhole; }
     void setShowDialog(bool show) { m_showDialog = show; }
     int currentPage() const { return m_currentPage; }
     void setCurrentPage(int page) { m_currentPage = page; }
@@ -62,8 +70,10 @@ private:
     void setUp(const PageList &pages);
     void setUp(const QString &printerName, const QString &documentName, bool allowPrintToFile);
     bool runDialog(int pageCount);
+    void paintPages(const PageList &pages, int first, int last);
     std::unique_ptr<QPrinter> m_printer;
     bool m_showDialog = true;
+    bool m_replaceWhole = false;
     int m_currentPage = 0;
     bool m_allowPrintToFile = false;
     QString m_documentName;

@@ -317,6 +317,8 @@ void Viewer::relayout()
     if (oldScale != m_scale)
         v->setValue(int(std::lround(fraction * v->maximum())));
     viewport()->update();
+    if (oldScale != m_scale)
+        emit scaleChanged();
 }
 
 QRect Viewer::pageRect() const
@@ -374,7 +376,7 @@ void Viewer::showArea(const QRectF &area)
 void Viewer::showHeight(double y)
 {
     if (pageCount() > 0)
-        setVerticalPosition(int(std::lround(m_deadSpace + y * m_scale)) - m_deadSpace / 2);
+        setVerticalPosition(int(std::floor(m_deadSpace + y * m_scale)));
 }
 
 void Viewer::paintEvent(QPaintEvent *)

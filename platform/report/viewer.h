@@ -106,6 +106,8 @@ signals:
     void statusChanged(const QString &status);
     // The pages shown changed: another report, or the one being laid out grew or is done.
     void pagesChanged();
+    // The page is drawn at another scale (zoom, window size).
+    void scaleChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -47,16 +47,43 @@ std::optional<DateFormat> DateFormat::parse(QStringView model)
     };
     // Longest first where one element begins another (MONTH before MON before MM).
     static const Token tokens[] = {
-        {"YYYY", Kind::Year4},        {"YYY", Kind::Year3},       {"YY", Kind::Year2},
-        {"Y", Kind::Year1},           {"RRRR", Kind::RoundYear4}, {"RR", Kind::RoundYear2},
-        {"MONTH", Kind::MonthName},   {"MON", Kind::MonthAbbrev}, {"MM", Kind::Month},
-        {"MI", Kind::Minute},         {"DDD", Kind::DayOfYear},   {"DD", Kind::Day},
-        {"DAY", Kind::DayName},       {"DY", Kind::DayAbbrev},    {"D", Kind::DayOfWeek},
-        {"HH24", Kind::Hour24},       {"HH12", Kind::Hour12},     {"HH", Kind::Hour12},
-        {"SSSSS", Kind::SecondOfDay}, {"SS", Kind::Second},       {"A.M.", Kind::MeridianDots},
-        {"P.M.", Kind::MeridianDots}, {"AM", Kind::Meridian},     {"PM", Kind::Meridian},
-        {"J", Kind::Julian},          {"Q", Kind::Quarter},       {"FM", Kind::FillMode},
+        {"Y,YYY", Kind::YearComma},
+        {"YYYY", Kind::Year4},
+        {"YYY", Kind::Year3},
+        {"YY", Kind::Year2},
+        {"Y", Kind::Year1},
+        {"RRRR", Kind::RoundYear4},
+        {"RR", Kind::RoundYear2},
+        {"MONTH", Kind::MonthName},
+        {"MON", Kind::MonthAbbrev},
+        {"MM", Kind::Month},
+        {"MI", Kind::Minute},
+        {"DDD", Kind::DayOfYear},
+        {"DD", Kind::Day},
+        {"DAY", Kind::DayName},
+        {"DY", Kind::DayAbbrev},
+        {"D", Kind::DayOfWeek},
+        {"HH24", Kind::Hour24},
+        {"HH12", Kind::Hour12},
+        {"HH", Kind::Hour12},
+        {"SSSSS", Kind::SecondOfDay},
+        {"SS", Kind::Second},
+        {"A.M.", Kind::MeridianDots},
+        {"P.M.", Kind::MeridianDots},
+        {"AM", Kind::Meridian},
+        {"PM", Kind::Meridian},
+        {"J", Kind::Julian},
+        {"Q", Kind::Quarter},
+        {"FM", Kind::FillMode},
         {"FX", Kind::Exact},
+        {"WW", Kind::WeekOfYear},
+        {"IW", Kind::IsoWeek},
+        {"W", Kind::WeekOfMonth},
+        {"IYYY", Kind::IsoYear4},
+        {"IYY", Kind::IsoYear3},
+        {"IY", Kind::IsoYear2},
+        {"I", Kind::IsoYear1},
+        {"CC", Kind::Century},
     };
     DateFormat f;
     bool fill = false;
@@ -171,6 +198,33 @@ QString DateFormat::formatElement(const Element &e, QDate date, QTime time)
         return number(date.toJulianDay(), 7, e.fill);
     case Kind::Quarter:
         return QString::number((date.month() + 2) / 3);
+    case Kind::WeekOfYear:
+        return number((date.dayOfYear() - 1) / 7 + 1, 2, e.fill);
+    case Kind::IsoWeek:
+        return number(date.weekNumber(), 2, e.fill);
+    case Kind::WeekOfMonth:
+        return QString::number((date.day() - 1) / 7 + 1);
+    case Kind::IsoYear4:
+    case Kind::IsoYear3:
+    case Kind::IsoYear2:
+    case Kind::IsoYear1: {
+        int isoYear = 0;
+        date.weekNumber(&isoYear);
+        const int digits = e.kind == Kind::IsoYear4   ? 4
+                           : e.kind == Kind::IsoYear3 ? 3
+                           : e.kind == Kind::IsoYear2 ? 2
+                                                      : 1;
+        int modulus = 1;
+        for (int k = 0; k < digits; ++k)
+            modulus *= 10;
+        return number(isoYear % modulus, digits, e.fill);
+    }
+    case Kind::Century:
+        return number((date.year() + 99) / 100, 2, e.fill);
+    case Kind::YearComma: {
+        const QString year = number(date.year(), 4, e.fill);
+        return year.size() > 3 ? year.left(year.size() - 3) + QLatin1Char(',') + year.right(3) : year;
+    }
     case Kind::FillMode:
     case Kind::Exact:
         break;

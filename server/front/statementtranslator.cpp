@@ -445,7 +445,9 @@ void rewriteOrderBy(Nodes &nodes)
         if (!nodes[i].isWord("ORDER") || !nodes[i + 1].isWord("BY"))
             continue;
         size_t end = i + 2;
-        while (end < nodes.size() && !nodes[end].isWord("FOR") && !nodes[end].isOp(";"))
+        // An analytic function's ORDER BY ends where its window frame begins.
+        while (end < nodes.size() && !nodes[end].isWord("FOR") && !nodes[end].isOp(";") &&
+               !nodes[end].isWord("ROWS") && !nodes[end].isWord("RANGE"))
             ++end;
         Nodes items(nodes.begin() + qsizetype(i) + 2, nodes.begin() + qsizetype(end));
         std::vector<Nodes> parts = splitAt(items, ",");
@@ -464,11 +466,55 @@ void rewriteOrderBy(Nodes &nodes)
     }
 }
 
+// EXTRACT(YEAR | MONTH | DAY FROM date) as the number TO_CHAR writes for the field; a DATE has
+// no HOUR, MINUTE or SECOND for EXTRACT (ORA-30076), which only a TIMESTAMP has.
+void rewriteExtract(Nodes &nodes)
+{
+    for (Node &n : nodes)
+        if (n.group)
+            rewriteExtract(n.kids);
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        if (!nodes[i].isWord("EXTRACT") || !nodes[i + 1].group || (i > 0 && nodes[i - 1].isOp(".")))
+            continue;
+        Nodes &args = nodes[i + 1].kids;
+        if (args.size() < 3 || !args[1].isWord("FROM"))
+            continue;
+        const Node &field = args[0];
+        const char *model = field.isWord("YEAR")    ? "YYYY"
+                            : field.isWord("MONTH") ? "MM"
+                            : field.isWord("DAY")   ? "DD"
+                                                    : nullptr;
+        if (!model) {
+            const bool timestamp = std::any_of(args.begin() + 2, args.end(), [](const Node &a) {
+                return a.isWord("TIMESTAMP") || a.isWord("SYSTIMESTAMP") || a.isWord("CURRENT_TIMESTAMP") ||
+                       a.isWord("LOCALTIMESTAMP");
+            });
+            const bool time = field.isWord("HOUR") || field.isWord("MINUTE") || field.isWord("SECOND");
+            if (!time && !field.tok.text.startsWith(QLatin1String("TIMEZONE_")))
+                throw oracleError(907, "missing right parenthesis"); // a field EXTRACT does not know
+            if (!timestamp)
+                throw oracleError(30076, "invalid extract field for extract source");
+            continue;
+        }
+        Nodes source(args.begin() + 2, args.end());
+        source.front().tok.space.clear();
+        Nodes toChar{
+            word(QStringLiteral("TO_CHAR"), QString()),
+            groupOf(
+                {groupOf(std::move(source), QString()), op(QStringLiteral(","), QString()),
+                 Node{Token{Token::String, QString::fromLatin1(model), QStringLiteral(" ")}, {}, {}, false}},
+                QString())};
+        nodes[i].tok.text = QStringLiteral("TO_NUMBER");
+        nodes[i + 1].kids = std::move(toChar);
+    }
+}
+
 // `written`: the text is a statement as a caller wrote it, which Oracle's rules apply to (not
 // the argument list the server makes for a procedure call).
 void translateNodes(Nodes &nodes, bool written = true)
 {
     expandTemplates(nodes);
+    rewriteExtract(nodes);
     if (written)
         applyImplicitConversions(nodes,
                                  [](const QString &schema, const QString &table, const QString &column) {

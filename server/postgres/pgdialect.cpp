@@ -263,6 +263,10 @@ const FunctionRule *functionRule(const QString &name)
         {"CONCAT", "ora.concat", 3},
         {"ADD_MONTHS", "ora.add_months", 0},
         {"LAST_DAY", "ora.last_day", 0},
+        {"MONTHS_BETWEEN", "ora.months_between", 0},
+        {"NEXT_DAY", "ora.next_day", 2},
+        {"REMAINDER", "ora.remainder", 0},
+        {"TRANSLATE", "ora.translate", 7},
         {"ORA_CAST_NUMBER", "ora.cast_number", 0},
         {"ORA_CAST_TEXT", "ora.cast_text", 1},
         {"UPPER", "upper", 1},
@@ -486,6 +490,36 @@ void rewriteLimits(Nodes &nodes)
         nodes.push_back(raw(QStringLiteral("nullif")));
         nodes.push_back(groupOf(std::move(greatest), QString()));
         return;
+    }
+}
+
+// ROWID: PostgreSQL's address of the row (ctid) as text, which tells the rows of a query apart
+// as Oracle's ROWID does; a select list's ROWID keeps the column name ROWID.
+void rewriteRowid(Nodes &nodes)
+{
+    for (Node &n : nodes)
+        if (n.group)
+            rewriteRowid(n.kids);
+    const auto isRowid = [&](size_t i) {
+        return nodes[i].isWord("ROWID") &&
+               !(i + 1 < nodes.size() && (nodes[i + 1].group || nodes[i + 1].isOp(".")));
+    };
+    bool inSelectList = false;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (nodes[i].isWord("SELECT"))
+            inSelectList = true;
+        else if (endsClause(nodes[i]))
+            inSelectList = false;
+        if (!isRowid(i))
+            continue;
+        const bool itemAlone =
+            inSelectList && (i + 1 == nodes.size() || nodes[i + 1].isOp(",") || endsClause(nodes[i + 1]));
+        nodes[i] = raw(QStringLiteral("ctid::text"), nodes[i].tok.space);
+        if (itemAlone) {
+            nodes.insert(nodes.begin() + qsizetype(i) + 1,
+                         {raw(QStringLiteral("AS")), quoted(QStringLiteral("ROWID"))});
+            i += 2;
+        }
     }
 }
 
@@ -833,6 +867,7 @@ void PostgresDialect::rewrite(Nodes &nodes) const
     const bool ddl = !nodes.empty() && (nodes.front().isWord("CREATE") || nodes.front().isWord("ALTER"));
     groupSetOperations(nodes);
     aliasSelectItems(nodes);
+    rewriteRowid(nodes);
     rewriteOperators(nodes);
     rewriteLimits(nodes);
     int subqueries = 0;

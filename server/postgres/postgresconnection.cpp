@@ -68,6 +68,11 @@ std::shared_ptr<const Translation> PostgresConnection::translation(const QString
     return t;
 }
 
+void PostgresConnection::cancel() noexcept
+{
+    m_client->cancel();
+}
+
 db::ResultSet PostgresConnection::execute(const QString &sql, const db::ParamValues &params)
 {
     const std::shared_ptr<const Translation> kept = translation(sql);

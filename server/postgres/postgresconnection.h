@@ -35,6 +35,8 @@ public:
     db::ResultSet execute(const QString &sql, const db::ParamValues &params) override;
     // The session's login role in upper case, as USER answers it.
     QString userName() const override;
+    // PostgreSQL's cancel request, on a connection of its own.
+    void cancel() noexcept override;
 
     // SET ROLE KAVRA_USER IDENTIFIED BY `password`, without the password in a statement's
     // text. Raises ORA-01979 for a wrong password.

@@ -8,6 +8,8 @@
 #include "front/oraerror.h"
 #include "sqliteutil.h"
 
+#include <sqlite3.h>
+
 namespace server {
 namespace {
 
@@ -77,8 +79,11 @@ void EmbeddedConnection::runStep(const Translation::Step &step, const db::ParamV
         }
         sqliteutil::exec(m_db, "RELEASE oracle_statement");
     } catch (...) {
-        sqliteutil::exec(m_db, "ROLLBACK TO oracle_statement");
-        sqliteutil::exec(m_db, "RELEASE oracle_statement");
+        // An interrupted write took the whole transaction with it (see execute()).
+        if (!sqlite3_get_autocommit(m_db)) {
+            sqliteutil::exec(m_db, "ROLLBACK TO oracle_statement");
+            sqliteutil::exec(m_db, "RELEASE oracle_statement");
+        }
         throw;
     }
 }

@@ -349,6 +349,12 @@ std::shared_ptr<const Translation> EmbeddedConnection::translation(const QString
     return t;
 }
 
+void EmbeddedConnection::cancel() noexcept
+{
+    // A no-op while nothing runs; statements started after it are not affected.
+    sqlite3_interrupt(m_db);
+}
+
 db::ResultSet EmbeddedConnection::execute(const QString &sql, const db::ParamValues &params)
 {
     const std::shared_ptr<const Translation> kept = translation(sql);
@@ -373,8 +379,12 @@ db::ResultSet EmbeddedConnection::execute(const QString &sql, const db::ParamVal
         runBlock(t.steps, t.handlers, params, nullptr);
         sqliteutil::exec(m_db, "RELEASE oracle_block");
     } catch (...) {
-        sqliteutil::exec(m_db, "ROLLBACK TO oracle_block");
-        sqliteutil::exec(m_db, "RELEASE oracle_block");
+        // A write that was interrupted (cancel()) or hit a full disk rolls the whole
+        // transaction back by itself, savepoint and all: then there is nothing to undo here.
+        if (!sqlite3_get_autocommit(m_db)) {
+            sqliteutil::exec(m_db, "ROLLBACK TO oracle_block");
+            sqliteutil::exec(m_db, "RELEASE oracle_block");
+        }
         throw;
     }
     db::ResultSet result;

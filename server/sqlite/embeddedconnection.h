@@ -53,6 +53,8 @@ public:
 
     db::ResultSet execute(const QString &sql, const db::ParamValues &params) override;
     QString userName() const override { return m_state.userName; }
+    // sqlite3_interrupt: the statement running stops at its next step.
+    void cancel() noexcept override;
 
     sqlite3 *sqliteHandle() const { return m_db; }
     SessionState &state() { return m_state; }

@@ -185,6 +185,28 @@ void replaceFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultText(ctx, out);
 }
 
+// SQL function: TRANSLATE(S, FROM, TO). Each character of S that FROM holds becomes the
+// character at the same place in TO, or goes when TO is shorter; Null when any argument is,
+// and for a result of no characters.
+void translateFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1]) || isNull(argv[2])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QList<uint> text = qtextOf(argv[0]).toUcs4();
+    const QList<uint> from = qtextOf(argv[1]).toUcs4();
+    const QList<uint> to = qtextOf(argv[2]).toUcs4();
+    QString out;
+    for (const uint c : text) {
+        const qsizetype k = from.indexOf(c);
+        const char32_t kept = char32_t(k < 0 ? c : k < to.size() ? to[k] : 0);
+        if (k < 0 || k < to.size())
+            out += QString::fromUcs4(&kept, 1);
+    }
+    resultText(ctx, out);
+}
+
 // Strips the characters of `set` from the chosen ends of s.
 std::string_view strip(std::string_view s, std::string_view set, bool left, bool right)
 {
@@ -426,7 +448,7 @@ std::span<const FunctionDef> textFunctions()
         {"LIKE", 2, sessionFlags, likeFunc},          {"LIKE", 3, sessionFlags, likeFunc},
         {"ORA_CONCAT", -1, sessionFlags, concatFunc}, {"ORA_FITS", 3, pureFlags, fitsFunc},
         {"CONCAT", 2, sessionFlags, concatFunc},      {"INITCAP", 1, sessionFlags, initcapFunc},
-        {"ORA_TRIM", 3, sessionFlags, oraTrimFunc},
+        {"ORA_TRIM", 3, sessionFlags, oraTrimFunc},   {"TRANSLATE", 3, sessionFlags, translateFunc},
     };
     return table;
 }

@@ -14,7 +14,10 @@
 #include "db/database.h"
 #include "db/databaseerror.h"
 #include "db/query.h"
+#include "report/pagelist.h"
+#include "report/pagesearch.h"
 #include "report/printerdevice.h"
+#include "report/report.h"
 #include "ui/application.h"
 #include "ui/messagedialog.h"
 #include "ui/widgets/datagrid.h"
@@ -77,6 +80,7 @@ private slots:
     void noInconsistencyShowsNothingAndStillClears();
     void severalListedByDateThenKind();
     void longDescriptionCutInGridWholeInPrint();
+    void printedListIsSearchedLikeAnyReport();
     void failureOfTheWindowStillClears_data();
     void failureOfTheWindowStillClears();
     void failureOfTheRecordingLeavesAtOnce();
@@ -193,6 +197,31 @@ void tst_ProcessarContabilizacaoInconsistencia::severalListedByDateThenKind()
     QCOMPARE(footer, QString("Total:4"));
     QCOMPARE(rows("kavra_fis.inconsistencia_contabilizacao"), 0);
     QCOMPARE(rows("kavra_fis.inconsistencia_pendente"), 0);
+}
+
+// The engine's find works on this report's pages as on VEN111's: accents and case ignored,
+// the whole description wrapped over lines found line by line.
+void tst_ProcessarContabilizacaoInconsistencia::printedListIsSearchedLikeAnyReport()
+{
+    m_erp.admin({
+        pendente(1, 1, "2026-12-04", "40", "NF", "400", "Lançamento sem contrapartida na conta 1.234,56"),
+        pendente(2, 1, "2026-12-02", "41", "NF-e", "401", "LANÇAMENTO DUPLICADO"),
+    });
+    WindowDriver driver;
+    std::shared_ptr<const report::PageList> pages;
+    driver.onDisplay("F_ProcessarContabilizacaoInconsistencia",
+                     [&](QWidget &window) { pages = static_cast<Janela &>(window).Relatorio->generate(); });
+    ProcessarInconsistenciasContabeis();
+    QVERIFY(pages);
+    const auto hits = [&](const QString &pattern, bool wholeWord = false) {
+        report::PageSearch search(pages, report::TextMatcher(pattern, {false, wholeWord}));
+        search.run();
+        return search.total();
+    };
+    QCOMPARE(hits("lancamento"), 2);
+    QCOMPARE(hits("1.234,56"), 1);
+    QCOMPARE(hits("nf", true), 2); // "NF", and the "NF" of "NF-e": a hyphen ends a word
+    QCOMPARE(hits("inexistente"), 0);
 }
 
 void tst_ProcessarContabilizacaoInconsistencia::longDescriptionCutInGridWholeInPrint()

@@ -15,7 +15,9 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 
 using namespace Qt::StringLiterals;
 using fixture::Fixture;
@@ -80,6 +82,7 @@ private slots:
     void searchesPagesAsTheyAreLaidOut();
     void outlineTogglesWithF7AndLastsTheSession();
     void outlineNodesOpenTheirPageAndFollowThePages();
+    void outlineFillsWhileLaidOut();
     void wordsInEachLanguage();
 
 private:
@@ -340,11 +343,72 @@ void tst_PreviewFind::outlineNodesOpenTheirPageAndFollowThePages()
     tree->setCurrentItem(tree->topLevelItem(0));
     QTest::keyClick(tree, Qt::Key_Return);
     QCOMPARE(m_form->ppViewer1->absolutePageNo(), outline.node(0).page + 1);
-    // Paging to the end selects the last node there.
-    m_form->ppViewer1->lastPage();
-    QCOMPARE(tree->currentItem(), tree->topLevelItem(5));
+    // Paging selects the first node of the page shown; scrolling down, the node of what
+    // shows at the top of the view: the one that started last before it.
+    const auto expectedAtTop = [&] {
+        const report::Viewer *v = m_form->ppViewer1;
+        if (v->verticalPosition() == 0) {
+            for (int i = 0; i < outline.size(); ++i)
+                if (outline.node(i).page == v->absolutePageNo() - 1)
+                    return i;
+        }
+        const double top = std::max(0, v->verticalPosition() - v->deadSpace()) / v->pixelsPerMm() + 0.5;
+        int found = -1;
+        for (int i = 0; i < outline.size(); ++i) {
+            const report::Outline::Node &n = outline.node(i);
+            if (n.page < v->absolutePageNo() - 1 || (n.page == v->absolutePageNo() - 1 && n.y <= top))
+                found = i;
+        }
+        return found;
+    };
+    // A team and its first agent start at the same place: either stands for it.
+    const auto where = [&](int node) {
+        return node < 0 ? QPointF(-1, -1) : QPointF(outline.node(node).page, outline.node(node).y);
+    };
+    QSet<int> seen;
+    for (int page = 1; page <= m_form->ppViewer1->pageCount(); ++page) {
+        m_form->ppViewer1->gotoPage(page);
+        QCOMPARE(where(TPreviewOutline::nodeOf(tree->currentItem())), where(expectedAtTop()));
+        seen << TPreviewOutline::nodeOf(tree->currentItem());
+        m_form->ppViewer1->setVerticalPosition(m_form->ppViewer1->verticalBottom());
+        QCOMPARE(where(TPreviewOutline::nodeOf(tree->currentItem())), where(expectedAtTop()));
+        seen << TPreviewOutline::nodeOf(tree->currentItem());
+    }
+    QVERIFY(seen.size() > m_form->ppViewer1->pageCount());
     m_form->ppViewer1->firstPage();
-    QCOMPARE(TPreviewOutline::nodeOf(tree->currentItem()), outline.nodeAtPage(0));
+    QCOMPARE(where(TPreviewOutline::nodeOf(tree->currentItem())), where(0));
+}
+
+void tst_PreviewFind::outlineFillsWhileLaidOut()
+{
+    open();
+    if (!m_form->Estrutura->isVisible())
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+    TPreviewOutline *tree = m_form->Estrutura;
+    // Laid out again: the tree starts afresh and grows with the pages, not at the end only.
+    QList<int> nodesWhileLaidOut;
+    connect(m_form->ppViewer1, &report::Viewer::pagesChanged, this, [&] {
+        const auto pages = m_form->ppViewer1->pages();
+        if (pages && !pages->isComplete()) {
+            int items = 0;
+            for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                ++items;
+            nodesWhileLaidOut << items;
+            QCOMPARE(items, pages->outline().size());
+        }
+    });
+    m_form->ppViewer1->printToDevices();
+    QVERIFY(nodesWhileLaidOut.size() >= 2);
+    QVERIFY(nodesWhileLaidOut.first() < nodesWhileLaidOut.last());
+    int items = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        ++items;
+    QCOMPARE(items, m_form->ppViewer1->pages()->outline().size());
+    // Every page number shown is the node's page once laid out (nodes move with their group).
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const int node = TPreviewOutline::nodeOf(*it);
+        QCOMPARE((*it)->text(1), QString::number(m_form->ppViewer1->pages()->outline().node(node).page + 1));
+    }
 }
 
 void tst_PreviewFind::wordsInEachLanguage()

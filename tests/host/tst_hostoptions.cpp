@@ -5,6 +5,7 @@
 #include "core/error.h"
 
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,6 +27,7 @@ private slots:
     void windowNeedsADisplay();
     void rolePassword_data();
     void rolePassword();
+    void passwordFileReadableByOthers();
     void unreadablePasswordFile();
 };
 
@@ -255,6 +257,7 @@ void tst_HostOptions::rolePassword()
         QFile out(options.rolePasswordFile);
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(file);
+        QVERIFY(out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)); // as it should be kept
     }
     if (environment.isEmpty())
         qunsetenv("ERP_ROLE_PASSWORD");
@@ -262,6 +265,29 @@ void tst_HostOptions::rolePassword()
         qputenv("ERP_ROLE_PASSWORD", environment);
     QCOMPARE(host::rolePassword(options), password);
     qunsetenv("ERP_ROLE_PASSWORD");
+}
+
+// A role-password file that others may read is still taken, with a warning that says how to
+// keep it private; one only its owner reads passes in silence.
+void tst_HostOptions::passwordFileReadableByOthers()
+{
+    QTemporaryDir dir;
+    host::HostOptions options;
+    options.rolePasswordFile = dir.filePath("senha");
+    QFile out(options.rolePasswordFile);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write("segredo\n");
+    out.close();
+    QVERIFY(out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        qPrintable(QStringLiteral("Aviso: outros usuários podem ler o arquivo da senha do papel "
+                                  "%1; deixe-o só para você: chmod 600 %1")
+                       .arg(options.rolePasswordFile)));
+    QCOMPARE(host::rolePassword(options), QStringLiteral("segredo"));
+    QVERIFY(out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    QCOMPARE(host::rolePassword(options), QStringLiteral("segredo"));
 }
 
 void tst_HostOptions::unreadablePasswordFile()

@@ -70,6 +70,8 @@ const Mapping mappings[] = {
     {"42846", 932, "inconsistent datatypes"},
     {"42P18", 932, "inconsistent datatypes"},
     {"42704", 902, "invalid datatype", Subject::None, "type "},
+    {"42704", 907, "missing right parenthesis", Subject::None, "window "}, // OVER (name ...)
+    {"42704", 904, "%1: invalid identifier", Subject::Column},
     {"42701", 957, "duplicate column name"},
     {"42803", 979, "not a GROUP BY expression", Subject::None, "column "},
     {"42803", 935, "group function is nested too deeply", Subject::None, "aggregate function calls cannot"},
@@ -89,6 +91,7 @@ const Mapping mappings[] = {
     {"22019", 1425, "escape character must be character string of length 1"},
     {"2201F", 1428, "argument is out of range"},
     {"2201E", 1428, "argument is out of range"},
+    {"22013", 1428, "argument is out of range"}, // a window frame's offset below 0
     // Dates the server's own conversions refuse: the ERP's functions (ora.to_date) raise Oracle's
     // codes themselves; these are text the server read as a date by its own rules.
     {"22007", 1849, "hour must be between 1 and 12", Subject::None, "hour "},

@@ -13,6 +13,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
 #include <utility>
 
 namespace db {
@@ -75,17 +78,50 @@ QVariant serverValue(const QVariant &value)
 
 QtSqlConnection::QtSqlConnection(const QString &connectionName, const QString &userName)
     : m_connectionName(connectionName), m_userName(userName),
-      m_typedLiterals(QSqlDatabase::database(connectionName, false).driverName() == QLatin1String("QPSQL"))
+      m_typedLiterals(QSqlDatabase::database(connectionName, false).driverName() == QLatin1String("QPSQL")),
+      m_driverName(QSqlDatabase::database(connectionName, false).driverName())
 {
+    const QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid())
+        return;
+    const QByteArray type = handle.typeName();
+    if (m_driverName == QLatin1String("QPSQL") && (type == "PGconn*" || type == "pg_conn*")) {
+        if (auto *conn = *static_cast<PGconn *const *>(handle.constData()))
+            m_pgCancel = PQgetCancel(conn);
+    } else if (m_driverName == QLatin1String("QSQLITE") && type == "sqlite3*") {
+        m_sqlite = *static_cast<sqlite3 *const *>(handle.constData());
+    }
 }
 
 QtSqlConnection::~QtSqlConnection()
 {
+    PQfreeCancel(m_pgCancel);
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void QtSqlConnection::cancel() noexcept
+{
+    if (m_pgCancel) {
+        char reason[256];
+        PQcancel(m_pgCancel, reason, int(sizeof reason));
+    } else if (m_sqlite) {
+        sqlite3_interrupt(m_sqlite);
+    }
+}
+
+DatabaseError QtSqlConnection::failure(const QSqlError &error) const
+{
+    const QString code = error.nativeErrorCode();
+    const bool cancelled = (m_driverName == QLatin1String("QPSQL") && code == QLatin1String("57014")) ||
+                           (m_driverName == QLatin1String("QSQLITE") && code.toInt() == SQLITE_INTERRUPT);
+    if (cancelled)
+        return DatabaseError(1013, QStringLiteral("ORA-01013: user requested cancel of current operation"));
+    return fromQtSqlError(error);
 }
 
 void QtSqlConnection::exec(const QString &sql)
@@ -158,10 +194,10 @@ ResultSet QtSqlConnection::execute(const QString &sql, const ParamValues &params
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (m_typedLiterals) {
         if (!query.exec(withTypedLiterals(sql, params)))
-            throw fromQtSqlError(query.lastError());
+            throw failure(query.lastError());
     } else {
         if (!query.prepare(sql))
-            throw fromQtSqlError(query.lastError());
+            throw failure(query.lastError());
         QStringList bound;
         for (const ParamMarker &marker : findParamMarkers(sql)) {
             if (bound.contains(marker.name))
@@ -172,7 +208,7 @@ ResultSet QtSqlConnection::execute(const QString &sql, const ParamValues &params
                             it == params.cend() ? QVariant() : serverValue(*it));
         }
         if (!query.exec())
-            throw fromQtSqlError(query.lastError());
+            throw failure(query.lastError());
     }
 
     ResultSet result;
@@ -195,7 +231,7 @@ ResultSet QtSqlConnection::execute(const QString &sql, const ParamValues &params
         result.rows << row;
     }
     if (query.lastError().isValid())
-        throw fromQtSqlError(query.lastError());
+        throw failure(query.lastError());
     return result;
 }
 

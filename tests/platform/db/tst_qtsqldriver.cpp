@@ -11,6 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 class tst_QtSqlDriver : public QObject
 {
     Q_OBJECT
@@ -24,6 +28,7 @@ private slots:
     void connectErrors();
     void serverError();
     void readSnapshot();
+    void cancelStopsTheStatement();
 
 private:
     QTemporaryDir m_dir;
@@ -160,6 +165,40 @@ void tst_QtSqlDriver::readSnapshot()
     QCOMPARE(count("Passagem"), 3);
     insert.setSql("delete from t where id = 3");
     insert.execSql();
+}
+
+// cancel() from another thread stops the statement running on the connection's own thread; it
+// fails with ORA-01013 and the connection runs the next one.
+void tst_QtSqlDriver::cancelStopsTheStatement()
+{
+    auto *database = db::Database::findByAlias(QStringLiteral("Passagem"));
+    QVERIFY(database);
+    const std::shared_ptr<db::Connection> connection = database->sharedConnection();
+    QVERIFY(!connection->runsOnAnyThread());
+    std::atomic<bool> done = false;
+    std::thread canceller([&] {
+        while (!done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            connection->cancel();
+        }
+    });
+    db::Query q;
+    q.setDatabaseName(QStringLiteral("Passagem"));
+    q.setSql(QStringLiteral(
+        "with recursive c(x) as (select 1 union all select x + 1 from c) select count(*) from c"));
+    int code = 0;
+    try {
+        q.open();
+    } catch (const db::DatabaseError &e) {
+        code = e.code();
+    }
+    done = true;
+    canceller.join();
+    QCOMPARE(code, 1013);
+    QVERIFY(!q.isActive());
+    q.setSql(QStringLiteral("select count(*) from t"));
+    q.open();
+    QCOMPARE(q.field(0).asInteger(), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_QtSqlDriver)

@@ -14,7 +14,11 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QTest>
+
 #include <QTimeZone>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 class tst_QtSqlPostgres : public QObject
 {
@@ -30,6 +34,7 @@ private slots:
     void setRoleRuns();
     void serverError();
     void readSnapshot();
+    void cancelStopsTheStatement();
 
 private:
     int count(const QString &sql, const QList<std::pair<QString, QVariant>> &params);
@@ -206,6 +211,39 @@ void tst_QtSqlPostgres::readSnapshot()
     QCOMPARE(count(QStringLiteral("Servidor")), 5);
     run(QStringLiteral("Servidor"), QStringLiteral("delete from pedido where id = 9"));
     QCOMPARE(count(QStringLiteral("Escrita")), 4);
+}
+
+// cancel() from another thread stops the statement running on the connection's own thread; it
+// fails with ORA-01013 and the connection runs the next one.
+void tst_QtSqlPostgres::cancelStopsTheStatement()
+{
+    auto *database = db::Database::findByAlias(QStringLiteral("Servidor"));
+    QVERIFY(database);
+    const std::shared_ptr<db::Connection> connection = database->sharedConnection();
+    QVERIFY(!connection->runsOnAnyThread());
+    std::atomic<bool> done = false;
+    std::thread canceller([&] {
+        while (!done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            connection->cancel();
+        }
+    });
+    db::Query q;
+    q.setDatabaseName(QStringLiteral("Servidor"));
+    q.setSql(QStringLiteral("select count(*) from pg_sleep(60)"));
+    int code = 0;
+    try {
+        q.open();
+    } catch (const db::DatabaseError &e) {
+        code = e.code();
+    }
+    done = true;
+    canceller.join();
+    QCOMPARE(code, 1013);
+    QVERIFY(!q.isActive());
+    q.setSql(QStringLiteral("select count(*) from pedido"));
+    q.open();
+    QCOMPARE(q.field(0).asInteger(), 4);
 }
 
 QTEST_GUILESS_MAIN(tst_QtSqlPostgres)

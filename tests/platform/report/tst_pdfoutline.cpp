@@ -108,6 +108,7 @@ private slots:
     void pdfDeviceWritesBookmarks();
     void exportWritesBookmarks();
     void printToFileWritesBookmarksOfItsRange();
+    void chosenFileIsReplacedWhole();
     void noOutlineLeavesFileAsPainted();
     void damagedFileIsRefusedAndKept();
 };
@@ -174,6 +175,63 @@ void tst_PdfOutline::printToFileWritesBookmarksOfItsRange()
     QVERIFY(!expected.isEmpty());
     QCOMPARE(bookmarksOf(file), expected);
     QVERIFY(qpdfChecks(file));
+}
+
+// A file a person chose in the print dialog: written beside it and renamed over it once it
+// has its bookmarks; the old file's permissions stay, nothing else is left in the folder.
+void tst_PdfOutline::chosenFileIsReplacedWhole()
+{
+    Fixture f(manyRows());
+    nameOutline(f);
+    const auto pages = f.report.generate();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"escolhido.pdf"_s);
+    {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("o relatório de ontem");
+    }
+    const QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                                 QFileDevice::ReadGroup;
+    QVERIFY(QFile::setPermissions(file, permissions));
+    report::PrinterDevice::setDialogHook(
+        [&](QPrinter &printer, const report::PrinterDevice::DialogRequest &) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            report::PrinterDevice::replaceFileWhenComplete();
+            return true;
+        });
+    report::PrinterDevice device;
+    const bool printed = device.print(pages);
+    report::PrinterDevice::setDialogHook({});
+    QVERIFY(printed);
+    QVERIFY(device.replacesFileWhenComplete());
+    QCOMPARE(bookmarksOf(file), expectedOf(*pages));
+    QVERIFY(qpdfChecks(file));
+    QCOMPARE(QFile::permissions(file), permissions);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"escolhido.pdf"_s});
+    QCOMPARE(device.printer().outputFileName(), file);
+
+    // A folder that is not there: a clear error, and nothing written anywhere.
+    const QString missing = dir.filePath(u"nao-existe/relatorio.pdf"_s);
+    report::PrinterDevice::setDialogHook(
+        [&](QPrinter &printer, const report::PrinterDevice::DialogRequest &) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(missing);
+            report::PrinterDevice::replaceFileWhenComplete();
+            return true;
+        });
+    QString message;
+    try {
+        report::PrinterDevice other;
+        other.print(pages);
+    } catch (const core::Error &error) {
+        message = error.message();
+    }
+    report::PrinterDevice::setDialogHook({});
+    QVERIFY2(message.contains(u"relatorio.pdf"_s), qPrintable(message));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"escolhido.pdf"_s});
 }
 
 void tst_PdfOutline::noOutlineLeavesFileAsPainted()

@@ -27,6 +27,7 @@
 #include "ui/widgets/speedbutton.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -541,6 +542,14 @@ void tst_Ven111Detalhe::searchesEveryCell()
     // Accents ignored too: "Agente" in a description, "Ação" in a name.
     QVERIFY(janela->procura(QStringLiteral("cárlá")));
     QCOMPARE(onde(), QStringLiteral("1:3:203 Carla"));
+    // Letter case and whole words when ticked, as in the preview's find bar.
+    janela->cbMaiusculas->setChecked(true);
+    QVERIFY(!janela->procura(QStringLiteral("granel")));
+    QVERIFY(janela->procura(QStringLiteral("Granel")));
+    janela->cbMaiusculas->setChecked(false);
+    janela->cbPalavraInteira->setChecked(true);
+    QVERIFY(!janela->procura(QStringLiteral("gran")));
+    QVERIFY(janela->procura(QStringLiteral("carla")));
     janela->edtProcura->setText(QStringLiteral("nada disso"));
     QTest::keyClick(janela->edtProcura, Qt::Key_Return);
     QCOMPARE(janela->L_Status->text(), QStringLiteral("Não encontrado: \"nada disso\""));
@@ -607,6 +616,7 @@ void tst_Ven111Detalhe::captionsInTheActiveLanguage()
     QCOMPARE(janela->windowTitle(), QStringLiteral("Detail"));
     QCOMPARE(janela->B_Voltar->text(), QStringLiteral("&Back"));
     QCOMPARE(janela->L_Procura->text(), QStringLiteral("Find:"));
+    QCOMPARE(janela->cbMaiusculas->text(), QStringLiteral("Match case"));
     QCOMPARE(janela->descricao(), QStringLiteral("Grand Total — 1.200,00"));
     QCOMPARE(janela->modelo(1)->headerData(colunaDe(*janela->modelo(1), "VALOR_COMISSAO"), Qt::Horizontal),
              QVariant(QStringLiteral("Commission")));
