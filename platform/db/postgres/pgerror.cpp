@@ -87,6 +87,8 @@ const Mapping mappings[] = {
     {"42809", 909, "invalid number of arguments"},
     {"42725", 932, "inconsistent datatypes"},
     {"54023", 939, "too many arguments for function"},
+    {"22025", 1425, "escape character must be character string of length 1", Subject::None,
+     "invalid escape string"},
     {"22025", 1424, "missing or illegal character following the escape character"},
     {"22019", 1425, "escape character must be character string of length 1"},
     {"2201F", 1428, "argument is out of range"},
