@@ -30,6 +30,10 @@ struct HostOptions
     QDate ate;
     QString pdf;
     QString xlsx; // the report's workbook, beside or instead of the PDF
+
+    // Month-end runs: a period relative to the server's today in place of --de and --ate
+    // (a core::RelativePeriod name).
+    QString periodo;
 };
 
 struct HostOptionsResult

@@ -715,6 +715,27 @@ void spellNames(Nodes &nodes, bool ddl, bool castGroup)
                 replacement.push_back(raw(QStringLiteral("END")));
             } else if (name == QLatin1String("DECODE")) {
                 replacement = decodeAsCase(std::move(list), n.tok.space);
+            } else if (name == QLatin1String("ORA_LISTAGG") && list.size() >= 2) {
+                // The ordered aggregate string_agg, Null for '' and ORA-01489 beyond 4,000 bytes.
+                Nodes agg = asText(list[0]);
+                agg.front().tok.space.clear();
+                agg.push_back(op(QStringLiteral(","), QString()));
+                append(agg, isNullLiteral(list[1]) ? Nodes{stringLiteral(QString())} : list[1]);
+                for (size_t k = 2; k + 1 < list.size(); k += 2) {
+                    agg.push_back(raw(k == 2 ? QStringLiteral("ORDER BY") : QStringLiteral(",")));
+                    append(agg, parenthesised(list[k]));
+                    const bool descending =
+                        list[k + 1].size() == 1 && list[k + 1].front().tok.text == QLatin1String("D");
+                    agg.push_back(raw(descending ? QStringLiteral("DESC NULLS FIRST")
+                                                 : QStringLiteral("ASC NULLS LAST")));
+                }
+                Nodes inner{raw(QStringLiteral("string_agg"), QString()), groupOf(std::move(agg), QString())};
+                replacement = call(QStringLiteral("ora.concatenated"),
+                                   {raw(QStringLiteral("nullif"), QString()),
+                                    groupOf({groupOf(std::move(inner), QString()),
+                                             op(QStringLiteral(","), QString()), stringLiteral(QString())},
+                                            QString())});
+                replacement.front().tok.space = n.tok.space;
             } else if ((name == QLatin1String("GREATEST") || name == QLatin1String("LEAST")) &&
                        !list.empty()) {
                 // Oracle's are Null when any argument is; PostgreSQL's skip Nulls.

@@ -131,6 +131,13 @@ std::span<const ConformanceCase> conformanceCases()
         // at noon.
         // TO_CHAR of dates ("Datetime Format Elements"): FM toggles fill mode for every element
         // after it, quoted text stands as written; EXTRACT of a DATE has YEAR, MONTH and DAY.
+        {"dates 39: ROUND and TRUNC by century, ISO year and the day of the week",
+         "select round(date '2051-11-05', 'CC'), trunc(date '2026-11-05', 'IYYY'), "
+         "round(date '2026-12-20', 'IYYY'), round(date '2026-11-05', 'D'), trunc(date '2026-11-05', 'D') "
+         "from dual",
+         "2101-01-01 00:00:00|2025-12-29 00:00:00|2027-01-04 00:00:00|2026-11-08 00:00:00|2026-11-01 "
+         "00:00:00"},
+        {"dates 40: RR is no unit of ROUND and TRUNC", "select trunc(sysdate, 'RR') from dual", "ORA-01821"},
         {"dates 33: TO_CHAR with the quarter, week, ISO year, day of year and century",
          "select to_char(date '2026-11-05', 'Q WW IW IYYY DDD W CC') from dual", "4 45 45 2026 309 1 21"},
         {"dates 34: FM is a toggle, names are padded outside it",
@@ -475,6 +482,23 @@ std::span<const ConformanceCase> conformanceCases()
          "select count(distinct r), count(*) from (select rowid r, uf from kavra_fis.empresa)", "2|2"},
         {"functions 33: a scalar subquery on DUAL names the outer row",
          "select (select e.codigo_empresa from dual) from kavra_fis.empresa e order by 1", "1;2"},
+        {"functions 34: LISTAGG ... WITHIN GROUP",
+         "select listagg(uf, ', ') within group (order by uf) from kavra_fis.empresa", "RJ, SP"},
+        {"functions 35: LISTAGG of numbers, in descending order",
+         "select listagg(codigo_empresa * 1.5, '|') within group (order by codigo_empresa desc) "
+         "from kavra_fis.empresa",
+         "3|1,5"},
+        {"functions 36: LISTAGG of no rows",
+         "select listagg(uf) within group (order by uf) from kavra_fis.empresa "
+         "where 1 = 0",
+         "NULL"},
+        {"functions 37: an escape character of two",
+         "select count(*) from dual where 'a%' like 'a\\%' escape '\\\\'",
+         "ORA-01425: escape character must be character string of length 1"},
+        {"functions 38: a call qualified by a name that is no schema", "select nao_existe.f(1) from dual",
+         "ORA-00904: \"NAO_EXISTE\".\"F\": invalid identifier"},
+        {"functions 39: POWER of a negative number to a fraction", "select power(-1, 0.5) from dual",
+         "ORA-01428"},
         {"functions 24: GREATEST and LEAST, Null when an argument is",
          "select greatest(1, 2, 3), least('b', 'a'), greatest(1, null) from dual", "3|a|NULL"},
         {"functions 25: SUBSTR with a Null length is Null",
