@@ -10,6 +10,7 @@
 #include "NumEdit.h"
 #include "U_Rotinas_Banco.h"
 #include "ven111filterstatements.h"
+#include "ven111periodo.h"
 #include "ven111statements.h"
 
 #include "core/error.h"
@@ -107,6 +108,7 @@ TF_RComissoesFaturamentoLiquidacao::TF_RComissoesFaturamentoLiquidacao(QWidget *
     edtDataFatFim = new ui::DateEdit(this);
     edtDataFatFim->setObjectName(QStringLiteral("edtDataFatFim"));
     edtDataFatFim->setGeometry(252, 170, 116, 21);
+    B_Periodo = new ven111::BotaoPeriodo(this, edtDataFatIni, edtDataFatFim, siLang_F_Print_Form5);
 
     setTabOrder(cmbEmpresa, mmEquipe);
     setTabOrder(mmEquipe, edtRep);
@@ -234,6 +236,19 @@ void TF_RComissoesFaturamentoLiquidacao::B_VisualizaClick(QObject *Sender)
 
     Q_Relatorio->close();
     QResumo->close();
+    // A batch may ask for one file per agent or team from this one run: the summary is then
+    // grouped by part as well, and goes back to its own statement afterwards.
+    const ui::BatchBurst::By lote = Sender == B_Imprime && ui::MessageDialog::isNonInteractive()
+                                        ? ui::BatchBurst::by()
+                                        : ui::BatchBurst::None;
+    const bool resumoPorParte = lote == ui::BatchBurst::PerAgent || lote == ui::BatchBurst::PerTeam;
+    if (resumoPorParte)
+        QResumo->setSql(resumoDoLoteSql(lote));
+    const auto resumoDeVolta = qScopeGuard([this, resumoPorParte] {
+        if (resumoPorParte)
+            QResumo->setSql(ven111::qResumoSql());
+    });
+    std::vector<ui::BatchBurst::Part> partes;
 
     const QVariant empresa = Q_Empresa->isActive() && !Q_Empresa->isEmpty()
                                  ? Q_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value()
@@ -259,6 +274,8 @@ void TF_RComissoesFaturamentoLiquidacao::B_VisualizaClick(QObject *Sender)
         db::ReadSnapshot snapshot(QStringLiteral("Data_Base"));
         Q_Relatorio->open();
         QResumo->open();
+        if (lote != ui::BatchBurst::None)
+            partes = partesDoLote(lote);
         snapshot.end();
     }
     // The page footer names who ran the report: the server's user, whose sales teams and
@@ -278,6 +295,11 @@ void TF_RComissoesFaturamentoLiquidacao::B_VisualizaClick(QObject *Sender)
     m_relatorio->setDocumentInfo(info);
     cursor.reset();
 
+    if (lote != ui::BatchBurst::None) {
+        // Each part, empty ones included, is the batch's to tell.
+        imprimeLote(lote, partes);
+        return;
+    }
     if (Q_Relatorio->isEmpty())
         informa(QStringLiteral("Não Existe Dados para Exibição"));
 
@@ -385,6 +407,13 @@ void TF_RComissoesFaturamentoLiquidacao::Detalhar(const report::PageLink &Figura
         chaves->descricao + QStringLiteral(" — ") + Texto,
         {{QStringLiteral("Faturado"), ven111::tituloFaturado(), &faturado, ven111::colunasFaturado()},
          {QStringLiteral("Recebido"), ven111::tituloRecebido(), &recebido, ven111::colunasRecebido()}});
+}
+
+bool TF_RComissoesFaturamentoLiquidacao::aplicaPeriodo(const QString &nome)
+{
+    bool aplicado = false;
+    ui::dispatch(this, [this, &nome, &aplicado] { aplicado = B_Periodo->aplica(nome); });
+    return aplicado;
 }
 
 void TF_RComissoesFaturamentoLiquidacao::GravaEquipes()

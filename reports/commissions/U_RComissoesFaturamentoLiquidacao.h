@@ -5,10 +5,13 @@
 #include "ven111planilha.h"
 #include "ven111relatorio.h"
 
+#include "ui/batchburst.h"
+
 #include <QDateTime>
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QPlainTextEdit;
@@ -21,6 +24,9 @@ namespace report {
 class Band;
 class QueryPipeline;
 } // namespace report
+namespace ven111 {
+class BotaoPeriodo;
+}
 namespace ui {
 class DateEdit;
 class LookupComboBox;
@@ -55,6 +61,7 @@ public:
     TNumEdit *edtRep;
     ui::DateEdit *edtDataFatIni;
     ui::DateEdit *edtDataFatFim;
+    ven111::BotaoPeriodo *B_Periodo; // its menu fills both dates with a relative period
     ui::SpeedButton *SpeedButton1;
     ui::SpeedButton *B_Agente;
     QLabel *lnlEquipeVenda;
@@ -92,6 +99,11 @@ public:
     bool PodeDetalhar(const report::PageLink &Figura) const override;
     void Detalhar(const report::PageLink &Figura, const QString &Texto, QWidget *Sobre) override;
 
+    // Fills both dates with the period named as on erp-host's command line ("mes-anterior",
+    // "ultimos-N-dias"), by the server's clock, as the period menu does; false for a name that
+    // is no period, or when reading the server's clock failed (the failure was shown).
+    Q_INVOKABLE bool aplicaPeriodo(const QString &nome);
+
     // The sales teams text of the report header, as GravaEquipes last built it.
     const QString &equipesCabecalho() const { return v_equipes_cabecalho; }
     // Writes the typed teams under IN-clause key 10 and builds the header text.
@@ -107,6 +119,11 @@ private:
     void criaRelatorio();
     void informa(const QString &texto);
     void gravaPlanilhaDoLote();
+    // A batch that asks for the report in parts (ui::BatchBurst; ven111lote.cpp): the summary
+    // grouped by part too, the parts (read in the report's snapshot), and their files.
+    static QStringList resumoDoLoteSql(ui::BatchBurst::By por);
+    std::vector<ui::BatchBurst::Part> partesDoLote(ui::BatchBurst::By por);
+    void imprimeLote(ui::BatchBurst::By por, const std::vector<ui::BatchBurst::Part> &partes);
 
     QString v_equipes_cabecalho;
     QVariant m_empresaRelatorio; // the company of the last run, whose logo the header prints
