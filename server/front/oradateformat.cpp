@@ -561,7 +561,20 @@ std::optional<QDateTime> DateFormat::read(QStringView text, QDate today, const c
 
 namespace {
 
-enum class Unit { Century, Year, Quarter, Month, YearWeek, IsoWeek, MonthWeek, Day, Week, Hour, Minute };
+enum class Unit {
+    Century,
+    Year,
+    IsoYear,
+    Quarter,
+    Month,
+    YearWeek,
+    IsoWeek,
+    MonthWeek,
+    Day,
+    Week,
+    Hour,
+    Minute
+};
 
 std::optional<Unit> unitOf(QStringView text)
 {
@@ -576,6 +589,8 @@ std::optional<Unit> unitOf(QStringView text)
         return Unit::Century;
     if (is({"SYYYY", "YYYY", "YEAR", "SYEAR", "YYY", "YY", "Y"}))
         return Unit::Year;
+    if (is({"IYYY", "IYY", "IY", "I"}))
+        return Unit::IsoYear;
     if (is({"Q"}))
         return Unit::Quarter;
     if (is({"MONTH", "MON", "MM", "RM"}))
@@ -607,6 +622,13 @@ QDateTime truncate(const QDateTime &value, Unit unit)
         return midnight(QDate((d.year() - 1) / 100 * 100 + 1, 1, 1));
     case Unit::Year:
         return midnight(QDate(d.year(), 1, 1));
+    case Unit::IsoYear: {
+        // The Monday of the week that holds the 4th of January of the date's ISO year.
+        int isoYear = 0;
+        d.weekNumber(&isoYear);
+        const QDate fourth(isoYear, 1, 4);
+        return midnight(fourth.addDays(1 - fourth.dayOfWeek()));
+    }
     case Unit::Quarter:
         return midnight(QDate(d.year(), (d.month() - 1) / 3 * 3 + 1, 1));
     case Unit::Month:
@@ -678,8 +700,11 @@ std::optional<QDateTime> roundDate(const QDateTime &value, QStringView unit)
         next = down.addSecs(60);
         break;
     default:
-        // Centuries and weeks: to the nearer boundary, halves up.
-        next = truncate((*u == Unit::Century ? down.addYears(100) : down.addDays(7)), *u);
+        // Centuries, ISO years and weeks: to the nearer boundary, halves up.
+        next = truncate(*u == Unit::Century   ? down.addYears(100)
+                        : *u == Unit::IsoYear ? down.addDays(371)
+                                              : down.addDays(7),
+                        *u);
         up = value.secsTo(next) <= down.secsTo(value);
         break;
     }

@@ -464,7 +464,6 @@ const char *const statements[] = {
                 WHEN 'CC' THEN 'cc' WHEN 'SCC' THEN 'cc'
                 WHEN 'SYYYY' THEN 'year' WHEN 'YYYY' THEN 'year' WHEN 'YEAR' THEN 'year' WHEN 'SYEAR' THEN 'year'
                 WHEN 'YYY' THEN 'year' WHEN 'YY' THEN 'year' WHEN 'Y' THEN 'year'
-                WHEN 'RRRR' THEN 'year' WHEN 'RR' THEN 'year'
                 WHEN 'IYYY' THEN 'iyear' WHEN 'IYY' THEN 'iyear' WHEN 'IY' THEN 'iyear' WHEN 'I' THEN 'iyear'
                 WHEN 'Q' THEN 'quarter'
                 WHEN 'MONTH' THEN 'month' WHEN 'MON' THEN 'month' WHEN 'MM' THEN 'month' WHEN 'RM' THEN 'month'
@@ -502,7 +501,10 @@ const char *const statements[] = {
                                                    THEN interval '50 years' ELSE interval '0' END, 'CC')
                 WHEN 'year' THEN date_trunc('year', $1)
                                  + CASE WHEN extract(month FROM $1) >= 7 THEN interval '1 year' ELSE interval '0' END
-                WHEN 'iyear' THEN ora.trunc($1 + interval '182 days', 'IYYY')
+                WHEN 'iyear' THEN CASE WHEN $1 - ora.trunc($1, 'IYYY')
+                                            >= ora.trunc(ora.trunc($1, 'IYYY') + interval '371 days', 'IYYY') - $1
+                                       THEN ora.trunc(ora.trunc($1, 'IYYY') + interval '371 days', 'IYYY')
+                                       ELSE ora.trunc($1, 'IYYY') END
                 WHEN 'quarter' THEN date_trunc('quarter', $1)
                                     + CASE WHEN $1 >= date_trunc('quarter', $1) + interval '1 month 15 days'
                                            THEN interval '3 months' ELSE interval '0' END

@@ -114,6 +114,9 @@ const Mapping mappings[] = {
     {"42702", 918, "column ambiguously defined"},
     {"42P07", 955, "name is already used by an existing object"},
     {"40P01", 60, "deadlock detected while waiting for resource"},
+    // The DBA's limit on a statement's time (statement_timeout), as Oracle's resource limit.
+    {"57014", 40, "active time limit exceeded - call aborted", Subject::None,
+     "canceling statement due to statement timeout"},
     {"57014", 1013, "user requested cancel of current operation"},
     {"3D000", 12154, "TNS:could not resolve the connect identifier specified"},
     {"53300", 18, "maximum number of sessions exceeded"},
