@@ -29,7 +29,8 @@ struct HostOptions
     QDate de;
     QDate ate;
     QString pdf;
-    QString xlsx; // the report's workbook, beside or instead of the PDF
+    QString xlsx;       // the report's workbook, beside or instead of the PDF
+    bool quiet = false; // no progress line on standard error
 };
 
 struct HostOptionsResult

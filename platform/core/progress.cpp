@@ -131,7 +131,7 @@ Progress::Scope::~Scope()
     currentProgress = m_previous;
 }
 
-void progressUpdate(Progress::Stage stage, qint64 done, qint64 total)
+void reportProgress(Progress::Stage stage, qint64 done, qint64 total)
 {
     if (Progress *progress = Progress::current())
         progress->report(stage, done, total);

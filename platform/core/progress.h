@@ -113,7 +113,7 @@ private:
 
 // For the layers that do the work: the current progress's report() and step(), nothing when
 // there is none.
-VEN111_CORE_EXPORT void progressUpdate(Progress::Stage stage, qint64 done = 0, qint64 total = 0);
+VEN111_CORE_EXPORT void reportProgress(Progress::Stage stage, qint64 done = 0, qint64 total = 0);
 VEN111_CORE_EXPORT void progressStep();
 
 } // namespace core

@@ -49,6 +49,7 @@ QString grouped(qint64 value, int language)
 // asks the server again to cancel while a statement runs.
 constexpr int turnMilliseconds = 50;
 constexpr int cancelAgainMilliseconds = 100;
+constexpr int recordMilliseconds = 100;
 
 struct NonInteractive
 {
@@ -199,8 +200,14 @@ void ProgressWindow::changed()
     if (MessageDialog::isNonInteractive()) {
         NonInteractive &state = nonInteractive();
         const Record record{stage(), stepsDone(), stepsTotal(), text(), m_clock.elapsed()};
-        if (state.records.isEmpty() || state.records.last().stage != record.stage ||
-            state.records.last().done != record.done || state.records.last().total != record.total)
+        // One record per stage begun, then at most one every recordMilliseconds (and the
+        // last step of a known total): a report of many pages does not keep thousands.
+        const Record *last = state.records.isEmpty() ? nullptr : &state.records.last();
+        const bool news =
+            !last || last->stage != record.stage || last->total != record.total ||
+            (last->done != record.done && (record.elapsed - last->elapsed >= recordMilliseconds ||
+                                           (record.total > 0 && record.done == record.total)));
+        if (news)
             state.records << record;
         if (state.cancelWhen && state.cancelWhen(record))
             requestCancel();
@@ -219,7 +226,7 @@ void ProgressWindow::turn()
         return;
     m_lastTurn = now;
     refresh();
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
 }
 
 void ProgressWindow::refresh()
@@ -266,10 +273,13 @@ void ProgressWindow::runWhileTurning(const std::function<void()> &work)
     qint64 lastCancel = -1;
     connect(&tick, &QTimer::timeout, this, [&]() noexcept {
         try {
+            const bool wasShown = isVisible();
             if (MessageDialog::isNonInteractive())
                 changed();
             else
                 refresh();
+            if (isVisible() != wasShown)
+                loop.quit(); // to take input from now on
         } catch (...) {
             // the window's own upkeep; the work goes on
         }
@@ -280,13 +290,28 @@ void ProgressWindow::runWhileTurning(const std::function<void()> &work)
         }
     });
     tick.start(turnMilliseconds);
-    if (!finished)
-        loop.exec();
+    // Until the window shows (modal to the application), no window takes clicks or keys.
+    while (!finished)
+        loop.exec(isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     tick.stop();
     worker.join();
     if (failure)
         std::rethrow_exception(failure);
 }
+
+LongWork::LongWork(QWidget *owner, core::Progress::Stage stage, qint64 total)
+{
+    m_progress = core::Progress::current();
+    if (!m_progress) {
+        QWidget *over = owner && owner->isVisible() ? owner : QApplication::activeWindow();
+        m_window.emplace(over ? over : owner);
+        m_scope.emplace(*m_window);
+        m_progress = &*m_window;
+    }
+    m_progress->report(stage, 0, total);
+}
+
+LongWork::~LongWork() = default;
 
 void ProgressWindow::reject()
 {

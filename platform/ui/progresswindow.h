@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -68,8 +69,8 @@ public:
         QString text;
         qint64 elapsed = 0; // milliseconds since the work began
     };
-    // What the work reported in non-interactive mode, oldest first (repeats of the same
-    // stage and figures are kept once).
+    // What the work reported in non-interactive mode, oldest first: the first report of each
+    // stage, then one every tenth of a second at most, and the last step of a known total.
     static QList<Record> takeRecords();
     // In non-interactive mode, asks to cancel at the first report for which `when` says yes
     // (and at every one after it); an empty function stops asking. For tests.
@@ -97,6 +98,27 @@ private:
     QLabel *m_elapsed = nullptr;
     QProgressBar *m_bar = nullptr;
     QPushButton *m_cancel = nullptr;
+};
+
+// A piece of long work begun in `owner` (a window of the module; nullptr or a window not on the
+// screen: the active one), for as long as it lives: when the thread already shows work (this is
+// a step of it, as writing the PDF is of an export), that work's progress goes on; otherwise a
+// ProgressWindow of its own is made and becomes the thread's current progress. Either way it
+// first reports `stage`.
+class VEN111_UI_EXPORT LongWork
+{
+public:
+    LongWork(QWidget *owner, core::Progress::Stage stage, qint64 total = 0);
+    ~LongWork();
+    LongWork(const LongWork &) = delete;
+    LongWork &operator=(const LongWork &) = delete;
+
+    core::Progress &progress() { return *m_progress; }
+
+private:
+    std::optional<ProgressWindow> m_window;
+    std::optional<core::Progress::Scope> m_scope;
+    core::Progress *m_progress = nullptr;
 };
 
 } // namespace ui

@@ -261,8 +261,8 @@ void tst_ProgressWindow::nonInteractiveRecordsAndCancels()
     QStringList texts;
     for (const auto &r : records)
         texts << r.text;
-    QCOMPARE(texts, (QStringList{"Consultando o servidor…", "Gravando o PDF: 1 de 5 páginas",
-                                 "Gravando o PDF: 2 de 5 páginas", "Gravando o PDF: 3 de 5 páginas"}));
+    // Reports a few milliseconds apart: the first of each stage is kept.
+    QCOMPARE(texts, (QStringList{"Consultando o servidor…", "Gravando o PDF: 1 de 5 páginas"}));
     QCOMPARE(followed.size(), 5);
 }
 
@@ -299,12 +299,12 @@ void tst_ProgressWindow::cancelAllStopsEveryWork()
 void tst_ProgressWindow::isTheCurrentProgressWhileInstalled()
 {
     QCOMPARE(core::Progress::current(), nullptr);
-    core::progressUpdate(Stage::Layout, 3); // nothing to report to: nothing happens
+    core::reportProgress(Stage::Layout, 3); // nothing to report to: nothing happens
     ProgressWindow outer(nullptr);
     {
         const core::Progress::Scope scope(outer);
         QCOMPARE(core::Progress::current(), &outer);
-        core::progressUpdate(Stage::Layout, 3);
+        core::reportProgress(Stage::Layout, 3);
         QCOMPARE(outer.stepsDone(), 3);
         std::thread([] { QCOMPARE(core::Progress::current(), nullptr); }).join();
     }
