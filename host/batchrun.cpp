@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "batchrun.h"
 
+#include "batchperiod.h"
 #include "batchtarget.h"
 #include "modulelibrary.h"
 
@@ -162,8 +163,8 @@ bool BatchRun::fillFilters(QWidget *window, QString &failure)
     agente->setProperty("Value", static_cast<double>(m_options.agente));
     auto *inicial = window->findChild<QWidget *>(QStringLiteral("edtDataFatIni"));
     inicial->setFocus(); // the agent's exit check runs here
-    inicial->setProperty("value", m_options.de);
-    window->findChild<QWidget *>(QStringLiteral("edtDataFatFim"))->setProperty("value", m_options.ate);
+    if (!fillBatchDates(window, m_options, failure))
+        return false;
     QApplication::processEvents();
     // A message while filling in (an agent the user may not see) means the filters are not
     // what was asked for.

@@ -147,7 +147,11 @@ QList<QPair<QString, QString>> HostConnection::sessionParameters(const Settings 
         {QStringLiteral("SERVER NAME"), settings.databaseFile},
         {QStringLiteral("USER NAME"), settings.user.trimmed().toUpper()},
     };
-    if (const QString password = server::rolePasswordText(settings.rolePassword); !password.isEmpty())
+    // On a server the rows travel as a statement's values, which a server that logs statements
+    // with their parameters writes into its log: the role password stays in this process. The
+    // module works on this session, whose role is enabled already.
+    if (const QString password = server::rolePasswordText(settings.rolePassword);
+        !password.isEmpty() && !db::postgres::isConnectionUri(settings.databaseFile))
         parameters.append({QStringLiteral("ROLE PASSWORD"), password});
     return parameters;
 }

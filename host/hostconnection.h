@@ -66,7 +66,8 @@ public:
     int reconnections() const;
 
     // Parameters handed to the module: "LANGUAGE", "DEFAULT COMPANY", the connection's own
-    // ("SERVER NAME", "USER NAME") and "ROLE PASSWORD" when there is one.
+    // ("SERVER NAME", "USER NAME") and "ROLE PASSWORD" when there is one and the database is a
+    // file.
     static QList<QPair<QString, QString>> sessionParameters(const Settings &settings, int language);
 
     // Writes the parameters as marker rows ("*BDE*" + name) of kavra.kavra_session, numbered

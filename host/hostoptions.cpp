@@ -5,6 +5,7 @@
 
 #include "core/error.h"
 #include "core/floatformat.h"
+#include "core/relativeperiod.h"
 #include "front/rolepassword.h"
 
 #include <QFile>
@@ -43,7 +44,8 @@ public:
                 result.version = true;
                 return false;
             }
-            if (!readSessionOption(a, result.options) && !readBatchOption(a, result.options))
+            if (!readSessionOption(a, result.options) && !readBatchOption(a, result.options) &&
+                !readMonthEndOption(a, result.options))
                 m_error = QStringLiteral("Opção desconhecida: %1").arg(a);
         }
         result.error = m_error;
@@ -138,10 +140,39 @@ private:
         return true;
     }
 
+    // What a month-end run adds: a relative period.
+    bool readMonthEndOption(const QString &a, HostOptions &o)
+    {
+        if (a == QLatin1String("--periodo")) {
+            o.periodo = value();
+            if (m_error.isEmpty() && !core::RelativePeriod::fromName(o.periodo))
+                m_error = QStringLiteral("--periodo aceita %1, não \"%2\".")
+                              .arg(core::RelativePeriod::acceptedNames(), o.periodo);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
     const QStringList &m_arguments;
     qsizetype m_i = 0;
     QString m_error;
 };
+
+// Which dates a batch run covers: --de and --ate, or --periodo, never both; empty when the
+// command line says it in one way.
+QString periodConflict(const HostOptions &o)
+{
+    if (!o.periodo.isEmpty()) {
+        if (o.de.isValid() || o.ate.isValid())
+            return QStringLiteral("Informe o período com --periodo ou com --de e --ate, não com os dois.");
+        return {};
+    }
+    if (!o.de.isValid() || !o.ate.isValid())
+        return QStringLiteral("O modo batch precisa de --de e --ate, ou de --periodo (%1).")
+            .arg(core::RelativePeriod::acceptedNames());
+    return {};
+}
 
 // What the command line still lacks, for the user; empty when it is whole.
 QString missingOption(const HostOptions &o, const OptionReader &r)
@@ -158,8 +189,8 @@ QString missingOption(const HostOptions &o, const OptionReader &r)
         return QStringLiteral("O modo batch só conhece o relatório ven111, não \"%1\".").arg(o.report);
     if (!r.haveEmpresa)
         return QStringLiteral("O modo batch precisa de --empresa N.");
-    if (!o.de.isValid() || !o.ate.isValid())
-        return QStringLiteral("O modo batch precisa de --de e --ate.");
+    if (const QString conflict = periodConflict(o); !conflict.isEmpty())
+        return conflict;
     if (o.pdf.isEmpty() && o.xlsx.isEmpty())
         return QStringLiteral("O modo batch precisa de --pdf ARQUIVO, de --xlsx ARQUIVO ou dos dois.");
     return {};
@@ -176,6 +207,9 @@ QString hostUsage()
         "  erp-host --db BANCO --user NOME ... --batch ven111 --empresa N [--equipes 10,20]\n"
         "           [--agente N] --de DD/MM/AAAA --ate DD/MM/AAAA [--pdf ARQUIVO] [--xlsx ARQUIVO]\n"
         "           [--quiet]\n"
+        "  erp-host ... --batch ven111 --empresa N ... --periodo PERIODO [--pdf ARQUIVO] [--xlsx ARQUIVO]\n"
+        "PERIODO, pelo relógio do servidor: mes-anterior, mes-atual, trimestre-anterior, ano-atual ou\n"
+        "ultimos-N-dias; no lugar de --de e --ate, nunca junto com elas.\n"
         "  erp-host -h | --help | --version\n"
         "O modo --gui precisa de uma tela; o modo --batch roda sem tela (cron, ssh, systemd).\n"
         "BANCO é um arquivo do servidor embutido ou a URI de um banco PostgreSQL\n"
@@ -238,6 +272,23 @@ QString rolePassword(const HostOptions &options)
                        QStringLiteral("The file of the role password %1 could not be read: %2. "
                                       "Check the file given with --role-password-file."))
                 .arg(options.rolePasswordFile, core::systemReason(file.errorString())));
+    // As libpq says of a password file, one that others may read is a secret no longer.
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (file.permissions() & others)
+        qWarning("%s",
+                 qUtf8Printable(inLanguage(options.language,
+                                           QStringLiteral("Aviso: outros usuários podem ler o arquivo da "
+                                                          "senha do papel %1; deixe-o só para você: "
+                                                          "chmod 600 %1"),
+                                           QStringLiteral("Aviso: otros usuarios pueden leer el archivo de "
+                                                          "la contraseña del rol %1; déjelo solo para "
+                                                          "usted: chmod 600 %1"),
+                                           QStringLiteral("Warning: other users may read the file of the "
+                                                          "role password %1; keep it to yourself: "
+                                                          "chmod 600 %1"))
+                                    .arg(options.rolePasswordFile)));
     // Only the first line: editors add a line break at the end.
     return server::rolePasswordText(QString::fromUtf8(file.readLine()));
 }

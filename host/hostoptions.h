@@ -29,7 +29,11 @@ struct HostOptions
     QDate de;
     QDate ate;
     QString pdf;
-    QString xlsx;       // the report's workbook, beside or instead of the PDF
+    QString xlsx; // the report's workbook, beside or instead of the PDF
+
+    // Month-end runs: a period relative to the server's today in place of --de and --ate
+    // (a core::RelativePeriod name).
+    QString periodo;
     bool quiet = false; // no progress line on standard error
 };
 

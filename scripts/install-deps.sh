@@ -44,6 +44,7 @@ tests=(
   sqlite3            # tst_databasefile: the sqlite3 shell holds a lock on a file
   qpdf               # tst_pdfoutline reads the bookmarks back with qpdf --json
   fonts-dejavu-core  # a font with ligatures: the page painter test shows such text is left to layout
+  fonts-liberation2  # Liberation Sans 2, with substitutions: the page painter test still places its text as glyphs
   python3-openpyxl   # the workbook tests read .xlsx files back
   locales            # pt_BR locale source: the workbook test writes numbers under a comma-decimal locale
 )

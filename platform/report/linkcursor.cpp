@@ -204,7 +204,9 @@ void LinkCursor::activate(int index)
 
 bool LinkCursor::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget *viewport = m_viewer->viewport();
+    // The viewport is this layer's parent. Asking the viewer for it would be wrong here: events
+    // still arrive while the viewer is being destroyed, when it is a viewer no longer.
+    QWidget *viewport = parentWidget();
     if (watched == viewport && event->type() == QEvent::Resize)
         resize(viewport->size());
     if (!m_accept)

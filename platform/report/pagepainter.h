@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+class QFont;
+class QPaintDevice;
 class QPainter;
 
 namespace report {
@@ -18,10 +20,11 @@ struct Page;
 //
 // A painter object serves the pages of one page list in one painting session (a document,
 // a print job): what it learns about the fonts on the first pages serves the pages after.
-// On a PDF writer, text in a font that substitutes no glyphs goes out as glyphs placed from
-// the font's advances instead of through text layout: the text written is the same, byte for
-// byte, at a fraction of the cost. Rules that follow one another in the same pen go out as
-// one path.
+// On a PDF writer, text whose characters the font neither substitutes nor moves (kerning is
+// off in every report font) goes out as glyphs placed from the font's advances instead of
+// through text layout: the text written is the same, byte for byte, at a fraction of the cost.
+// Which characters those are is read once per font from its GSUB and GPOS tables and checked
+// against text layout. Rules that follow one another in the same pen go out as one path.
 class PagePainter
 {
 public:
@@ -39,6 +42,16 @@ public:
 
     // One page, for whoever paints a single page at a time (the screen).
     static void paint(QPainter &painter, const PageList &pages, int index, double pixelsPerMm);
+
+    // Which way the plain (printable Latin-1) characters of `font` go out on `device`.
+    struct TextPath
+    {
+        QString font;     // the font file's family, style and revision
+        QString asGlyphs; // characters placed as glyphs: a text of these alone is
+        QString toLayout; // characters that send a text holding one to text layout
+        QString refusal;  // why, when every character goes to text layout
+    };
+    static TextPath textPath(const QFont &font, const QPaintDevice *device);
 
 private:
     struct Glyphs;

@@ -136,40 +136,63 @@ using Sink = std::function<void(const QByteArray &)>;
 void writeUpdate(const Original &original, const PageList &pages, int first, int last, const Sink &sink)
 {
     const Outline &outline = pages.outline();
-    // The nodes kept, and for each its parent among them: a node whose parent falls outside
-    // the pages goes under the nearest one kept.
+    // The nodes kept: every one for the whole document; for a page range those on its pages,
+    // each under its nearest ancestor kept. Only a range needs tables for that.
+    const int pageObjects = int(original.pageObjects.size());
+    const bool whole = first <= 0 && (outline.isEmpty() || outline.node(outline.size() - 1).page <= last) &&
+                       (outline.isEmpty() || outline.node(outline.size() - 1).page < pageObjects);
     std::vector<int> kept;
-    std::vector<int> keptIndex(size_t(outline.size()), -1);
-    std::vector<int> parent;
-    for (int i = 0; i < outline.size(); ++i) {
-        const Outline::Node &node = outline.node(i);
-        if (node.page < first || node.page > last || node.page - first >= int(original.pageObjects.size()))
-            continue;
-        int p = node.parent;
-        while (p >= 0 && keptIndex[size_t(p)] < 0)
-            p = outline.node(p).parent;
-        keptIndex[size_t(i)] = int(kept.size());
-        kept.push_back(i);
-        parent.push_back(p >= 0 ? keptIndex[size_t(p)] : -1);
+    std::vector<int> keptParent;
+    if (!whole) {
+        std::vector<int> keptIndex(size_t(outline.size()), -1);
+        for (int i = 0; i < outline.size(); ++i) {
+            const Outline::Node &node = outline.node(i);
+            if (node.page < first || node.page > last || node.page - first >= pageObjects)
+                continue;
+            int p = node.parent;
+            while (p >= 0 && keptIndex[size_t(p)] < 0)
+                p = outline.node(p).parent;
+            keptIndex[size_t(i)] = int(kept.size());
+            kept.push_back(i);
+            keptParent.push_back(p >= 0 ? keptIndex[size_t(p)] : -1);
+        }
     }
-    const int n = int(kept.size());
+    const int n = whole ? outline.size() : int(kept.size());
     if (n == 0)
         return;
+    const auto source = [&](int i) { return whole ? i : kept[size_t(i)]; };
+    const auto parentOf = [&](int i) { return whole ? outline.node(i).parent : keptParent[size_t(i)]; };
 
-    // Children in order: every node's first and last child, its siblings before and after.
-    std::vector<int> firstChild(size_t(n) + 1, -1), lastChild(size_t(n) + 1, -1), children(size_t(n) + 1, 0);
-    std::vector<int> prev(size_t(n), -1), next(size_t(n), -1);
+    // The nodes are in the order they start, so a node's children follow it: its first child
+    // is the next node, its subtree ends where its next sibling (if any) begins. The root is n.
+    std::vector<int> end(static_cast<size_t>(n));
+    std::vector<int> lastChild(static_cast<size_t>(n) + 1, -1), children(static_cast<size_t>(n) + 1, 0);
     for (int i = 0; i < n; ++i) {
-        const auto p = size_t(parent[size_t(i)] >= 0 ? parent[size_t(i)] : n); // n: the root
-        if (lastChild[p] >= 0) {
-            next[size_t(lastChild[p])] = i;
-            prev[size_t(i)] = lastChild[p];
-        } else {
-            firstChild[p] = i;
-        }
-        lastChild[p] = i;
-        ++children[p];
+        const int p = parentOf(i);
+        const auto at = size_t(p >= 0 ? p : n);
+        lastChild[at] = i;
+        ++children[at];
+        end[size_t(i)] = i + 1;
     }
+    for (int i = n - 1; i >= 0; --i) {
+        if (const int p = parentOf(i); p >= 0)
+            end[size_t(p)] = std::max(end[size_t(p)], end[size_t(i)]);
+    }
+    const auto firstChild = [&](int i) { return children[size_t(i >= 0 ? i : n)] > 0 ? i + 1 : -1; };
+    const auto next = [&](int i) {
+        const int after = end[size_t(i)];
+        return after < n && parentOf(after) == parentOf(i) ? after : -1;
+    };
+    // The sibling before: the subtree that ends where this node starts.
+    const auto prev = [&](int i) {
+        const int p = parentOf(i);
+        if (i == p + 1)
+            return -1;
+        int j = i - 1;
+        while (parentOf(j) != p)
+            j = parentOf(j);
+        return j;
+    };
 
     const int root = original.objectCount; // the outline's root, its nodes after it
     const auto object = [root](int node) { return node < 0 ? root : root + 1 + node; };
@@ -190,22 +213,21 @@ void writeUpdate(const Original &original, const PageList &pages, int first, int
 
     put("\n");
     offsets.push_back(at);
-    put(QByteArray::number(root) + " 0 obj\n<< /Type /Outlines /First " +
-        reference(object(firstChild[size_t(n)])) + " /Last " + reference(object(lastChild[size_t(n)])) +
-        " /Count " + QByteArray::number(children[size_t(n)]) + " >>\nendobj\n");
+    put(QByteArray::number(root) + " 0 obj\n<< /Type /Outlines /First " + reference(object(0)) + " /Last " +
+        reference(object(lastChild[size_t(n)])) + " /Count " + QByteArray::number(children[size_t(n)]) +
+        " >>\nendobj\n");
     for (int i = 0; i < n; ++i) {
-        const Outline::Node &node = outline.node(kept[size_t(i)]);
+        const Outline::Node &node = outline.node(source(i));
         offsets.push_back(at);
         QByteArray text = QByteArray::number(object(i)) + " 0 obj\n<< /Title " +
-                          textString(outline.title(kept[size_t(i)])) + " /Parent " +
-                          reference(object(parent[size_t(i)]));
-        if (prev[size_t(i)] >= 0)
-            text += " /Prev " + reference(object(prev[size_t(i)]));
-        if (next[size_t(i)] >= 0)
-            text += " /Next " + reference(object(next[size_t(i)]));
-        if (firstChild[size_t(i)] >= 0) {
+                          textString(outline.title(source(i))) + " /Parent " + reference(object(parentOf(i)));
+        if (const int before = prev(i); before >= 0)
+            text += " /Prev " + reference(object(before));
+        if (const int after = next(i); after >= 0)
+            text += " /Next " + reference(object(after));
+        if (firstChild(i) >= 0) {
             // Closed: a reader shows the teams, and an agent's team opens on a click.
-            text += " /First " + reference(object(firstChild[size_t(i)])) + " /Last " +
+            text += " /First " + reference(object(firstChild(i))) + " /Last " +
                     reference(object(lastChild[size_t(i)])) + " /Count -" +
                     QByteArray::number(children[size_t(i)]);
         }

@@ -232,7 +232,8 @@ void ProgressWindow::turn()
 void ProgressWindow::refresh()
 {
     m_text->setText(text());
-    m_elapsed->setText(elapsedText());
+    m_elapsed->setText(pick({u"Tempo decorrido: %1", u"Tiempo transcurrido: %1", u"Elapsed: %1"}, m_language)
+                           .arg(elapsedText()));
     const bool known = stepsTotal() > 0 && stage() != Stage::Statement && stage() != Stage::List;
     m_bar->setVisible(known);
     if (known) {

@@ -10,6 +10,7 @@
 #include "NumEdit.h"
 #include "U_Rotinas_Banco.h"
 #include "ven111filterstatements.h"
+#include "ven111periodo.h"
 #include "ven111statements.h"
 
 #include "core/error.h"
@@ -108,6 +109,7 @@ TF_RComissoesFaturamentoLiquidacao::TF_RComissoesFaturamentoLiquidacao(QWidget *
     edtDataFatFim = new ui::DateEdit(this);
     edtDataFatFim->setObjectName(QStringLiteral("edtDataFatFim"));
     edtDataFatFim->setGeometry(252, 170, 116, 21);
+    B_Periodo = new ven111::BotaoPeriodo(this, edtDataFatIni, edtDataFatFim, siLang_F_Print_Form5);
 
     setTabOrder(cmbEmpresa, mmEquipe);
     setTabOrder(mmEquipe, edtRep);
@@ -392,6 +394,13 @@ void TF_RComissoesFaturamentoLiquidacao::Detalhar(const report::PageLink &Figura
         chaves->descricao + QStringLiteral(" — ") + Texto,
         {{QStringLiteral("Faturado"), ven111::tituloFaturado(), &faturado, ven111::colunasFaturado()},
          {QStringLiteral("Recebido"), ven111::tituloRecebido(), &recebido, ven111::colunasRecebido()}});
+}
+
+bool TF_RComissoesFaturamentoLiquidacao::aplicaPeriodo(const QString &nome)
+{
+    bool aplicado = false;
+    ui::dispatch(this, [this, &nome, &aplicado] { aplicado = B_Periodo->aplica(nome); });
+    return aplicado;
 }
 
 void TF_RComissoesFaturamentoLiquidacao::GravaEquipes()

@@ -21,6 +21,9 @@ namespace report {
 class Band;
 class QueryPipeline;
 } // namespace report
+namespace ven111 {
+class BotaoPeriodo;
+}
 namespace ui {
 class DateEdit;
 class LookupComboBox;
@@ -55,6 +58,7 @@ public:
     TNumEdit *edtRep;
     ui::DateEdit *edtDataFatIni;
     ui::DateEdit *edtDataFatFim;
+    ven111::BotaoPeriodo *B_Periodo; // its menu fills both dates with a relative period
     ui::SpeedButton *SpeedButton1;
     ui::SpeedButton *B_Agente;
     QLabel *lnlEquipeVenda;
@@ -91,6 +95,11 @@ public:
     // parameters of the last run.
     bool PodeDetalhar(const report::PageLink &Figura) const override;
     void Detalhar(const report::PageLink &Figura, const QString &Texto, QWidget *Sobre) override;
+
+    // Fills both dates with the period named as on erp-host's command line ("mes-anterior",
+    // "ultimos-N-dias"), by the server's clock, as the period menu does; false for a name that
+    // is no period, or when reading the server's clock failed (the failure was shown).
+    Q_INVOKABLE bool aplicaPeriodo(const QString &nome);
 
     // The sales teams text of the report header, as GravaEquipes last built it.
     const QString &equipesCabecalho() const { return v_equipes_cabecalho; }

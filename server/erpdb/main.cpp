@@ -287,13 +287,14 @@ QString passwordFromTerminal()
     termios saved{};
     const bool canHide = tcgetattr(STDIN_FILENO, &saved) == 0;
     const auto readHidden = [&](const char *prompt) {
-        err() << prompt << Qt::flush;
+        // Echo goes off before the prompt shows, so that nothing typed after it is shown.
         if (canHide) {
             termios hidden = saved;
             hidden.c_lflag &= tcflag_t(~ECHO);
             hidden.c_lflag |= ECHONL;
             tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
         }
+        err() << prompt << Qt::flush;
         char line[1024];
         const bool got = std::fgets(line, sizeof line, stdin) != nullptr;
         if (canHide)

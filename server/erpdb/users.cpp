@@ -94,6 +94,12 @@ QStringList saveUser(db::Connection &admin, const UserChange &change,
         if (!exists(admin, QStringLiteral("select 1 from kavra_fis.empresa where codigo_empresa = :k"),
                     company))
             faults << QStringLiteral("company %1 does not exist").arg(company);
+        else if (!exists(admin,
+                         QStringLiteral("select 1 from kavra_ven.parametros where codigo_empresa = :k"),
+                         company))
+            warnings << QStringLiteral("company %1 has no sales parameters (kavra_ven.parametros): the "
+                                       "report's list of companies leaves it out until it has them")
+                            .arg(company);
         companies.insert(company);
     }
     for (int company : change.removeCompanies) {

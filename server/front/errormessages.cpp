@@ -7,6 +7,8 @@ namespace {
 // Messages for the server errors a user of the ERP meets.
 const KnownError messages[] = {
     {1, "Registro duplicado: já existe um registro com a mesma chave."},
+    {40, "A operação passou do tempo máximo que o administrador do banco de dados definiu e foi "
+         "cancelada. Restrinja o período ou os filtros, ou procure o administrador."},
     {54, "O registro está sendo alterado por outro usuário. Tente novamente em instantes."},
     {904, "Identificador inválido na instrução SQL. Informe o suporte do sistema."},
     {942, "Tabela ou visão inexistente no banco de dados. Informe o suporte do sistema."},
@@ -25,6 +27,8 @@ const KnownError messages[] = {
     {2292, "Não é possível excluir: existem registros dependentes deste."},
     {3113, "A conexão com o banco de dados foi perdida. Entre novamente no sistema."},
     {3114, "Não há conexão com o banco de dados. Entre novamente no sistema."},
+    {28000, "O papel do banco de dados está bloqueado para este usuário depois de várias senhas "
+            "inválidas seguidas. Tente novamente mais tarde ou procure o administrador do banco de dados."},
     {12154, "Não foi possível localizar o banco de dados informado na conexão."},
     {12541, "O servidor de banco de dados não está disponível."},
 };

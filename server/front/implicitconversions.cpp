@@ -112,7 +112,7 @@ unsigned textArguments(const QString &name)
         {QStringLiteral("LENGTH"), 1}, {QStringLiteral("SUBSTR"), 1},    {QStringLiteral("INSTR"), 3},
         {QStringLiteral("LPAD"), 5},   {QStringLiteral("RPAD"), 5},      {QStringLiteral("LTRIM"), 3},
         {QStringLiteral("RTRIM"), 3},  {QStringLiteral("TRIM"), 1},      {QStringLiteral("REPLACE"), 7},
-        {QStringLiteral("CONCAT"), 3}, {QStringLiteral("TRANSLATE"), 7},
+        {QStringLiteral("CONCAT"), 3}, {QStringLiteral("TRANSLATE"), 7}, {QStringLiteral("ORA_LISTAGG"), 1},
     };
     return functions.value(name);
 }
@@ -457,7 +457,7 @@ private:
             for (std::size_t k = 0; k <= args.size(); ++k) {
                 if (k < args.size() && !args[k].isOp(","))
                     continue;
-                if ((textArgs & (1u << index)) && k > start) {
+                if (index < 32 && (textArgs & (1u << index)) && k > start) {
                     const SqlType t = typeOf(args, start, k, *scope).type;
                     if (t == SqlType::Date || t == SqlType::Number)
                         argEdits.push_back({start, k, QStringLiteral("TO_CHAR")});

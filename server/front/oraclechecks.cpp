@@ -434,10 +434,11 @@ void checkLevel(const Nodes &nodes)
 
 bool isAggregateName(const QString &name)
 {
-    static const QSet<QString> names = {
-        QStringLiteral("COUNT"),    QStringLiteral("SUM"),     QStringLiteral("AVG"),
-        QStringLiteral("MIN"),      QStringLiteral("MAX"),     QStringLiteral("STDDEV"),
-        QStringLiteral("VARIANCE"), QStringLiteral("LISTAGG"), QStringLiteral("MEDIAN")};
+    static const QSet<QString> names = {QStringLiteral("COUNT"),    QStringLiteral("SUM"),
+                                        QStringLiteral("AVG"),      QStringLiteral("MIN"),
+                                        QStringLiteral("MAX"),      QStringLiteral("STDDEV"),
+                                        QStringLiteral("VARIANCE"), QStringLiteral("LISTAGG"),
+                                        QStringLiteral("MEDIAN"),   QStringLiteral("ORA_LISTAGG")};
     return names.contains(name);
 }
 

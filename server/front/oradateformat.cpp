@@ -47,16 +47,43 @@ std::optional<DateFormat> DateFormat::parse(QStringView model)
     };
     // Longest first where one element begins another (MONTH before MON before MM).
     static const Token tokens[] = {
-        {"YYYY", Kind::Year4},        {"YYY", Kind::Year3},       {"YY", Kind::Year2},
-        {"Y", Kind::Year1},           {"RRRR", Kind::RoundYear4}, {"RR", Kind::RoundYear2},
-        {"MONTH", Kind::MonthName},   {"MON", Kind::MonthAbbrev}, {"MM", Kind::Month},
-        {"MI", Kind::Minute},         {"DDD", Kind::DayOfYear},   {"DD", Kind::Day},
-        {"DAY", Kind::DayName},       {"DY", Kind::DayAbbrev},    {"D", Kind::DayOfWeek},
-        {"HH24", Kind::Hour24},       {"HH12", Kind::Hour12},     {"HH", Kind::Hour12},
-        {"SSSSS", Kind::SecondOfDay}, {"SS", Kind::Second},       {"A.M.", Kind::MeridianDots},
-        {"P.M.", Kind::MeridianDots}, {"AM", Kind::Meridian},     {"PM", Kind::Meridian},
-        {"J", Kind::Julian},          {"Q", Kind::Quarter},       {"FM", Kind::FillMode},
+        {"Y,YYY", Kind::YearComma},
+        {"YYYY", Kind::Year4},
+        {"YYY", Kind::Year3},
+        {"YY", Kind::Year2},
+        {"Y", Kind::Year1},
+        {"RRRR", Kind::RoundYear4},
+        {"RR", Kind::RoundYear2},
+        {"MONTH", Kind::MonthName},
+        {"MON", Kind::MonthAbbrev},
+        {"MM", Kind::Month},
+        {"MI", Kind::Minute},
+        {"DDD", Kind::DayOfYear},
+        {"DD", Kind::Day},
+        {"DAY", Kind::DayName},
+        {"DY", Kind::DayAbbrev},
+        {"D", Kind::DayOfWeek},
+        {"HH24", Kind::Hour24},
+        {"HH12", Kind::Hour12},
+        {"HH", Kind::Hour12},
+        {"SSSSS", Kind::SecondOfDay},
+        {"SS", Kind::Second},
+        {"A.M.", Kind::MeridianDots},
+        {"P.M.", Kind::MeridianDots},
+        {"AM", Kind::Meridian},
+        {"PM", Kind::Meridian},
+        {"J", Kind::Julian},
+        {"Q", Kind::Quarter},
+        {"FM", Kind::FillMode},
         {"FX", Kind::Exact},
+        {"WW", Kind::WeekOfYear},
+        {"IW", Kind::IsoWeek},
+        {"W", Kind::WeekOfMonth},
+        {"IYYY", Kind::IsoYear4},
+        {"IYY", Kind::IsoYear3},
+        {"IY", Kind::IsoYear2},
+        {"I", Kind::IsoYear1},
+        {"CC", Kind::Century},
     };
     DateFormat f;
     bool fill = false;
@@ -171,6 +198,33 @@ QString DateFormat::formatElement(const Element &e, QDate date, QTime time)
         return number(date.toJulianDay(), 7, e.fill);
     case Kind::Quarter:
         return QString::number((date.month() + 2) / 3);
+    case Kind::WeekOfYear:
+        return number((date.dayOfYear() - 1) / 7 + 1, 2, e.fill);
+    case Kind::IsoWeek:
+        return number(date.weekNumber(), 2, e.fill);
+    case Kind::WeekOfMonth:
+        return QString::number((date.day() - 1) / 7 + 1);
+    case Kind::IsoYear4:
+    case Kind::IsoYear3:
+    case Kind::IsoYear2:
+    case Kind::IsoYear1: {
+        int isoYear = 0;
+        date.weekNumber(&isoYear);
+        const int digits = e.kind == Kind::IsoYear4   ? 4
+                           : e.kind == Kind::IsoYear3 ? 3
+                           : e.kind == Kind::IsoYear2 ? 2
+                                                      : 1;
+        int modulus = 1;
+        for (int k = 0; k < digits; ++k)
+            modulus *= 10;
+        return number(isoYear % modulus, digits, e.fill);
+    }
+    case Kind::Century:
+        return number((date.year() + 99) / 100, 2, e.fill);
+    case Kind::YearComma: {
+        const QString year = number(date.year(), 4, e.fill);
+        return year.size() > 3 ? year.left(year.size() - 3) + QLatin1Char(',') + year.right(3) : year;
+    }
     case Kind::FillMode:
     case Kind::Exact:
         break;
@@ -507,7 +561,20 @@ std::optional<QDateTime> DateFormat::read(QStringView text, QDate today, const c
 
 namespace {
 
-enum class Unit { Century, Year, Quarter, Month, YearWeek, IsoWeek, MonthWeek, Day, Week, Hour, Minute };
+enum class Unit {
+    Century,
+    Year,
+    IsoYear,
+    Quarter,
+    Month,
+    YearWeek,
+    IsoWeek,
+    MonthWeek,
+    Day,
+    Week,
+    Hour,
+    Minute
+};
 
 std::optional<Unit> unitOf(QStringView text)
 {
@@ -522,6 +589,8 @@ std::optional<Unit> unitOf(QStringView text)
         return Unit::Century;
     if (is({"SYYYY", "YYYY", "YEAR", "SYEAR", "YYY", "YY", "Y"}))
         return Unit::Year;
+    if (is({"IYYY", "IYY", "IY", "I"}))
+        return Unit::IsoYear;
     if (is({"Q"}))
         return Unit::Quarter;
     if (is({"MONTH", "MON", "MM", "RM"}))
@@ -553,6 +622,13 @@ QDateTime truncate(const QDateTime &value, Unit unit)
         return midnight(QDate((d.year() - 1) / 100 * 100 + 1, 1, 1));
     case Unit::Year:
         return midnight(QDate(d.year(), 1, 1));
+    case Unit::IsoYear: {
+        // The Monday of the week that holds the 4th of January of the date's ISO year.
+        int isoYear = 0;
+        d.weekNumber(&isoYear);
+        const QDate fourth(isoYear, 1, 4);
+        return midnight(fourth.addDays(1 - fourth.dayOfWeek()));
+    }
     case Unit::Quarter:
         return midnight(QDate(d.year(), (d.month() - 1) / 3 * 3 + 1, 1));
     case Unit::Month:
@@ -624,8 +700,11 @@ std::optional<QDateTime> roundDate(const QDateTime &value, QStringView unit)
         next = down.addSecs(60);
         break;
     default:
-        // Centuries and weeks: to the nearer boundary, halves up.
-        next = truncate((*u == Unit::Century ? down.addYears(100) : down.addDays(7)), *u);
+        // Centuries, ISO years and weeks: to the nearer boundary, halves up.
+        next = truncate(*u == Unit::Century   ? down.addYears(100)
+                        : *u == Unit::IsoYear ? down.addDays(371)
+                                              : down.addDays(7),
+                        *u);
         up = value.secsTo(next) <= down.secsTo(value);
         break;
     }

@@ -10,8 +10,9 @@
 
 namespace server {
 
-// An Oracle datetime format model as TO_CHAR(date) and TO_DATE read it: YYYY YYY YY Y RRRR
-// RR, MM MON MONTH, DD DDD D DY DAY, HH HH12 HH24 MI SS SSSSS, AM PM A.M. P.M., J, Q, FM
+// An Oracle datetime format model as TO_CHAR(date) and TO_DATE read it: Y,YYY YYYY YYY YY Y RRRR
+// RR, MM MON MONTH, DD DDD D DY DAY, HH HH12 HH24 MI SS SSSSS, AM PM A.M. P.M., J, Q, WW IW W,
+// IYYY IYY IY I, CC (the week and century elements only written, never read), FM
 // (fill mode, a toggle), FX, punctuation and "quoted text". Names are in English (Oracle's
 // default date language) and take the letter case of the element ('Mon' gives "Jan").
 class DateFormat
@@ -57,6 +58,15 @@ private:
         MeridianDots,
         Julian,
         Quarter,
+        WeekOfYear,  // WW: weeks from the 1st of January
+        IsoWeek,     // IW
+        WeekOfMonth, // W: weeks from the 1st of the month
+        IsoYear4,    // IYYY, IYY, IY, I
+        IsoYear3,
+        IsoYear2,
+        IsoYear1,
+        Century,   // CC
+        YearComma, // Y,YYY: the year with a comma
     };
     enum class LetterCase { Upper, Capitalized, Lower };
     struct Element

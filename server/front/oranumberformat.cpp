@@ -51,6 +51,9 @@ std::optional<NumberFormat> NumberFormat::parse(QStringView model)
         } else if (c == 'M' && i + 2 == m.size() && m[i + 1] == 'I' && f.m_sign == Sign::Implicit) {
             f.m_sign = Sign::TrailingMI;
             break;
+        } else if (c == 'P' && i + 2 == m.size() && m[i + 1] == 'R' && f.m_sign == Sign::Implicit) {
+            f.m_sign = Sign::Brackets; // PR: a negative value in <angle brackets>
+            break;
         } else {
             return std::nullopt;
         }
@@ -73,7 +76,8 @@ QString NumberFormat::format(const OraNumber &value, QChar decimalChar, QChar gr
     if (digits.empty() && decimals == 0)
         digits.push_back('0'); // push_back: `= "0"` trips a false -Wrestrict in GCC 12
     const int digitSlots = int(std::count_if(m_integerSlots.begin(), m_integerSlots.end(), isDigitSlot));
-    const int width = int(m_integerSlots.size()) + (m_decimal ? 1 : 0) + decimals + 1;
+    const int width =
+        int(m_integerSlots.size()) + (m_decimal ? 1 : 0) + decimals + (m_sign == Sign::Brackets ? 2 : 1);
     if (int(digits.size()) > digitSlots)
         return QString(width, QLatin1Char('#'));
 
@@ -136,6 +140,13 @@ QString NumberFormat::format(const OraNumber &value, QChar decimalChar, QChar gr
         if (negative || !m_fillMode)
             body += negative ? QLatin1Char('-') : QLatin1Char(' ');
         break;
+    case Sign::Brackets:
+        // A positive value gets a blank on each side instead, unless FM.
+        if (negative || !m_fillMode) {
+            body.insert(firstShown, negative ? QLatin1Char('<') : QLatin1Char(' '));
+            body += negative ? QLatin1Char('>') : QLatin1Char(' ');
+        }
+        break;
     }
     return body;
 }
@@ -156,6 +167,10 @@ std::optional<OraNumber> NumberFormat::read(QStringView text, QChar decimalChar,
     } else if (m_sign == Sign::TrailingMI && !t.isEmpty() && t.back() == QLatin1Char('-')) {
         negative = true;
         t.chop(1);
+    } else if (m_sign == Sign::Brackets && t.size() > 1 && t.front() == QLatin1Char('<') &&
+               t.back() == QLatin1Char('>')) {
+        negative = true;
+        t = t.mid(1, t.size() - 2);
     }
     const QChar point = m_decimal == 'D' ? decimalChar : QChar(QLatin1Char('.'));
     const bool groupG = m_integerSlots.contains('G');

@@ -12,7 +12,8 @@ namespace server {
 
 // An Oracle number format model as TO_CHAR and TO_NUMBER read it. Elements: digits '9' and
 // '0', 'D' and 'G' (the session's decimal and group characters), '.' and ',' (always a
-// period and a comma), 'FM', a leading or trailing 'S', a trailing 'MI', and 'TM'/'TM9'.
+// period and a comma), 'FM', a leading or trailing 'S', a trailing 'MI' or 'PR', and
+// 'TM'/'TM9'.
 class NumberFormat
 {
 public:
@@ -29,7 +30,7 @@ public:
     std::optional<OraNumber> read(QStringView text, QChar decimalChar, QChar groupChar) const;
 
 private:
-    enum class Sign { Implicit, LeadingS, TrailingS, TrailingMI };
+    enum class Sign { Implicit, LeadingS, TrailingS, TrailingMI, Brackets };
 
     bool m_fillMode = false;
     bool m_textMinimum = false;

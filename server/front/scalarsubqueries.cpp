@@ -58,12 +58,58 @@ bool containsAggregate(const Nodes &nodes)
     return false;
 }
 
+// The names the FROM clause of a query block gives its tables (tables and aliases).
+QSet<QString> fromNames(const Nodes &query, const SelectList &list)
+{
+    QSet<QString> names;
+    for (std::size_t i = list.from + 1; i < list.end; ++i) {
+        const Node &n = query[i];
+        if (n.isWord("WHERE") || n.isWord("GROUP") || n.isWord("ORDER") || n.isWord("HAVING") ||
+            n.isWord("CONNECT") || n.isWord("START"))
+            break;
+        if (n.isName())
+            names.insert(n.tok.text);
+    }
+    return names;
+}
+
+// Whether a value names only columns of the query around the subquery (qualified by a name its
+// own FROM does not give): "(select e.codigo from dual)". SQLite counts an aggregate over such
+// a value as one of the outer query, so the count of rows goes through a common table.
+bool namesOuterColumnsOnly(const Nodes &value, const QSet<QString> &inner)
+{
+    bool outer = false;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const Node &n = value[i];
+        if (n.group) {
+            if (isSubquery(n))
+                return false;
+            if (n.kids.size() == 1 && n.kids.front().isOp("+"))
+                continue;
+            if (!namesOuterColumnsOnly(n.kids, inner))
+                return false;
+            outer = outer || !n.kids.empty();
+            continue;
+        }
+        if (!n.isName() || (i > 0 && value[i - 1].isOp(".")))
+            continue;
+        const bool call = i + 1 < value.size() && value[i + 1].group && n.tok.kind == Token::Identifier;
+        const bool qualified = i + 2 < value.size() && value[i + 1].isOp(".") && value[i + 2].isName();
+        if (call || isClauseWord(n) || n.isWord("NULL") || n.isWord("CASE"))
+            continue;
+        if (!qualified || inner.contains(n.tok.text))
+            return false; // a column of the subquery's own tables, or one this cannot tell
+        outer = true;
+    }
+    return outer;
+}
+
 void wrapValue(Nodes &query)
 {
     const SelectList list = selectList(query, 0);
     if (list.items.size() != 1 || list.from == query.size())
         return; // too many values or no FROM: SQLite and the checks say so
-    if (needsCommonTable(query, list)) {
+    if (needsCommonTable(query, list) || namesOuterColumnsOnly(list.items.front(), fromNames(query, list))) {
         Nodes common;
         common.push_back(word(QStringLiteral("WITH"), query.front().tok.space));
         common.push_back(Node{

@@ -156,6 +156,15 @@ void resolveNames(Nodes &nodes)
             nodes.erase(nodes.begin() + qsizetype(i), nodes.begin() + qsizetype(end));
             nodes.insert(nodes.begin() + qsizetype(i), replacement.begin(), replacement.end());
             i += replacement.size() - 1;
+        } else if (n.tok.kind == Token::Identifier && !afterDot && beforeDot) {
+            // ALIAS.NAME(...) or NAME.NAME(...): a call of a function the ERP's schemas do not hold
+            // (quoted names are the backends' own, in the templates of their functions).
+            size_t end = 0;
+            const QStringList parts = dottedName(nodes, i, end);
+            if (end < nodes.size() && nodes[end].group &&
+                !(nodes[end].kids.size() == 1 && nodes[end].kids.front().isOp("+")))
+                throw oracleError(904, QStringLiteral("%1: invalid identifier").arg(quotedName(parts)));
+            i = end - 1;
         } else if (n.tok.kind == Token::Identifier && !afterDot && !beforeDot && !beforeGroup &&
                    (n.tok.text == QLatin1String("SYSDATE") || n.tok.text == QLatin1String("USER"))) {
             const QString space = n.tok.space;
@@ -445,7 +454,9 @@ void rewriteOrderBy(Nodes &nodes)
         if (!nodes[i].isWord("ORDER") || !nodes[i + 1].isWord("BY"))
             continue;
         size_t end = i + 2;
-        while (end < nodes.size() && !nodes[end].isWord("FOR") && !nodes[end].isOp(";"))
+        // An analytic function's ORDER BY ends where its window frame begins.
+        while (end < nodes.size() && !nodes[end].isWord("FOR") && !nodes[end].isOp(";") &&
+               !nodes[end].isWord("ROWS") && !nodes[end].isWord("RANGE"))
             ++end;
         Nodes items(nodes.begin() + qsizetype(i) + 2, nodes.begin() + qsizetype(end));
         std::vector<Nodes> parts = splitAt(items, ",");
@@ -464,11 +475,103 @@ void rewriteOrderBy(Nodes &nodes)
     }
 }
 
+// LISTAGG(x [, delimiter]) WITHIN GROUP (ORDER BY k [ASC | DESC], ...) as the aggregate
+// ORA_LISTAGG(x, delimiter, k, 'A' or 'D', ...), one call that each backend runs as its own
+// ordered aggregate.
+void rewriteListagg(Nodes &nodes)
+{
+    for (Node &n : nodes)
+        if (n.group)
+            rewriteListagg(n.kids);
+    for (size_t i = 0; i + 4 < nodes.size(); ++i) {
+        if (!nodes[i].isWord("LISTAGG") || !nodes[i + 1].group || !nodes[i + 2].isWord("WITHIN") ||
+            !nodes[i + 3].isWord("GROUP") || !nodes[i + 4].group)
+            continue;
+        if (i + 5 < nodes.size() && nodes[i + 5].isWord("OVER"))
+            throw oracleError(3001, "unimplemented feature"); // LISTAGG as an analytic function
+        std::vector<Nodes> args = splitAt(nodes[i + 1].kids, ",");
+        if (args.empty() || args.size() > 2)
+            throw oracleError(909, "invalid number of arguments");
+        if (args.size() == 1)
+            args.push_back({word(QStringLiteral("NULL"))});
+        const Nodes &order = nodes[i + 4].kids;
+        if (order.size() < 3 || !order[0].isWord("ORDER") || !order[1].isWord("BY"))
+            throw oracleError(30491, "missing ORDER BY clause");
+        for (Nodes key : splitAt(Nodes(order.begin() + 2, order.end()), ",")) {
+            bool descending = false;
+            if (!key.empty() && (key.back().isWord("ASC") || key.back().isWord("DESC"))) {
+                descending = key.back().isWord("DESC");
+                key.pop_back();
+            }
+            if (key.empty())
+                throw oracleError(936, "missing expression");
+            args.push_back(std::move(key));
+            args.push_back({Node{Token{Token::String, descending ? QStringLiteral("D") : QStringLiteral("A"),
+                                       QStringLiteral(" ")},
+                                 {},
+                                 {},
+                                 false}});
+        }
+        for (Nodes &a : args)
+            if (!a.empty() && a.front().tok.space.isEmpty())
+                a.front().tok.space = QStringLiteral(" ");
+        args.front().front().tok.space.clear();
+        nodes[i].tok.text = QStringLiteral("ORA_LISTAGG");
+        nodes[i + 1].kids = joinWith(args, op(QStringLiteral(","), QString()));
+        nodes.erase(nodes.begin() + qsizetype(i) + 2, nodes.begin() + qsizetype(i) + 5);
+    }
+}
+
+// EXTRACT(YEAR | MONTH | DAY FROM date) as the number TO_CHAR writes for the field; a DATE has
+// no HOUR, MINUTE or SECOND for EXTRACT (ORA-30076), which only a TIMESTAMP has.
+void rewriteExtract(Nodes &nodes)
+{
+    for (Node &n : nodes)
+        if (n.group)
+            rewriteExtract(n.kids);
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        if (!nodes[i].isWord("EXTRACT") || !nodes[i + 1].group || (i > 0 && nodes[i - 1].isOp(".")))
+            continue;
+        Nodes &args = nodes[i + 1].kids;
+        if (args.size() < 3 || !args[1].isWord("FROM"))
+            continue;
+        const Node &field = args[0];
+        const char *model = field.isWord("YEAR")    ? "YYYY"
+                            : field.isWord("MONTH") ? "MM"
+                            : field.isWord("DAY")   ? "DD"
+                                                    : nullptr;
+        if (!model) {
+            const bool timestamp = std::any_of(args.begin() + 2, args.end(), [](const Node &a) {
+                return a.isWord("TIMESTAMP") || a.isWord("SYSTIMESTAMP") || a.isWord("CURRENT_TIMESTAMP") ||
+                       a.isWord("LOCALTIMESTAMP");
+            });
+            const bool time = field.isWord("HOUR") || field.isWord("MINUTE") || field.isWord("SECOND");
+            if (!time && !field.tok.text.startsWith(QLatin1String("TIMEZONE_")))
+                throw oracleError(907, "missing right parenthesis"); // a field EXTRACT does not know
+            if (!timestamp)
+                throw oracleError(30076, "invalid extract field for extract source");
+            continue;
+        }
+        Nodes source(args.begin() + 2, args.end());
+        source.front().tok.space.clear();
+        Nodes toChar{
+            word(QStringLiteral("TO_CHAR"), QString()),
+            groupOf(
+                {groupOf(std::move(source), QString()), op(QStringLiteral(","), QString()),
+                 Node{Token{Token::String, QString::fromLatin1(model), QStringLiteral(" ")}, {}, {}, false}},
+                QString())};
+        nodes[i].tok.text = QStringLiteral("TO_NUMBER");
+        nodes[i + 1].kids = std::move(toChar);
+    }
+}
+
 // `written`: the text is a statement as a caller wrote it, which Oracle's rules apply to (not
 // the argument list the server makes for a procedure call).
 void translateNodes(Nodes &nodes, bool written = true)
 {
     expandTemplates(nodes);
+    rewriteExtract(nodes);
+    rewriteListagg(nodes);
     if (written)
         applyImplicitConversions(nodes,
                                  [](const QString &schema, const QString &table, const QString &column) {

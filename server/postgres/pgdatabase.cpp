@@ -7,10 +7,11 @@
 #include "front/rolepassword.h"
 #include "pgfunctions.h"
 #include "pgpackages.h"
+#include "pgroleproof.h"
+#include "pgroles.h"
 #include "pgschema.h"
 #include "sqlite/embeddedconnection.h"
 
-#include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -119,10 +120,22 @@ void copyTable(sqlite3 *source, PGconn *target, const QString &table)
         PQclear(more);
 }
 
-QString hashPassword(const QByteArray &salt, const QString &password)
+// Runs `sql` (COPY ... FROM STDIN) with `data` as its rows. COPY's data never reaches the
+// server's log, whatever it logs of statements and their parameters.
+void copyIn(PGconn *conn, const QString &sql, const QByteArray &data)
 {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(QByteArray(salt + password.toUtf8()), QCryptographicHash::Sha256).toHex());
+    PGresult *started = PQexec(conn, sql.toUtf8().constData());
+    if (PQresultStatus(started) != PGRES_COPY_IN)
+        failCopy(conn, started);
+    PQclear(started);
+    if (PQputCopyData(conn, data.constData(), int(data.size())) != 1 || PQputCopyEnd(conn, nullptr) != 1)
+        failCopy(conn, nullptr);
+    PGresult *done = PQgetResult(conn);
+    if (PQresultStatus(done) != PGRES_COMMAND_OK)
+        failCopy(conn, done);
+    PQclear(done);
+    while (PGresult *more = PQgetResult(conn))
+        PQclear(more);
 }
 
 } // namespace
@@ -243,16 +256,34 @@ bool createDatabase(const QString &adminUri)
                                                "(DROP DATABASE %2) or choose another name.")
                                     .arg(name, quotedIdentifier(name)));
     inTransaction(*admin, [&] {
-        // The role is the cluster's, shared by its ERP databases; another may have made it.
-        admin->executeScript(QStringLiteral(R"(DO $$ BEGIN CREATE ROLE "%1" NOLOGIN;
-            EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$)")
-                                 .arg(QLatin1String(applicationRole)));
+        // The roles are the cluster's, shared by its ERP databases; another may have made them.
+        for (const char *role : {applicationRole, writerRole})
+            admin->executeScript(QStringLiteral(R"(DO $$ BEGIN CREATE ROLE "%1" NOLOGIN;
+                EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$)")
+                                     .arg(QLatin1String(role)));
         // The packages read the session's private tables, which exist only in the sessions.
         admin->executeScript(QStringLiteral("SET LOCAL check_function_bodies = off"));
-        for (const QStringList &part :
-             {schemaStatements(), oracleFunctionStatements(), packageStatements(), grantStatements()})
+        for (const QStringList &part : {schemaStatements(), oracleFunctionStatements(), packageStatements(),
+                                        roleStatements(), grantStatements()})
             for (const QString &statement : part)
                 admin->executeScript(statement);
+        const bool superuser =
+            admin
+                ->execute(QStringLiteral("SELECT CASE WHEN rolsuper THEN 1 ELSE 0 END FROM pg_roles "
+                                         "WHERE rolname = current_user"))
+                .rows.value(0)
+                .value(0)
+                .toInt() == 1;
+        if (superuser) {
+            for (const QString &statement : leakproofStatements())
+                admin->executeScript(statement);
+        } else {
+            qWarning("%s",
+                     qPrintable(QStringLiteral(
+                                    "The database %1 is made, but the report will run slowly on it until a "
+                                    "superuser runs in it: %2;")
+                                    .arg(name, leakproofStatements().join(QLatin1String("; ")))));
+        }
     });
     return created;
 }
@@ -312,6 +343,13 @@ void ensureLoginRole(db::postgres::PgConnection &admin, const QString &user)
     }
 }
 
+void grantWriterRole(db::postgres::PgConnection &admin, const QString &user)
+{
+    admin.executeUnprepared(QStringLiteral("GRANT %1 TO %2")
+                                .arg(quotedIdentifier(QString::fromLatin1(writerRole)),
+                                     quotedIdentifier(user.trimmed().toUpper())));
+}
+
 void setRolePassword(db::postgres::PgConnection &admin, const QString &given)
 {
     // Taken as every other path takes it (SET ROLE, the host).
@@ -323,15 +361,23 @@ void setRolePassword(db::postgres::PgConnection &admin, const QString &given)
     inTransaction(admin, [&] {
         admin.execute(QStringLiteral(R"(DELETE FROM "KAVRA"."SENHA_PAPEL" WHERE "PAPEL" = $1)"),
                       {QString::fromLatin1(applicationRole)});
+        // A new password starts every login's count of failures afresh.
+        admin.executeScript(QStringLiteral(R"(DELETE FROM "KAVRA"."TENTATIVA_PAPEL")"));
         if (password.isEmpty())
             return;
         QByteArray salt(16, Qt::Uninitialized);
         QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), salt.size() / 4);
-        admin.execute(
-            QStringLiteral(
-                R"(INSERT INTO "KAVRA"."SENHA_PAPEL" ("PAPEL", "SAL", "HASH") VALUES ($1, $2, $3))"),
-            {QString::fromLatin1(applicationRole), QString::fromLatin1(salt.toHex()),
-             hashPassword(salt, password)});
+        const QByteArray key = roleStoredKey(password, salt, roleIterations);
+        // The key goes in through COPY, so that not even it reaches a log that records every
+        // statement's parameters.
+        admin.executeScript(QStringLiteral(
+            R"(CREATE TEMPORARY TABLE senha_nova (sal text, iteracoes numeric, chave text) ON COMMIT DROP)"));
+        copyIn(admin.nativeHandle(), QStringLiteral("COPY pg_temp.senha_nova FROM STDIN"),
+               salt.toHex() + '\t' + QByteArray::number(roleIterations) + '\t' + key.toHex() + '\n');
+        admin.executeUnprepared(
+            QStringLiteral(R"(INSERT INTO "KAVRA"."SENHA_PAPEL" ("PAPEL", "SAL", "ITERACOES", "CHAVE")
+                              SELECT $1, sal, iteracoes, chave FROM pg_temp.senha_nova)"),
+            {QString::fromLatin1(applicationRole)});
     });
 }
 

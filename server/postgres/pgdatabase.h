@@ -46,9 +46,15 @@ DemoSummary loadDemoData(db::postgres::PgConnection &admin, const DemoOptions &o
 // Makes the login role `user` (upper case, as the ERP names users) when the cluster has none.
 void ensureLoginRole(db::postgres::PgConnection &admin, const QString &user);
 
-// Stores the salted hash of the KAVRA_USER role's password, taken as rolePasswordText() takes
-// it; an empty password removes it, and with it the protection. ORA-00988 for a password that
-// SET ROLE could not present (a double quote).
+// Makes the login role `user` one of the ERP's writers: a member of KAVRA_WRITER (see
+// writerRole), which reads and writes every company's business rows.
+void grantWriterRole(db::postgres::PgConnection &admin, const QString &user);
+
+// Stores the KAVRA_USER role's password, taken as rolePasswordText() takes it, as SCRAM's
+// salt, iteration count and stored key (see pgroleproof.h), and clears every login's count of
+// failures; an empty password removes it, and with it the protection. ORA-00988 for a
+// password that SET ROLE could not present (a double quote). Nothing of the password or its
+// key appears in a statement or parameter the server could log.
 void setRolePassword(db::postgres::PgConnection &admin, const QString &password);
 
 // A name as a quoted SQL identifier.

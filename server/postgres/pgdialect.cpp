@@ -263,6 +263,10 @@ const FunctionRule *functionRule(const QString &name)
         {"CONCAT", "ora.concat", 3},
         {"ADD_MONTHS", "ora.add_months", 0},
         {"LAST_DAY", "ora.last_day", 0},
+        {"MONTHS_BETWEEN", "ora.months_between", 0},
+        {"NEXT_DAY", "ora.next_day", 2},
+        {"REMAINDER", "ora.remainder", 0},
+        {"TRANSLATE", "ora.translate", 7},
         {"ORA_CAST_NUMBER", "ora.cast_number", 0},
         {"ORA_CAST_TEXT", "ora.cast_text", 1},
         {"UPPER", "upper", 1},
@@ -489,6 +493,36 @@ void rewriteLimits(Nodes &nodes)
     }
 }
 
+// ROWID: PostgreSQL's address of the row (ctid) as text, which tells the rows of a query apart
+// as Oracle's ROWID does; a select list's ROWID keeps the column name ROWID.
+void rewriteRowid(Nodes &nodes)
+{
+    for (Node &n : nodes)
+        if (n.group)
+            rewriteRowid(n.kids);
+    const auto isRowid = [&](size_t i) {
+        return nodes[i].isWord("ROWID") &&
+               !(i + 1 < nodes.size() && (nodes[i + 1].group || nodes[i + 1].isOp(".")));
+    };
+    bool inSelectList = false;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (nodes[i].isWord("SELECT"))
+            inSelectList = true;
+        else if (endsClause(nodes[i]))
+            inSelectList = false;
+        if (!isRowid(i))
+            continue;
+        const bool itemAlone =
+            inSelectList && (i + 1 == nodes.size() || nodes[i + 1].isOp(",") || endsClause(nodes[i + 1]));
+        nodes[i] = raw(QStringLiteral("ctid::text"), nodes[i].tok.space);
+        if (itemAlone) {
+            nodes.insert(nodes.begin() + qsizetype(i) + 1,
+                         {raw(QStringLiteral("AS")), quoted(QStringLiteral("ROWID"))});
+            i += 2;
+        }
+    }
+}
+
 // Oracle's set operators have one precedence and apply from the left; PostgreSQL binds
 // INTERSECT tighter than UNION and EXCEPT. A chain of more than one is parenthesised from the
 // left: "a UNION b INTERSECT c" becomes "(a UNION b) INTERSECT c". An ORDER BY after the last
@@ -681,6 +715,27 @@ void spellNames(Nodes &nodes, bool ddl, bool castGroup)
                 replacement.push_back(raw(QStringLiteral("END")));
             } else if (name == QLatin1String("DECODE")) {
                 replacement = decodeAsCase(std::move(list), n.tok.space);
+            } else if (name == QLatin1String("ORA_LISTAGG") && list.size() >= 2) {
+                // The ordered aggregate string_agg, Null for '' and ORA-01489 beyond 4,000 bytes.
+                Nodes agg = asText(list[0]);
+                agg.front().tok.space.clear();
+                agg.push_back(op(QStringLiteral(","), QString()));
+                append(agg, isNullLiteral(list[1]) ? Nodes{stringLiteral(QString())} : list[1]);
+                for (size_t k = 2; k + 1 < list.size(); k += 2) {
+                    agg.push_back(raw(k == 2 ? QStringLiteral("ORDER BY") : QStringLiteral(",")));
+                    append(agg, parenthesised(list[k]));
+                    const bool descending =
+                        list[k + 1].size() == 1 && list[k + 1].front().tok.text == QLatin1String("D");
+                    agg.push_back(raw(descending ? QStringLiteral("DESC NULLS FIRST")
+                                                 : QStringLiteral("ASC NULLS LAST")));
+                }
+                Nodes inner{raw(QStringLiteral("string_agg"), QString()), groupOf(std::move(agg), QString())};
+                replacement = call(QStringLiteral("ora.concatenated"),
+                                   {raw(QStringLiteral("nullif"), QString()),
+                                    groupOf({groupOf(std::move(inner), QString()),
+                                             op(QStringLiteral(","), QString()), stringLiteral(QString())},
+                                            QString())});
+                replacement.front().tok.space = n.tok.space;
             } else if ((name == QLatin1String("GREATEST") || name == QLatin1String("LEAST")) &&
                        !list.empty()) {
                 // Oracle's are Null when any argument is; PostgreSQL's skip Nulls.
@@ -833,6 +888,7 @@ void PostgresDialect::rewrite(Nodes &nodes) const
     const bool ddl = !nodes.empty() && (nodes.front().isWord("CREATE") || nodes.front().isWord("ALTER"));
     groupSetOperations(nodes);
     aliasSelectItems(nodes);
+    rewriteRowid(nodes);
     rewriteOperators(nodes);
     rewriteLimits(nodes);
     int subqueries = 0;

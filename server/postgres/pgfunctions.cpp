@@ -47,6 +47,15 @@ const char *const statements[] = {
     R"(CREATE FUNCTION ora.raise_timestamp(text) RETURNS timestamp LANGUAGE plpgsql STABLE PARALLEL SAFE
        AS $$ BEGIN RAISE EXCEPTION '%', $1; END $$)",
 
+    // TO_CHAR(number, model, 'NLS_NUMERIC_CHARACTERS = ''.,''') and TO_NUMBER(text, model, ...):
+    // the decimal and group characters the third argument names (ORA-12702 for another).
+    R"(CREATE FUNCTION ora.nls_numeric_argument(text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS $$
+       SELECT CASE WHEN m IS NULL OR substr(m[1], 1, 1) = substr(m[1], 2, 1)
+                   THEN ora.raise_text('ORA-12702: invalid NLS parameter string used in SQL function')
+                   ELSE m[1] END
+         FROM (SELECT regexp_match($1, '^\s*NLS_NUMERIC_CHARACTERS\s*=\s*''(..)''\s*$', 'i') AS m) a
+       $$)",
+
     // USER: the session's user, in upper case. After SET ROLE, current_user is the role.
     R"(CREATE FUNCTION ora.user_name() RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
        AS $$ SELECT upper(session_user::text) $$)",
@@ -100,6 +109,16 @@ const char *const statements[] = {
                   THEN ora.to_number(replace($1, substr(ora.nls_numeric_characters(), 2, 1), ''))
                 ELSE ora.to_number(replace(replace($1, ',', ''), '.', substr(ora.nls_numeric_characters(), 1, 1)))
               END
+       $$)",
+    R"(CREATE FUNCTION ora.to_number(text, text, text) RETURNS numeric LANGUAGE sql STABLE PARALLEL SAFE AS $$
+       SELECT CASE
+                WHEN $1 IS NULL OR $2 IS NULL THEN NULL
+                WHEN upper($2) ~ '[DG]'
+                  THEN ora.to_number(translate(replace($1, substr(n, 2, 1), ''), substr(n, 1, 1),
+                                               substr(ora.nls_numeric_characters(), 1, 1)))
+                ELSE ora.to_number($1, $2)
+              END
+         FROM (SELECT ora.nls_numeric_argument($3) AS n) a
        $$)",
 
     // TO_DATE: dates pass through; text is read with the format model (the session's date
@@ -343,17 +362,87 @@ const char *const statements[] = {
     // Text is a number (for a number model) or a date (for a date model) first.
     R"(CREATE FUNCTION ora.to_char(numeric) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
        AS $$ SELECT ora.text($1) $$)",
-    R"(CREATE FUNCTION ora.to_char(numeric, text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS $$
-       SELECT CASE
-                WHEN upper($2) ~ '[DG]'
-                  THEN translate(to_char($1, $2), '.,', ora.nls_numeric_characters())
-                ELSE to_char($1, $2)
-              END
+    // A number with a model, with the decimal and group characters `chars` (',.'); a number
+    // too wide for the model is '#' over the whole width, as Oracle writes it.
+    R"(CREATE FUNCTION ora.number_text(numeric, text, text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS $$
+       SELECT CASE WHEN t LIKE '%#%' THEN repeat('#', length(t)) ELSE t END
+         FROM (SELECT CASE
+                        WHEN upper($2) ~ '[DG]' THEN translate(to_char($1, $2), '.,', $3)
+                        ELSE to_char($1, $2)
+                      END AS t) f
        $$)",
+    R"(CREATE FUNCTION ora.to_char(numeric, text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+       AS $$ SELECT ora.number_text($1, $2, ora.nls_numeric_characters()) $$)",
+    R"(CREATE FUNCTION ora.to_char(numeric, text, text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+       AS $$ SELECT ora.number_text($1, $2, ora.nls_numeric_argument($3)) $$)",
     R"(CREATE FUNCTION ora.to_char(timestamp) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
        AS $$ SELECT ora.text($1) $$)",
-    R"(CREATE FUNCTION ora.to_char(timestamp, text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
-       AS $$ SELECT to_char($1, $2) $$)",
+    // Dates with Oracle's date model, element by element (PostgreSQL's elements write the same
+    // text): FM toggles fill mode for all the elements after it, "quoted text" and punctuation
+    // are written as they stand, an element Oracle does not know is ORA-01821.
+    R"(CREATE FUNCTION ora.to_char(timestamp, text) RETURNS text LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
+       DECLARE
+           fmt text := upper($2);
+           out text := '';
+           f integer := 1;
+           q integer;
+           el text;
+           pg text;
+           fill boolean := false;
+           found boolean;
+           elements text[] := ARRAY['Y,YYY','SYYYY','YYYY','IYYY','RRRR','YYY','IYY','YY','IY','RR','Y','IW','I','MONTH','MON','MM',
+                                    'DDD','DD','DAY','DY','D','HH24','HH12','HH','MI','SSSSS','SS','A.M.','P.M.','AM','PM',
+                                    'J','Q','WW','W','CC','SCC','FM','FX'];
+       BEGIN
+           IF $1 IS NULL OR $2 IS NULL THEN
+               RETURN NULL;
+           END IF;
+           WHILE f <= length(fmt) LOOP
+               IF substr(fmt, f, 1) = '"' THEN
+                   q := strpos(substr(fmt, f + 1), '"');
+                   IF q = 0 THEN
+                       q := length(fmt) - f + 1;
+                   END IF;
+                   out := out || substr($2, f + 1, q - 1);
+                   f := f + q + 1;
+                   CONTINUE;
+               END IF;
+               IF substr(fmt, f, 1) !~ '[A-Z0-9]' THEN
+                   out := out || substr($2, f, 1);
+                   f := f + 1;
+                   CONTINUE;
+               END IF;
+               found := false;
+               FOREACH el IN ARRAY elements LOOP
+                   IF substr(fmt, f, length(el)) = el THEN
+                       found := true;
+                       EXIT;
+                   END IF;
+               END LOOP;
+               IF NOT found THEN
+                   RAISE EXCEPTION 'ORA-01821: date format not recognized';
+               END IF;
+               -- the element as written, for the letter case of names ('Month', 'mon')
+               pg := substr($2, f, length(el));
+               f := f + length(el);
+               IF el = 'FM' THEN
+                   fill := NOT fill;
+                   CONTINUE;
+               ELSIF el = 'FX' THEN
+                   CONTINUE;
+               ELSIF el IN ('RRRR', 'SYYYY') THEN
+                   pg := 'YYYY';
+               ELSIF el = 'RR' THEN
+                   pg := 'YY';
+               ELSIF el = 'SCC' THEN
+                   pg := 'CC';
+               ELSIF el = 'SSSSS' THEN
+                   pg := 'SSSS';
+               END IF;
+               out := out || to_char($1, CASE WHEN fill THEN 'FM' ELSE '' END || pg);
+           END LOOP;
+           RETURN nullif(out, '');
+       END $$)",
     R"(CREATE FUNCTION ora.to_char(text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
        AS $$ SELECT $1 $$)",
     R"(CREATE FUNCTION ora.to_char(text, text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS $$
@@ -375,7 +464,6 @@ const char *const statements[] = {
                 WHEN 'CC' THEN 'cc' WHEN 'SCC' THEN 'cc'
                 WHEN 'SYYYY' THEN 'year' WHEN 'YYYY' THEN 'year' WHEN 'YEAR' THEN 'year' WHEN 'SYEAR' THEN 'year'
                 WHEN 'YYY' THEN 'year' WHEN 'YY' THEN 'year' WHEN 'Y' THEN 'year'
-                WHEN 'RRRR' THEN 'year' WHEN 'RR' THEN 'year'
                 WHEN 'IYYY' THEN 'iyear' WHEN 'IYY' THEN 'iyear' WHEN 'IY' THEN 'iyear' WHEN 'I' THEN 'iyear'
                 WHEN 'Q' THEN 'quarter'
                 WHEN 'MONTH' THEN 'month' WHEN 'MON' THEN 'month' WHEN 'MM' THEN 'month' WHEN 'RM' THEN 'month'
@@ -413,7 +501,10 @@ const char *const statements[] = {
                                                    THEN interval '50 years' ELSE interval '0' END, 'CC')
                 WHEN 'year' THEN date_trunc('year', $1)
                                  + CASE WHEN extract(month FROM $1) >= 7 THEN interval '1 year' ELSE interval '0' END
-                WHEN 'iyear' THEN ora.trunc($1 + interval '182 days', 'IYYY')
+                WHEN 'iyear' THEN CASE WHEN $1 - ora.trunc($1, 'IYYY')
+                                            >= ora.trunc(ora.trunc($1, 'IYYY') + interval '371 days', 'IYYY') - $1
+                                       THEN ora.trunc(ora.trunc($1, 'IYYY') + interval '371 days', 'IYYY')
+                                       ELSE ora.trunc($1, 'IYYY') END
                 WHEN 'quarter' THEN date_trunc('quarter', $1)
                                     + CASE WHEN $1 >= date_trunc('quarter', $1) + interval '1 month 15 days'
                                            THEN interval '3 months' ELSE interval '0' END
@@ -428,6 +519,41 @@ const char *const statements[] = {
                 WHEN 'minute' THEN date_trunc('minute', $1 + interval '30 seconds')
                 ELSE ora.trunc($1, $2)
               END$$)",
+
+    // MONTHS_BETWEEN(D1, D2): whole months when both dates fall on the same day of their months
+    // or on the last days of their months, else with the days and the time between them as a
+    // fraction of a 31-day month.
+    R"(CREATE FUNCTION ora.months_between(timestamp, timestamp) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+       SELECT ((extract(year FROM $1) - extract(year FROM $2)) * 12 + extract(month FROM $1) - extract(month FROM $2))::numeric
+              + CASE WHEN extract(day FROM $1) = extract(day FROM $2)
+                          OR ($1::date = (date_trunc('month', $1) + interval '1 month - 1 day')::date
+                              AND $2::date = (date_trunc('month', $2) + interval '1 month - 1 day')::date)
+                     THEN 0
+                     ELSE (extract(epoch FROM $1 - date_trunc('month', $1))
+                           - extract(epoch FROM $2 - date_trunc('month', $2)))::numeric / (31 * 86400)
+                END
+       $$)",
+    // NEXT_DAY(D, DAY): the first date after D on the named day of the week (English names and
+    // abbreviations), at D's time of day; ORA-01846 for a name that is no day.
+    R"(CREATE FUNCTION ora.next_day(timestamp, text) RETURNS timestamp(0) LANGUAGE sql STABLE PARALLEL SAFE AS $$
+       SELECT CASE WHEN $1 IS NULL OR $2 IS NULL THEN NULL
+                   WHEN w.d IS NULL THEN ora.raise_timestamp('ORA-01846: not a valid day of the week')
+                   ELSE $1 + ((w.d - extract(dow FROM $1)::integer + 6) % 7 + 1) * interval '1 day'
+              END
+         FROM (SELECT coalesce(array_position(ARRAY['SUNDAY', 'MONDAY', 'TUESDAY', 'WEDNESDAY', 'THURSDAY',
+                                                    'FRIDAY', 'SATURDAY'], upper(btrim($2))),
+                               array_position(ARRAY['SUN', 'MON', 'TUE', 'WED', 'THU', 'FRI', 'SAT'],
+                                              upper(btrim($2)))) - 1 AS d) w
+       $$)",
+    // REMAINDER(N2, N1): N2 - N1 * N, N the whole number nearest N2 / N1, the even one of two
+    // as near (ORA-01476 when N1 is 0).
+    R"(CREATE FUNCTION ora.remainder(numeric, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+       SELECT $1 - $2 * CASE WHEN abs($1 / $2 - trunc($1 / $2)) = 0.5 THEN 2 * round($1 / $2 / 2)
+                             ELSE round($1 / $2) END
+       $$)",
+    // TRANSLATE(S, FROM, TO): as PostgreSQL's, with Oracle's Null for a result of no characters.
+    R"(CREATE FUNCTION ora.translate(text, text, text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+       AS $$ SELECT nullif(translate($1, $2, $3), '') $$)",
 
     // MOD(A, B): the sign follows A; MOD(A, 0) is A.
     R"(CREATE FUNCTION ora.mod(numeric, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE

@@ -67,19 +67,23 @@ const char *const statements[] = {
        $$)",
 
     // KAVRA_FIS.PKG_INCONSISTENCIA_CONTABIL: the inconsistencies of the session user's last
-    // failed posting move into the session's own table (GRAVA) or are forgotten (ZERA).
+    // failed posting move into the session's own table (GRAVA) or are forgotten (ZERA). The
+    // application role may not write the shared table: taking the user's own rows out of it
+    // runs with the owner's rights, and only that.
+    R"(CREATE FUNCTION "KAVRA_FIS"."PKG_INCONSISTENCIA_CONTABIL.RETIRA_PENDENTES"()
+       RETURNS SETOF "KAVRA_FIS"."INCONSISTENCIA_PENDENTE"
+       LANGUAGE sql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+       DELETE FROM "KAVRA_FIS"."INCONSISTENCIA_PENDENTE" WHERE "USERNAME" = ora.user_name() RETURNING *
+       $$)",
     R"(CREATE FUNCTION "KAVRA_FIS"."PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA"() RETURNS void
        LANGUAGE sql VOLATILE AS $$
-       WITH movidas AS (
-           DELETE FROM "KAVRA_FIS"."INCONSISTENCIA_PENDENTE" WHERE "USERNAME" = ora.user_name()
-           RETURNING "ID", "CODIGO_EMPRESA", "DATA", "CHAVE", "ESPECIE", "DOCUMENTO", "DESCRICAO_ERRO")
        INSERT INTO pg_temp."INCONSISTENCIA_CONTABILIZACAO"
               ("CODIGO_EMPRESA", "DATA", "CHAVE", "ESPECIE", "DOCUMENTO", "DESCRICAO_ERRO")
        SELECT "CODIGO_EMPRESA", "DATA", "CHAVE", "ESPECIE", "DOCUMENTO", "DESCRICAO_ERRO"
-         FROM movidas ORDER BY "ID"
+         FROM "KAVRA_FIS"."PKG_INCONSISTENCIA_CONTABIL.RETIRA_PENDENTES"() ORDER BY "ID"
        $$)",
     R"(CREATE FUNCTION "KAVRA_FIS"."PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA"() RETURNS void
-       LANGUAGE sql VOLATILE AS $$
+       LANGUAGE sql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
        DELETE FROM "KAVRA_FIS"."INCONSISTENCIA_PENDENTE" WHERE "USERNAME" = ora.user_name()
        $$)",
 
@@ -132,46 +136,6 @@ const char *const statements[] = {
           AND ($5 = 0 OR ($5 = 1 AND fu."CODIGO_EQUIPE_VENDA" IN
                 (SELECT c."CARACTER" FROM pg_temp."CLAUSULA_IN" c WHERE c."CHAVE" = 10)))
        $$)",
-
-    // SET ROLE KAVRA_USER IDENTIFIED BY ...: PostgreSQL has no password-protected role. A
-    // login role is not a member of KAVRA_USER; HABILITA_PAPEL checks the password against
-    // the stored salted hash and makes the session's user a member for the current
-    // transaction only: the client then sets the role in the same transaction, and at its
-    // end (commit or rollback, whatever the client does) the membership is gone, since the
-    // deferred trigger below revokes it before the commit and a rollback undoes it. No other
-    // session ever sees it. The session keeps the role it set until it ends.
-    R"(CREATE TABLE "KAVRA"."PAPEL_HABILITACAO" ("CONCEDIDO" boolean NOT NULL))",
-    R"(CREATE FUNCTION "KAVRA"."PAPEL_HABILITACAO_ENCERRA"() RETURNS trigger LANGUAGE plpgsql
-       SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-       BEGIN
-           IF NEW."CONCEDIDO" THEN
-               EXECUTE format('REVOKE %I FROM %I', 'KAVRA_USER', session_user);
-           END IF;
-           DELETE FROM "KAVRA"."PAPEL_HABILITACAO";
-           RETURN NULL;
-       END $$)",
-    R"(CREATE CONSTRAINT TRIGGER "PAPEL_HABILITACAO_ENCERRA" AFTER INSERT ON "KAVRA"."PAPEL_HABILITACAO"
-       DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION "KAVRA"."PAPEL_HABILITACAO_ENCERRA"())",
-    R"(CREATE FUNCTION "KAVRA"."HABILITA_PAPEL"(papel text, senha text) RETURNS void LANGUAGE plpgsql
-       SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-       DECLARE
-           guardada record;
-           membro boolean;
-       BEGIN
-           IF papel IS DISTINCT FROM 'KAVRA_USER' THEN
-               RAISE EXCEPTION 'ORA-01919: role ''%'' does not exist', papel;
-           END IF;
-           SELECT s."SAL", s."HASH" INTO guardada FROM "KAVRA"."SENHA_PAPEL" s WHERE s."PAPEL" = papel;
-           IF FOUND AND encode(sha256(decode(guardada."SAL", 'hex') || convert_to(coalesce(senha, ''), 'UTF8')),
-                               'hex') IS DISTINCT FROM guardada."HASH" THEN
-               RAISE EXCEPTION 'ORA-01979: missing or invalid password for role ''KAVRA_USER''';
-           END IF;
-           membro := pg_has_role(session_user, 'KAVRA_USER', 'MEMBER');
-           IF NOT membro THEN
-               EXECUTE format('GRANT %I TO %I', 'KAVRA_USER', session_user);
-           END IF;
-           INSERT INTO "KAVRA"."PAPEL_HABILITACAO" VALUES (NOT membro);
-       END $$)",
 };
 
 QString knownErrorValues()

@@ -26,8 +26,10 @@ const char *const adminTables[] = {
     R"(CREATE TABLE "KAVRA_VEN"."EQUIPE_VENDA_USUARIO" (
         "ID_EQUIPE_VENDA" numeric NOT NULL, "USERNAME" varchar(30) NOT NULL,
         "VISUALIZA_PEDIDO_EQUIPE" numeric DEFAULT 0, PRIMARY KEY ("ID_EQUIPE_VENDA", "USERNAME")))",
+    // The role password's salt, PBKDF2 iterations and SCRAM stored key (see pgroleproof.h).
     R"(CREATE TABLE "KAVRA"."SENHA_PAPEL" (
-        "PAPEL" varchar(30) PRIMARY KEY, "SAL" varchar(64) NOT NULL, "HASH" varchar(64) NOT NULL))",
+        "PAPEL" varchar(30) PRIMARY KEY, "SAL" varchar(64) NOT NULL, "ITERACOES" numeric NOT NULL,
+        "CHAVE" varchar(64) NOT NULL))",
 };
 
 const char *const businessTables[] = {
@@ -163,25 +165,84 @@ QStringList schemaStatements()
     return statements;
 }
 
+namespace {
+
+// Which rows of a business table a login sees through the application role: those of the
+// companies KAVRA.USUARIO_EMPRESA gives it (rows without a company belong to all), or those
+// of a visible parent row. Tables missing here have no company of their own (clients,
+// products, agents, staff, regions, entities) and are the same for every company.
+struct CompanyRule
+{
+    const char *table;
+    const char *visible;
+};
+const char companyColumnVisible[] =
+    R"("CODIGO_EMPRESA" IS NULL OR "CODIGO_EMPRESA" IN (SELECT ue."CODIGO_EMPRESA" FROM "KAVRA"."USUARIO_EMPRESA" ue WHERE ue."USERNAME" = upper(session_user::text)))";
+const CompanyRule companyRules[] = {
+    {"KAVRA_FIS.EMPRESA", companyColumnVisible},
+    {"KAVRA_VEN.PARAMETROS", companyColumnVisible},
+    {"KAVRA_VEN.EQUIPE_VENDA", companyColumnVisible},
+    {"KAVRA_VEN.TABELA_PRECO", companyColumnVisible},
+    {"KAVRA_VEN.PEDIDO", companyColumnVisible},
+    {"KAVRA_MAT.NOTA_SAIDA", companyColumnVisible},
+    {"KAVRA_FIN.CONTA_CORRENTE_AGENTE", companyColumnVisible},
+    {"KAVRA_FIS.INCONSISTENCIA_PENDENTE", companyColumnVisible},
+    {"KAVRA_VEN.EQUIPE_VENDA_MEMBRO",
+     R"(EXISTS (SELECT 1 FROM "KAVRA_VEN"."EQUIPE_VENDA" e WHERE e."ID_EQUIPE_VENDA" = "EQUIPE_VENDA_MEMBRO"."ID_EQUIPE_VENDA"))"},
+    {"KAVRA_VEN.ITEM_PEDIDO",
+     R"(EXISTS (SELECT 1 FROM "KAVRA_VEN"."PEDIDO" p WHERE p."SEQUENCIAL_PEDIDO" = "ITEM_PEDIDO"."SEQUENCIAL_PEDIDO"))"},
+    {"KAVRA_VEN.ITEM_SAIDA_PRODUTO",
+     R"(EXISTS (SELECT 1 FROM "KAVRA_MAT"."NOTA_SAIDA" n WHERE n."SEQUENCIAL_NOTA_SAIDA" = "ITEM_SAIDA_PRODUTO"."SEQUENCIAL_NOTA_SAIDA"))"},
+};
+
+// Administration tables no session reads: the role password's key.
+bool isPrivateTable(const QString &table)
+{
+    return table == QLatin1String("KAVRA.SENHA_PAPEL");
+}
+
+QString quotedTable(const QString &table)
+{
+    const QStringList name = table.split(QLatin1Char('.'));
+    return quoted(name[0]) + QLatin1Char('.') + quoted(name[1]);
+}
+
+} // namespace
+
 QStringList grantStatements()
 {
     const QString role = quoted(QString::fromLatin1(applicationRole));
+    const QString writer = quoted(QString::fromLatin1(writerRole));
     QStringList statements;
     for (const char *schema : schemas)
         statements << QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2")
                           .arg(quoted(QString::fromLatin1(schema)), role);
     // The role is enabled through a function of KAVRA's, before the session has the role.
     statements << QStringLiteral("GRANT USAGE ON SCHEMA \"KAVRA\" TO PUBLIC");
+    // The application role reads; the ERP's writers have its rights and write the business
+    // tables too. The packages that write run with their owner's rights.
+    statements << QStringLiteral("GRANT %1 TO %2").arg(role, writer);
     for (const char *ddl : businessTables) {
-        const QStringList name = createdTable(QString::fromUtf8(ddl)).split(QLatin1Char('.'));
-        statements << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1.%2 TO %3")
-                          .arg(quoted(name[0]), quoted(name[1]), role);
+        const QString table = quotedTable(createdTable(QString::fromUtf8(ddl)));
+        statements << QStringLiteral("GRANT SELECT ON %1 TO %2").arg(table, role)
+                   << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2").arg(table, writer);
     }
     for (const char *ddl : adminTables) {
-        const QStringList name = createdTable(QString::fromUtf8(ddl)).split(QLatin1Char('.'));
-        if (name[1] != QLatin1String("SENHA_PAPEL"))
-            statements
-                << QStringLiteral("GRANT SELECT ON %1.%2 TO %3").arg(quoted(name[0]), quoted(name[1]), role);
+        const QString table = createdTable(QString::fromUtf8(ddl));
+        if (!isPrivateTable(table))
+            statements << QStringLiteral("GRANT SELECT ON %1 TO %2").arg(quotedTable(table), role);
+    }
+    // Row-level security: through the application role a login sees its companies' rows,
+    // whatever statement it sends; the writers see and write every company's.
+    for (const CompanyRule &rule : companyRules) {
+        const QString table = quotedTable(QString::fromLatin1(rule.table));
+        statements << QStringLiteral("ALTER TABLE %1 ENABLE ROW LEVEL SECURITY").arg(table)
+                   << QStringLiteral(
+                          "CREATE POLICY \"EMPRESAS_DO_USUARIO\" ON %1 FOR SELECT TO %2 USING (%3)")
+                          .arg(table, role, QString::fromUtf8(rule.visible))
+                   << QStringLiteral("CREATE POLICY \"ESCRITA_DO_ERP\" ON %1 FOR ALL TO %2 USING (true) "
+                                     "WITH CHECK (true)")
+                          .arg(table, writer);
     }
     return statements;
 }
@@ -286,7 +347,7 @@ QStringList sharedTableNames()
         names << createdTable(QString::fromUtf8(ddl));
     for (const char *ddl : businessTables)
         names << createdTable(QString::fromUtf8(ddl));
-    names.removeAll(QStringLiteral("KAVRA.SENHA_PAPEL"));
+    names.removeIf([](const QString &table) { return isPrivateTable(table); });
     return names;
 }
 

@@ -13,18 +13,25 @@ namespace server::postgres {
 // tables private to a session are temporary tables of each connection, in pg_temp.
 
 // Version of the schema that createDatabase writes; a connection refuses other versions.
-inline constexpr int schemaVersion = 2;
+inline constexpr int schemaVersion = 3;
 
-// The role whose rights an ERP session gets after SET ROLE KAVRA_USER.
+// The role whose rights an ERP session gets after SET ROLE KAVRA_USER: it reads the business
+// data (its login's companies' rows only), the administration tables but the role password's
+// key, and runs the packages; it writes only the session's own tables.
 inline constexpr char applicationRole[] = "KAVRA_USER";
+// The role of the ERP's programs that write the business data (orders, invoices, receipts):
+// the application role's rights, and every company's rows to read and write. The DBA grants
+// it to their logins (GRANT "KAVRA_WRITER" TO "POSTING"); people get KAVRA_USER alone.
+inline constexpr char writerRole[] = "KAVRA_WRITER";
 
 // Statements that create the schemas, the shared tables and their indexes in an empty
 // database, owned by the administrator who runs them.
 QStringList schemaStatements();
 
-// Statements that give the application role its rights: the business tables to read and
-// write, the administration tables (users, their companies and teams, server parameters,
-// messages) to read, the role password's hash not at all.
+// Statements that give the roles their rights: the application role the business tables and
+// the administration tables (users, their companies and teams, server parameters, messages)
+// to read, the role password's key not at all; the writers the business tables to write;
+// and the row-level security that shows the application role only its login's companies.
 QStringList grantStatements();
 
 // Statements that make a connection's private tables (one string, for one round trip).

@@ -6,7 +6,8 @@
 #include "front/rolepassword.h"
 #include "pgdatabase.h"
 #include "pgdialect.h"
-#include "pgpackages.h"
+#include "pgroleproof.h"
+#include "pgroles.h"
 #include "pgschema.h"
 
 namespace server::postgres {
@@ -35,9 +36,10 @@ std::unique_ptr<PostgresConnection> PostgresConnection::open(const QString &uri,
                                                 "one with: erpdb init URI)"));
     // The operators that compare numbers and dates with text as Oracle does live in "ora".
     // Text the server reads as a date by itself reads day first, as the session's date format
-    // 'DD/MM/YYYY' writes it ("05/11/2026" is the 5th of November, never May the 11th).
+    // 'DD/MM/YYYY' writes it ("05/11/2026" is the 5th of November, never May the 11th). The
+    // session's waits for locks and statements are the DBA's (server parameters).
     client->executeScript(QStringLiteral("SET search_path = ora; SET DateStyle = 'ISO, DMY'; ") +
-                          sessionTableStatements());
+                          sessionTableStatements() + QString::fromLatin1(sessionSettingsCall));
     return std::unique_ptr<PostgresConnection>(new PostgresConnection(std::move(client)));
 }
 
@@ -214,11 +216,22 @@ void PostgresConnection::runStep(const Translation::Step &step, const db::ParamV
 
 void PostgresConnection::setRole(const QString &role, const QString &password)
 {
-    // The server checks the password and lets the session's user set the role within this
-    // transaction only (see packageStatements). The password travels as a value, never in a
-    // statement's text, and nothing of it is kept.
+    // The server sends a message for this session alone and the password's salt; the session
+    // answers with SCRAM's proof over the message, then sets the role in the transaction in
+    // which the server accepts the proof (see pgroles.h). Neither the password nor anything
+    // that enables the role again travels, and nothing of them is kept.
+    const db::ResultSet challenge = m_client->executeUnprepared(QString::fromLatin1(challengeCall), {role});
+    const QVariantList row = challenge.rows.value(0);
+    QString proof;
+    if (!row.value(0).isNull()) {
+        const QByteArray salt = QByteArray::fromHex(row.value(0).toString().toLatin1());
+        proof = QString::fromLatin1(roleProof(rolePasswordText(password), salt, row.value(1).toInt(),
+                                              row.value(2).toString().toUtf8())
+                                        .toHex());
+    }
+    m_client->executeUnprepared(QString::fromLatin1(proofCall), {role, proof});
     inTransaction(*m_client, [&] {
-        m_client->executeUnprepared(QString::fromLatin1(enableRoleCall), {role, rolePasswordText(password)});
+        m_client->executeUnprepared(QString::fromLatin1(enableRoleCall), {role});
         m_client->executeUnprepared(QStringLiteral("SET ROLE \"%1\"").arg(QLatin1String(applicationRole)));
     });
 }

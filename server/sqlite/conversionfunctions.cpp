@@ -23,11 +23,37 @@
 #include <optional>
 #include <string_view>
 
+#include <QRegularExpression>
+
 namespace server::sqlfunctions {
 namespace {
 
-// SQL function: TO_NUMBER(X [, FORMAT]). Text read with the session's decimal character (or
-// the format model); numbers pass through; text that is not a number is ORA-01722.
+// The decimal and group characters of TO_CHAR's and TO_NUMBER's third argument
+// ("NLS_NUMERIC_CHARACTERS = ',.'"), the session's when it names none; false with ORA-12702
+// set when the argument is not one Oracle reads.
+bool numericCharacters(sqlite3_context *ctx, int argc, sqlite3_value **argv, QChar &decimal, QChar &group)
+{
+    const SessionState &s = session(ctx);
+    decimal = s.decimalChar;
+    group = s.groupChar;
+    if (argc < 3)
+        return true;
+    static const QRegularExpression setting(
+        QStringLiteral(R"(^\s*NLS_NUMERIC_CHARACTERS\s*=\s*'(.)(.)'\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = setting.match(qtextOf(argv[2]));
+    if (!m.hasMatch() || m.captured(1) == m.captured(2)) {
+        resultError(ctx, "ORA-12702: invalid NLS parameter string used in SQL function");
+        return false;
+    }
+    decimal = m.captured(1).front();
+    group = m.captured(2).front();
+    return true;
+}
+
+// SQL function: TO_NUMBER(X [, FORMAT [, NLS]]). Text read with the session's decimal
+// character (or the format model, with the characters NLS names); numbers pass through; text
+// that is not a number is ORA-01722.
 void toNumberFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
@@ -49,8 +75,10 @@ void toNumberFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         resultError(ctx, "ORA-01481: invalid number format model");
         return;
     }
-    const SessionState &s = session(ctx);
-    const auto n = format->read(qtextOf(argv[0]), s.decimalChar, s.groupChar);
+    QChar decimal, group;
+    if (!numericCharacters(ctx, argc, argv, decimal, group))
+        return;
+    const auto n = format->read(qtextOf(argv[0]), decimal, group);
     if (!n)
         resultError(ctx, invalidNumber);
     else
@@ -101,10 +129,11 @@ void toCharFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             return;
         }
         const auto format = NumberFormat::parse(model);
+        QChar decimal, group;
         if (!format)
             resultError(ctx, "ORA-01481: invalid number format model");
-        else
-            resultText(ctx, format->format(n.decimal(), s.decimalChar, s.groupChar));
+        else if (numericCharacters(ctx, argc, argv, decimal, group))
+            resultText(ctx, format->format(n.decimal(), decimal, group));
     };
     const auto formatDate = [&](const QDateTime &date) {
         const auto format = DateFormat::parse(argc > 1 ? model : s.dateFormat);
@@ -274,8 +303,10 @@ std::span<const FunctionDef> conversionFunctions()
     static const FunctionDef table[] = {
         {"TO_NUMBER", 1, sessionFlags, toNumberFunc},
         {"TO_NUMBER", 2, sessionFlags, toNumberFunc},
+        {"TO_NUMBER", 3, sessionFlags, toNumberFunc},
         {"TO_CHAR", 1, sessionFlags, toCharFunc},
         {"TO_CHAR", 2, sessionFlags, toCharFunc},
+        {"TO_CHAR", 3, sessionFlags, toCharFunc},
         {"TO_DATE", 1, sessionFlags, toDateFunc},
         {"TO_DATE", 2, sessionFlags, toDateFunc},
         {"ORA_DATE_IN", 1, sessionFlags, oraDateInFunc},

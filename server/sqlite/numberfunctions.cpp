@@ -125,6 +125,24 @@ void modFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
         resultNumber(ctx, {false, 0, std::fmod(a.real(), b.real())});
 }
 
+// SQL function: REMAINDER(N2, N1). N2 - N1 * N, N the whole number nearest N2 / N1 (the even
+// one of two as near); ORA-01476 when N1 is 0.
+void remainderFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    Number a, b;
+    if (!readNumber(ctx, argv[0], a) || !readNumber(ctx, argv[1], b))
+        return;
+    if (b.real() == 0) {
+        resultError(ctx, "ORA-01476: divisor is equal to zero");
+        return;
+    }
+    const double n = std::nearbyint(a.real() / b.real()); // the default rounding: ties to even
+    if (a.isInteger && b.isInteger)
+        sqlite3_result_int64(ctx, a.i - b.i * std::int64_t(n));
+    else
+        resultNumber(ctx, {false, 0, a.real() - b.real() * n});
+}
+
 template <bool Ceil> void ceilFloor(sqlite3_context *ctx, sqlite3_value **argv)
 {
     Number x;
@@ -399,6 +417,7 @@ std::span<const FunctionDef> numberFunctions()
         {"ABS", 1, sessionFlags, absFunc},
         {"SIGN", 1, sessionFlags, signFunc},
         {"MOD", 2, sessionFlags, modFunc},
+        {"REMAINDER", 2, sessionFlags, remainderFunc},
         {"CEIL", 1, sessionFlags, ceilFunc},
         {"FLOOR", 1, sessionFlags, floorFunc},
         {"POWER", 2, sessionFlags, powerFunc},

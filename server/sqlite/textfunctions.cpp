@@ -185,6 +185,128 @@ void replaceFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultText(ctx, out);
 }
 
+// SQL function: TRANSLATE(S, FROM, TO). Each character of S that FROM holds becomes the
+// character at the same place in TO, or goes when TO is shorter; Null when any argument is,
+// and for a result of no characters.
+void translateFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1]) || isNull(argv[2])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QList<uint> text = qtextOf(argv[0]).toUcs4();
+    const QList<uint> from = qtextOf(argv[1]).toUcs4();
+    const QList<uint> to = qtextOf(argv[2]).toUcs4();
+    QString out;
+    for (const uint c : text) {
+        const qsizetype k = from.indexOf(c);
+        const char32_t kept = char32_t(k < 0 ? c : k < to.size() ? to[k] : 0);
+        if (k < 0 || k < to.size())
+            out += QString::fromUcs4(&kept, 1);
+    }
+    resultText(ctx, out);
+}
+
+// SQL function: ORA_LISTAGG(X, DELIMITER, KEY, 'A' | 'D', ...), aggregate: LISTAGG(X,
+// DELIMITER) WITHIN GROUP (ORDER BY KEY ...). The values that are not Null, as text, joined
+// with the delimiter in the order of the keys (numbers by value, text by its bytes, Nulls after
+// the others ascending, before them descending); Null when there are none; ORA-01489 beyond
+// 4,000 bytes.
+struct ListaggRow
+{
+    std::vector<sqlite3_value *> keys;
+    std::string text;
+};
+
+struct ListaggState
+{
+    std::vector<ListaggRow> rows;
+    std::string delimiter;
+    std::vector<bool> descending;
+};
+
+int compareKeys(sqlite3_value *a, sqlite3_value *b)
+{
+    const bool nullA = sqlite3_value_type(a) == SQLITE_NULL, nullB = sqlite3_value_type(b) == SQLITE_NULL;
+    if (nullA || nullB)
+        return nullA == nullB ? 0 : nullA ? 1 : -1;
+    if (isNumeric(a) && isNumeric(b)) {
+        const double x = sqlite3_value_double(a), y = sqlite3_value_double(b);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    const std::string_view x = bytesOf(a), y = bytesOf(b);
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+ListaggState *listaggState(sqlite3_context *ctx, bool create)
+{
+    auto **slot =
+        static_cast<ListaggState **>(sqlite3_aggregate_context(ctx, create ? sizeof(ListaggState *) : 0));
+    if (!slot)
+        return nullptr;
+    if (!*slot && create)
+        *slot = new ListaggState;
+    return *slot;
+}
+
+void listaggStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    ListaggState *state = listaggState(ctx, true);
+    if (!state) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    if (state->descending.empty()) {
+        if (!isNull(argv[1]))
+            state->delimiter = std::string(textOf(ctx, argv[1]).bytes);
+        for (int k = 3; k < argc; k += 2)
+            state->descending.push_back(qtextOf(argv[k]) == QLatin1String("D"));
+    }
+    if (isNull(argv[0]))
+        return;
+    ListaggRow row;
+    row.text = std::string(textOf(ctx, argv[0]).bytes);
+    for (int k = 2; k < argc; k += 2)
+        row.keys.push_back(sqlite3_value_dup(argv[k]));
+    state->rows.push_back(std::move(row));
+}
+
+void listaggFinal(sqlite3_context *ctx)
+{
+    ListaggState *state = listaggState(ctx, false);
+    if (!state) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    std::stable_sort(state->rows.begin(), state->rows.end(),
+                     [state](const ListaggRow &a, const ListaggRow &b) {
+                         for (std::size_t k = 0; k < a.keys.size() && k < b.keys.size(); ++k) {
+                             int c = compareKeys(a.keys[k], b.keys[k]);
+                             if (k < state->descending.size() && state->descending[k])
+                                 c = -c;
+                             if (c != 0)
+                                 return c < 0;
+                         }
+                         return false;
+                     });
+    std::string out;
+    for (std::size_t r = 0; r < state->rows.size(); ++r) {
+        if (r > 0)
+            out += state->delimiter;
+        out += state->rows[r].text;
+    }
+    for (ListaggRow &row : state->rows)
+        for (sqlite3_value *v : row.keys)
+            sqlite3_value_free(v);
+    delete state;
+    if (out.size() > 4000)
+        resultError(ctx, "ORA-01489: result of string concatenation is too long");
+    else
+        resultText(ctx, out);
+}
+
+const Aggregate listaggAggregate{listaggStep, listaggFinal, nullptr, nullptr};
+
 // Strips the characters of `set` from the chosen ends of s.
 std::string_view strip(std::string_view s, std::string_view set, bool left, bool right)
 {
@@ -413,20 +535,35 @@ void fitsFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
 std::span<const FunctionDef> textFunctions()
 {
     static const FunctionDef table[] = {
-        {"SUBSTR", 2, sessionFlags, substrFunc},      {"SUBSTR", 3, sessionFlags, substrFunc},
-        {"INSTR", 2, sessionFlags, instrFunc},        {"INSTR", 3, sessionFlags, instrFunc},
-        {"INSTR", 4, sessionFlags, instrFunc},        {"LENGTH", 1, sessionFlags, lengthFunc},
-        {"LPAD", 2, sessionFlags, lpadFunc},          {"LPAD", 3, sessionFlags, lpadFunc},
-        {"RPAD", 2, sessionFlags, rpadFunc},          {"RPAD", 3, sessionFlags, rpadFunc},
-        {"REPLACE", 2, sessionFlags, replaceFunc},    {"REPLACE", 3, sessionFlags, replaceFunc},
-        {"TRIM", 1, sessionFlags, trimFunc},          {"TRIM", 2, sessionFlags, trimFunc},
-        {"LTRIM", 1, sessionFlags, ltrimFunc},        {"LTRIM", 2, sessionFlags, ltrimFunc},
-        {"RTRIM", 1, sessionFlags, rtrimFunc},        {"RTRIM", 2, sessionFlags, rtrimFunc},
-        {"UPPER", 1, sessionFlags, upperFunc},        {"LOWER", 1, sessionFlags, lowerFunc},
-        {"LIKE", 2, sessionFlags, likeFunc},          {"LIKE", 3, sessionFlags, likeFunc},
-        {"ORA_CONCAT", -1, sessionFlags, concatFunc}, {"ORA_FITS", 3, pureFlags, fitsFunc},
-        {"CONCAT", 2, sessionFlags, concatFunc},      {"INITCAP", 1, sessionFlags, initcapFunc},
+        {"SUBSTR", 2, sessionFlags, substrFunc},
+        {"SUBSTR", 3, sessionFlags, substrFunc},
+        {"INSTR", 2, sessionFlags, instrFunc},
+        {"INSTR", 3, sessionFlags, instrFunc},
+        {"INSTR", 4, sessionFlags, instrFunc},
+        {"LENGTH", 1, sessionFlags, lengthFunc},
+        {"LPAD", 2, sessionFlags, lpadFunc},
+        {"LPAD", 3, sessionFlags, lpadFunc},
+        {"RPAD", 2, sessionFlags, rpadFunc},
+        {"RPAD", 3, sessionFlags, rpadFunc},
+        {"REPLACE", 2, sessionFlags, replaceFunc},
+        {"REPLACE", 3, sessionFlags, replaceFunc},
+        {"TRIM", 1, sessionFlags, trimFunc},
+        {"TRIM", 2, sessionFlags, trimFunc},
+        {"LTRIM", 1, sessionFlags, ltrimFunc},
+        {"LTRIM", 2, sessionFlags, ltrimFunc},
+        {"RTRIM", 1, sessionFlags, rtrimFunc},
+        {"RTRIM", 2, sessionFlags, rtrimFunc},
+        {"UPPER", 1, sessionFlags, upperFunc},
+        {"LOWER", 1, sessionFlags, lowerFunc},
+        {"LIKE", 2, sessionFlags, likeFunc},
+        {"LIKE", 3, sessionFlags, likeFunc},
+        {"ORA_CONCAT", -1, sessionFlags, concatFunc},
+        {"ORA_FITS", 3, pureFlags, fitsFunc},
+        {"CONCAT", 2, sessionFlags, concatFunc},
+        {"INITCAP", 1, sessionFlags, initcapFunc},
         {"ORA_TRIM", 3, sessionFlags, oraTrimFunc},
+        {"TRANSLATE", 3, sessionFlags, translateFunc},
+        {"ORA_LISTAGG", -1, sessionFlags, nullptr, &listaggAggregate},
     };
     return table;
 }

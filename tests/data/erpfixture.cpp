@@ -48,6 +48,15 @@ db::ConnectionHandle ErpFixture::openSession(const QString &user, const QString 
     return handle;
 }
 
+db::ConnectionHandle ErpFixture::openWriterSession(const QString &user, const QString &sessionName)
+{
+    std::shared_ptr<db::Connection> connection = m_server.connectWriter(user);
+    db::Session &session = db::Session::named(sessionName);
+    const db::ConnectionHandle handle = session.registerConnection(connection);
+    m_sessions.append({&session, handle, connection});
+    return handle;
+}
+
 db::Connection &ErpFixture::connection(db::ConnectionHandle handle) const
 {
     for (const Registered &r : m_sessions)

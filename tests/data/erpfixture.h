@@ -33,6 +33,10 @@ public:
     // fixture goes.
     db::ConnectionHandle openSession(const QString &user = QStringLiteral("TESTE"),
                                      const QString &sessionName = QStringLiteral("Default"));
+    // The same for one of the ERP's programs that write the business data (see
+    // ServerFixture::connectWriter).
+    db::ConnectionHandle openWriterSession(const QString &user,
+                                           const QString &sessionName = QStringLiteral("Default"));
     db::Connection &connection(db::ConnectionHandle handle) const;
 
     // Runs one statement on a session and gives its rows as text: values joined with '|',

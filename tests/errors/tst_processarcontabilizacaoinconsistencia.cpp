@@ -102,7 +102,8 @@ void tst_ProcessarContabilizacaoInconsistencia::initTestCase()
     // The server's clock runs three days ahead, so its date cannot pass for this computer's.
     m_erp.setClockOffset(3 * 24 * 3600);
     m_erp.admin({"insert into kavra_fis.empresa (codigo_empresa, razao_social) values (1, 'Kavra Comercio de "
-                 "Alimentos')"});
+                 "Alimentos')",
+                 "insert into kavra.usuario_empresa (username, codigo_empresa) values ('TESTE', 1)"});
     m_handle = m_erp.openSession();
     m_data = std::make_unique<TDataModule_Library>();
     m_data->Database1->setHandle(m_handle);

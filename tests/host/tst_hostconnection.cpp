@@ -29,6 +29,7 @@ private slots:
     void asksForTheLoginPassword();
     void sessionParameters_data();
     void sessionParameters();
+    void rolePasswordStaysOffTheServer();
     void writesMarkerRows();
     void newSessionAfterTheServerEndsOne();
 
@@ -240,6 +241,20 @@ void tst_HostConnection::sessionParameters()
     for (const auto &[name, value] : host::HostConnection::sessionParameters(s, 3))
         got << name + "=" + value;
     QCOMPARE(got, lines);
+}
+
+// On PostgreSQL the parameter rows are a statement's values, which the server may log.
+void tst_HostConnection::rolePasswordStaysOffTheServer()
+{
+    host::HostConnection::Settings s;
+    s.databaseFile = "postgresql://@/erp?host=/var/run/postgresql";
+    s.user = "demo";
+    s.company = 4;
+    s.rolePassword = "s";
+    QStringList names;
+    for (const auto &[name, value] : host::HostConnection::sessionParameters(s, 3))
+        names << name;
+    QCOMPARE(names, QStringList({"LANGUAGE", "DEFAULT COMPANY", "SERVER NAME", "USER NAME"}));
 }
 
 void tst_HostConnection::writesMarkerRows()

@@ -5,6 +5,7 @@
 #include "core/error.h"
 
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,6 +19,7 @@ private slots:
     void refused_data();
     void refused();
     void batch();
+    void period();
     void batchFiles_data();
     void batchFiles();
     void helpAndVersion_data();
@@ -26,6 +28,7 @@ private slots:
     void windowNeedsADisplay();
     void rolePassword_data();
     void rolePassword();
+    void passwordFileReadableByOthers();
     void unreadablePasswordFile();
 };
 
@@ -105,6 +108,29 @@ void tst_HostOptions::refused_data()
                                 << "O modo batch precisa de --empresa N.";
     QTest::newRow("agent not a number") << batch + QStringList{"--agente", "abc"}
                                         << "--agente precisa do código de um agente (0 para todos).";
+    const QStringList relative =
+        base + QStringList{"--batch", "ven111", "--empresa", "1", "--pdf", "out.pdf"};
+    const QString accepted =
+        "mes-anterior, mes-atual, trimestre-anterior, ano-atual ou ultimos-N-dias (N de 1 "
+        "a 3660)";
+    QTest::newRow("period and --de")
+        << relative + QStringList{"--periodo", "mes-anterior", "--de", "01/12/2026"}
+        << "Informe o período com --periodo ou com --de e --ate, não com os dois.";
+    QTest::newRow("period and both dates")
+        << batch + QStringList{"--periodo", "mes-atual"}
+        << "Informe o período com --periodo ou com --de e --ate, não com os dois.";
+    QTest::newRow("unknown period") << relative + QStringList{"--periodo", "mês-anterior"}
+                                    << "--periodo aceita " + accepted + ", não \"mês-anterior\".";
+    QTest::newRow("zero days") << relative + QStringList{"--periodo", "ultimos-0-dias"}
+                               << "--periodo aceita " + accepted + ", não \"ultimos-0-dias\".";
+    QTest::newRow("period without a value")
+        << relative + QStringList{"--periodo"} << "A opção --periodo precisa de um valor.";
+    QTest::newRow("no dates at all") << relative
+                                     << "O modo batch precisa de --de e --ate, ou de --periodo (" + accepted +
+                                            ").";
+    QTest::newRow("only --ate") << relative + QStringList{"--ate", "31/12/2026"}
+                                << "O modo batch precisa de --de e --ate, ou de --periodo (" + accepted +
+                                       ").";
 }
 
 void tst_HostOptions::refused()
@@ -128,6 +154,17 @@ void tst_HostOptions::batch()
     QCOMPARE(r.options.ate, QDate(2026, 12, 31));
     QCOMPARE(r.options.pdf, "out.pdf");
     QCOMPARE(r.options.xlsx, "");
+}
+
+void tst_HostOptions::period()
+{
+    const host::HostOptionsResult r =
+        host::parseHostOptions({"--db", "erp.db", "--user", "demo", "--batch", "ven111", "--empresa", "1",
+                                "--periodo", "ultimos-30-dias", "--pdf", "out.pdf"});
+    QCOMPARE(r.error, "");
+    QCOMPARE(r.options.periodo, "ultimos-30-dias");
+    QVERIFY(!r.options.de.isValid());
+    QVERIFY(!r.options.ate.isValid());
 }
 
 void tst_HostOptions::batchFiles_data()
@@ -255,6 +292,7 @@ void tst_HostOptions::rolePassword()
         QFile out(options.rolePasswordFile);
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(file);
+        QVERIFY(out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)); // as it should be kept
     }
     if (environment.isEmpty())
         qunsetenv("ERP_ROLE_PASSWORD");
@@ -262,6 +300,29 @@ void tst_HostOptions::rolePassword()
         qputenv("ERP_ROLE_PASSWORD", environment);
     QCOMPARE(host::rolePassword(options), password);
     qunsetenv("ERP_ROLE_PASSWORD");
+}
+
+// A role-password file that others may read is still taken, with a warning that says how to
+// keep it private; one only its owner reads passes in silence.
+void tst_HostOptions::passwordFileReadableByOthers()
+{
+    QTemporaryDir dir;
+    host::HostOptions options;
+    options.rolePasswordFile = dir.filePath("senha");
+    QFile out(options.rolePasswordFile);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write("segredo\n");
+    out.close();
+    QVERIFY(out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        qPrintable(QStringLiteral("Aviso: outros usuários podem ler o arquivo da senha do papel "
+                                  "%1; deixe-o só para você: chmod 600 %1")
+                       .arg(options.rolePasswordFile)));
+    QCOMPARE(host::rolePassword(options), QStringLiteral("segredo"));
+    QVERIFY(out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    QCOMPARE(host::rolePassword(options), QStringLiteral("segredo"));
 }
 
 void tst_HostOptions::unreadablePasswordFile()

@@ -1,18 +1,21 @@
 // SPDX-License-Identifier: MIT
 // Many users on one PostgreSQL database at once: eight sessions, each as its own login role
 // with its own sales teams and its own team filter, run the commission report together while
-// another session records receipts. Each must get exactly what it gets alone, and none may see
+// a writer of the ERP's records receipts. Each must get exactly what it gets alone, and none may see
 // another's private rows (the team filter of the IN-clause table, the session table).
 #include "pgtestcluster.h"
 #include "serverfixture.h"
 
 #include "db/databaseerror.h"
+#include "db/postgres/pgconnection.h"
+#include "postgres/pgdatabase.h"
 #include "postgres/postgresconnection.h"
 #include "ven111statements.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <atomic>
@@ -82,6 +85,17 @@ std::unique_ptr<PostgresConnection> openSession(const QString &uri, const QStrin
     return session;
 }
 
+// A session of one of the ERP's programs that record receipts: a login of the writers' role,
+// which writes with its own rights and so never narrows them to the application role's.
+std::unique_ptr<PostgresConnection> openWriterSession(const QString &uri, const QString &user, double company)
+{
+    auto session = PostgresConnection::open(uri, user);
+    session->execute(QStringLiteral("BEGIN KAVRA.SET_NLS_PARAMETERS; END;"), {});
+    session->execute(QStringLiteral("BEGIN KAVRA.PKG_KAVRA.SET_EMPRESA(:empresa); END;"),
+                     {{QStringLiteral("EMPRESA"), company}});
+    return session;
+}
+
 // One run of the report as the report window makes it: the team filter into the IN-clause
 // table, then the detail and the summary. Returns both as text, followed by what the session
 // sees of the private tables.
@@ -140,6 +154,8 @@ void tst_ManyUsers::initTestCase()
             if (!user.erpdbOptions.isEmpty())
                 run(ERPDB_FILE, QStringList{"user", m_uri, user.name} + user.erpdbOptions);
         run(ERPDB_FILE, {"user", m_uri, "MU_CAIXA", "--company", "4", "--team", "509:1", "--team", "510:1"});
+        server::postgres::grantWriterRole(*db::postgres::PgConnection::open(m_uri),
+                                          QStringLiteral("MU_CAIXA"));
         // The report reads its user's teams through the user's employee record, which erpdb
         // user writes.
     } catch (const std::exception &e) {
@@ -175,7 +191,14 @@ void tst_ManyUsers::sessionsTogetherGetWhatTheyGetAlone()
     std::atomic<bool> reading{true};
     std::promise<void> firstReceipt;
     auto writer = std::async(std::launch::async, [&]() -> int {
-        auto session = openSession(m_uri, QStringLiteral("MU_CAIXA"), 4);
+        int written = 0;
+        // A writer that fails before its first receipt lets the readers start all the same,
+        // and its failure is reported below.
+        const auto started = qScopeGuard([&] {
+            if (written == 0)
+                firstReceipt.set_value();
+        });
+        auto session = openWriterSession(m_uri, QStringLiteral("MU_CAIXA"), 4);
         const db::ResultSet order = session->execute(
             QStringLiteral("select ip.sequencial_pedido, ip.sequencial_produto, pd.codigo_representante,"
                            "       (select max(id) from kavra_fin.conta_corrente_agente) ultimo"
@@ -184,7 +207,6 @@ void tst_ManyUsers::sessionsTogetherGetWhatTheyGetAlone()
                            " order by ip.sequencial_pedido, ip.sequencial_produto"),
             {});
         const QList<QVariant> item = order.rows.value(0);
-        int written = 0;
         do {
             session->execute(
                 QStringLiteral("insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, "

@@ -37,6 +37,22 @@ std::span<const ConformanceCase> conformanceCases()
          "ORA-01722: invalid number"},
         {"numbers 16: signs before * and /, which come before + and -",
          "select - - 5, -(1 + 2) * 3, 2 - 3 * 4 / 2 from dual", "5|-9|-4"},
+        // TO_CHAR of numbers ("Number Format Elements"): a number too wide for the model is '#'
+        // over the model's whole width; PR, S and MI place the sign; the third argument names
+        // the decimal and group characters.
+        {"numbers 19: a number too wide for the model",
+         "select to_char(12345, '99'), to_char(12345, '9G999') from dual", "###|######"},
+        {"numbers 20: PR, S and MI",
+         "select to_char(-123, '999PR'), to_char(123, '999PR'), to_char(5, 'S99'), to_char(-5, '99MI') from "
+         "dual",
+         "<123>| 123 | +5| 5-"},
+        {"numbers 21: TO_CHAR with NLS_NUMERIC_CHARACTERS",
+         "select to_char(1234.5, '9G999D99', 'NLS_NUMERIC_CHARACTERS = ''.,''') from dual", " 1,234.50"},
+        {"numbers 22: TO_NUMBER with NLS_NUMERIC_CHARACTERS",
+         "select to_number('1,234.5', '9G999D9', 'NLS_NUMERIC_CHARACTERS = ''.,''') from dual", "1234.5"},
+        {"numbers 23: NLS_NUMERIC_CHARACTERS of one character twice",
+         "select to_char(1, '9', 'NLS_NUMERIC_CHARACTERS = ''..''') from dual",
+         "ORA-12702: invalid NLS parameter string used in SQL function"},
         {"numbers 17: TO_NUMBER of text beyond NUMBER's range", "select to_number('1e400') from dual",
          "ORA-01426: numeric overflow"},
         {"numbers 18: text beyond NUMBER's range in arithmetic", "select '-1e400' + 0 from dual",
@@ -113,6 +129,34 @@ std::span<const ConformanceCase> conformanceCases()
         // ROUND and TRUNC of dates ("ROUND and TRUNC Date Functions"): a month rounds up on the
         // 16th, a quarter on the 16th day of its second month, a year on the 1st of July, a day
         // at noon.
+        // TO_CHAR of dates ("Datetime Format Elements"): FM toggles fill mode for every element
+        // after it, quoted text stands as written; EXTRACT of a DATE has YEAR, MONTH and DAY.
+        {"dates 39: ROUND and TRUNC by century, ISO year and the day of the week",
+         "select round(date '2051-11-05', 'CC'), trunc(date '2026-11-05', 'IYYY'), "
+         "round(date '2026-12-20', 'IYYY'), round(date '2026-11-05', 'D'), trunc(date '2026-11-05', 'D') "
+         "from dual",
+         "2101-01-01 00:00:00|2025-12-29 00:00:00|2027-01-04 00:00:00|2026-11-08 00:00:00|2026-11-01 "
+         "00:00:00"},
+        {"dates 40: RR is no unit of ROUND and TRUNC", "select trunc(sysdate, 'RR') from dual", "ORA-01821"},
+        {"dates 33: TO_CHAR with the quarter, week, ISO year, day of year and century",
+         "select to_char(date '2026-11-05', 'Q WW IW IYYY DDD W CC') from dual", "4 45 45 2026 309 1 21"},
+        {"dates 34: FM is a toggle, names are padded outside it",
+         "select to_char(to_date('05/11/2026 13:45:10', 'dd/mm/yyyy hh24:mi:ss'), "
+         "'FMDay, DD \"de\" FMMonth YYYY') from dual",
+         "Thursday, 5 de November  2026"},
+        {"dates 35: FM in lower case, RR and Y,YYY",
+         "select to_char(date '2026-11-05', 'fmdd/mm/rr') || '|' || to_char(date '2026-11-05', 'Y,YYY') from "
+         "dual",
+         "5/11/26|2,026"},
+        {"dates 36: TO_CHAR with an element Oracle does not know",
+         "select to_char(sysdate, 'DD/XX') from dual", "ORA-01821"},
+        {"dates 37: EXTRACT of YEAR, MONTH and DAY",
+         "select extract(year from date '2026-11-05'), extract(month from date '2026-11-05'), "
+         "extract(day from date '2026-11-05') from dual",
+         "2026|11|5"},
+        {"dates 38: EXTRACT of HOUR from a DATE", "select extract(hour from sysdate) from dual",
+         "ORA-30076: invalid extract field for extract source"},
+
         {"dates 29: TRUNC by a unit Oracle does not know", "select trunc(sysdate, 'XX') from dual",
          "ORA-01821: date format not recognized"},
         {"dates 30: ROUND and TRUNC by quarter",
@@ -414,6 +458,47 @@ std::span<const ConformanceCase> conformanceCases()
          "dez;outra"},
         {"functions 22: DECODE of text that is not a number against numbers",
          "select decode(codigo_equipe_venda, 10, 'dez', 'outra') from kavra_ven.equipe_venda", "ORA-01722"},
+        {"functions 26: MONTHS_BETWEEN",
+         "select months_between(date '2026-03-31', date '2026-02-28'), months_between(date '2026-02-02', "
+         "date '2026-01-01'), months_between(date '2026-01-01', date '2026-02-02') from dual",
+         "1|1.03225806451613|-1.03225806451613"},
+        {"functions 27: NEXT_DAY keeps the time of day",
+         "select next_day(date '2001-02-02', 'TUESDAY'), next_day(to_date('05/11/2026 10:30', "
+         "'dd/mm/yyyy hh24:mi'), 'thu') from dual",
+         "2001-02-06 00:00:00|2026-11-12 10:30:00"},
+        {"functions 28: NEXT_DAY of a name that is no day", "select next_day(sysdate, 'XYZ') from dual",
+         "ORA-01846: not a valid day of the week"},
+        {"functions 29: REMAINDER rounds the quotient to the nearest, the even one of two",
+         "select remainder(11, 4), remainder(10, 4), remainder(14, 4), remainder(-11, 4) from dual",
+         "-1|2|-2|1"},
+        {"functions 30: TRANSLATE",
+         "select translate('SQL*Plus User''s Guide', ' */''', '___'), translate('abc', 'abc', 'x') from dual",
+         "SQL_Plus_Users_Guide|x"},
+        {"functions 31: a window frame of rows up to the current one",
+         "select codigo_empresa, sum(codigo_empresa) over (order by codigo_empresa rows between unbounded "
+         "preceding and current row) from kavra_fis.empresa order by 1",
+         "1|1;2|3"},
+        {"functions 32: ROWID tells the rows apart, through a subquery too",
+         "select count(distinct r), count(*) from (select rowid r, uf from kavra_fis.empresa)", "2|2"},
+        {"functions 33: a scalar subquery on DUAL names the outer row",
+         "select (select e.codigo_empresa from dual) from kavra_fis.empresa e order by 1", "1;2"},
+        {"functions 34: LISTAGG ... WITHIN GROUP",
+         "select listagg(uf, ', ') within group (order by uf) from kavra_fis.empresa", "RJ, SP"},
+        {"functions 35: LISTAGG of numbers, in descending order",
+         "select listagg(codigo_empresa * 1.5, '|') within group (order by codigo_empresa desc) "
+         "from kavra_fis.empresa",
+         "3|1,5"},
+        {"functions 36: LISTAGG of no rows",
+         "select listagg(uf) within group (order by uf) from kavra_fis.empresa "
+         "where 1 = 0",
+         "NULL"},
+        {"functions 37: an escape character of two",
+         "select count(*) from dual where 'a%' like 'a\\%' escape '\\\\'",
+         "ORA-01425: escape character must be character string of length 1"},
+        {"functions 38: a call qualified by a name that is no schema", "select nao_existe.f(1) from dual",
+         "ORA-00904: \"NAO_EXISTE\".\"F\": invalid identifier"},
+        {"functions 39: POWER of a negative number to a fraction", "select power(-1, 0.5) from dual",
+         "ORA-01428"},
         {"functions 24: GREATEST and LEAST, Null when an argument is",
          "select greatest(1, 2, 3), least('b', 'a'), greatest(1, null) from dual", "3|a|NULL"},
         {"functions 25: SUBSTR with a Null length is Null",

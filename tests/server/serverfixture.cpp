@@ -5,6 +5,7 @@
 #include "db/postgres/pgconnection.h"
 #include "pgtestcluster.h"
 #include "postgres/pgdatabase.h"
+#include "postgres/pgschema.h"
 #include "postgres/postgresconnection.h"
 #include "sqlite/datetext.h"
 
@@ -77,6 +78,24 @@ std::unique_ptr<db::Connection> ServerFixture::connectWithoutRole(const QString 
         return server::EmbeddedConnection::open(m_database, user);
     server::postgres::ensureLoginRole(*pgAdmin(m_database), user);
     return server::postgres::PostgresConnection::open(m_database, user.trimmed().toUpper());
+}
+
+std::unique_ptr<db::Connection> ServerFixture::connectWriter(const QString &user) const
+{
+    if (!onPostgres())
+        return server::EmbeddedConnection::open(m_database, user);
+    const QString login = user.trimmed().toUpper();
+    {
+        auto admin = pgAdmin(m_database);
+        server::postgres::ensureLoginRole(*admin, login);
+        server::postgres::grantWriterRole(*admin, login);
+        admin->executeUnprepared(
+            QStringLiteral("ALTER ROLE %1 NOINHERIT").arg(server::postgres::quotedIdentifier(login)));
+    }
+    auto session = server::postgres::PostgresConnection::open(m_database, login);
+    session->client().executeUnprepared(
+        QStringLiteral("SET ROLE \"%1\"").arg(QLatin1String(server::postgres::writerRole)));
+    return session;
 }
 
 std::unique_ptr<db::Connection> ServerFixture::admin() const

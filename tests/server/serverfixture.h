@@ -39,6 +39,12 @@ public:
     // On PostgreSQL a session of `user` without the application role; on the embedded server
     // the same as connect(), since a file has no roles.
     std::unique_ptr<db::Connection> connectWithoutRole(const QString &user) const;
+    // A session of `user` as one of the ERP's programs that write the business data opens one:
+    // on PostgreSQL, the login role `user` made a member of KAVRA_WRITER, with that role set
+    // (its rights come only with SET ROLE: a session of the login without a role still has
+    // none; logins and their memberships are the cluster's, so a login made a writer here
+    // stays one in every test database); on the embedded server the same as connect().
+    std::unique_ptr<db::Connection> connectWriter(const QString &user) const;
     // The administrator's session (erpdb's): it writes the administration tables.
     std::unique_ptr<db::Connection> admin() const;
 

@@ -111,6 +111,9 @@ void tst_Erpdb::commandLine()
              QString());
     const Result user = erpdb({"user", file, "maria", "--name", "Maria", "--company", "1", "--team", "7:0"});
     QCOMPARE(user.exitCode, 0);
+    // Saved, and told why the report will not offer the company yet.
+    QVERIFY2(user.err.contains("warning: company 1 has no sales parameters (kavra_ven.parametros)"),
+             qPrintable(user.err));
     QCOMPARE(erpdb({"sql", file}, "select username, nome from kavra_rh.funcionario;\n").out,
              QStringLiteral("USERNAME\tNOME\nMARIA\tMaria\n"));
     QCOMPARE(erpdb({"sql", file},

@@ -43,7 +43,9 @@ QString nested(const QString &open, const QString &inner, const QString &close, 
 
 void tst_HostileStatements::initTestCase()
 {
-    m_db = m_fixture.connect(QStringLiteral("TESTE"));
+    // Some statements write a business table: on PostgreSQL that takes the ERP's writer role,
+    // since the application role only reads them.
+    m_db = m_fixture.connectWriter(QStringLiteral("TESTE"));
     ServerFixture::run(
         *m_db, {QStringLiteral("insert into kavra_fis.empresa (codigo_empresa, uf) values (1, 'SP')")});
 }

@@ -77,7 +77,9 @@ void tst_OracleFront::initTestCase()
                 "insert into kavra_mat.nota_saida (sequencial_nota_saida, codigo_empresa, situacao, "
                 "numero_nota, data_emissao) values (2, 2, 'C', 16, to_date('20/12/2026', 'dd/mm/yyyy'))"),
         });
-    m_db = m_fixture.connect(QStringLiteral("tester"));
+    // The cases write business tables too: on PostgreSQL that takes the ERP's writer role,
+    // since the application role only reads them.
+    m_db = m_fixture.connectWriter(QStringLiteral("tester"));
 }
 
 void tst_OracleFront::statements_data()
@@ -498,8 +500,9 @@ void tst_OracleFront::rolePassword()
     m_fixture.setRolePassword(QStringLiteral("Segredo#1"));
     auto session = m_fixture.connectWithoutRole(QStringLiteral("tester"));
     session->execute(QStringLiteral("SET ROLE KAVRA_USER IDENTIFIED BY \"Segredo#1\""), {});
+    // On PostgreSQL the role shows TESTER only company 2, the one he may see.
     QCOMPARE(rowsText(session->execute(QStringLiteral("select count(*) from kavra_fis.empresa"), {})),
-             QStringLiteral("2"));
+             ServerFixture::onPostgres() ? QStringLiteral("1") : QStringLiteral("2"));
     const QString refused[] = {
         QStringLiteral("SET ROLE KAVRA_USER IDENTIFIED BY errada"),
         QStringLiteral("SET ROLE KAVRA_USER"),
@@ -547,7 +550,8 @@ void tst_OracleFront::roleGuardsTheData()
     }
     auto with = m_fixture.connectWithoutRole(QStringLiteral("tester"));
     with->execute(QStringLiteral("SET ROLE KAVRA_USER IDENTIFIED BY \"Segredo#1\""), {});
-    QCOMPARE(rowsText(with->execute(read, {})), QStringLiteral("2"));
+    // Company 2 only, the one TESTER may see.
+    QCOMPARE(rowsText(with->execute(read, {})), QStringLiteral("1"));
     try {
         without->execute(QStringLiteral("SET ROLE KAVRA_USER"), {});
         QFAIL("the role was set without its password after another session enabled it");

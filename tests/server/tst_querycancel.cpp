@@ -78,7 +78,9 @@ Outcome cancelled(db::Connection &session, const std::function<void()> &work)
 
 void tst_QueryCancel::initTestCase()
 {
-    m_session = m_fixture.connect(QStringLiteral("LEITOR"));
+    // The session writes receipts too: on PostgreSQL that takes the ERP's writer role, since
+    // the application role only reads them.
+    m_session = m_fixture.connectWriter(QStringLiteral("LEITOR"));
     for (int i = 1; i <= 30; ++i)
         m_session->execute(QStringLiteral("insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, "
                                           "valor_recebido) values (:id, 1, 10)"),

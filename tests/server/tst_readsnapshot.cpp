@@ -51,8 +51,10 @@ QString codeOf(db::Connection &session, const QString &sql)
 
 void tst_ReadSnapshot::initTestCase()
 {
-    m_reader = m_fixture.connect(QStringLiteral("LEITOR"));
-    m_writer = m_fixture.connect(QStringLiteral("CAIXA"));
+    // Both write the receipts (the reader too, outside its snapshots): on PostgreSQL that takes
+    // the ERP's writer role, since the application role only reads them.
+    m_reader = m_fixture.connectWriter(QStringLiteral("LEITOR"));
+    m_writer = m_fixture.connectWriter(QStringLiteral("CAIXA"));
 }
 
 void tst_ReadSnapshot::init()

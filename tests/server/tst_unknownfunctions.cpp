@@ -28,7 +28,10 @@ void tst_UnknownFunctions::initTestCase()
     ServerFixture::run(
         *m_fixture.admin(),
         {QStringLiteral("insert into kavra_fis.empresa (codigo_empresa, uf) values (1, 'SP')"),
-         QStringLiteral("insert into kavra_fis.empresa (codigo_empresa, uf) values (2, 'RJ')")});
+         QStringLiteral("insert into kavra_fis.empresa (codigo_empresa, uf) values (2, 'RJ')"),
+         // TESTE may see both (on PostgreSQL the server shows a session no other company's rows).
+         QStringLiteral("insert into kavra.usuario_empresa (username, codigo_empresa) values ('TESTE', 1)"),
+         QStringLiteral("insert into kavra.usuario_empresa (username, codigo_empresa) values ('TESTE', 2)")});
 }
 
 void tst_UnknownFunctions::calls_data()

@@ -21,6 +21,11 @@ const char *const fixture[] = {
     "insert into kavra.usuario (username, nome) values ('GERENTE', 'Gerente')",
     "insert into kavra.usuario (username, nome) values ('VEND', 'Vendedor')",
     "insert into kavra.usuario (username, nome) values ('ERRO', 'Equipe com letras')",
+    // Each user may see company 1 (on PostgreSQL, the server shows a session no other
+    // company's rows).
+    "insert into kavra.usuario_empresa (username, codigo_empresa) values ('GERENTE', 1)",
+    "insert into kavra.usuario_empresa (username, codigo_empresa) values ('VEND', 1)",
+    "insert into kavra.usuario_empresa (username, codigo_empresa) values ('ERRO', 1)",
     "insert into kavra_rh.funcionario (codigo_funcionario, nome, username, id_entidade) values (1, "
     "'Gerente', 'GERENTE', 100)",
     "insert into kavra_rh.funcionario (codigo_funcionario, nome, username, id_entidade) values (2, "

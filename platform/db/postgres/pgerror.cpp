@@ -70,6 +70,8 @@ const Mapping mappings[] = {
     {"42846", 932, "inconsistent datatypes"},
     {"42P18", 932, "inconsistent datatypes"},
     {"42704", 902, "invalid datatype", Subject::None, "type "},
+    {"42704", 907, "missing right parenthesis", Subject::None, "window "}, // OVER (name ...)
+    {"42704", 904, "%1: invalid identifier", Subject::Column},
     {"42701", 957, "duplicate column name"},
     {"42803", 979, "not a GROUP BY expression", Subject::None, "column "},
     {"42803", 935, "group function is nested too deeply", Subject::None, "aggregate function calls cannot"},
@@ -85,10 +87,13 @@ const Mapping mappings[] = {
     {"42809", 909, "invalid number of arguments"},
     {"42725", 932, "inconsistent datatypes"},
     {"54023", 939, "too many arguments for function"},
+    {"22025", 1425, "escape character must be character string of length 1", Subject::None,
+     "invalid escape string"},
     {"22025", 1424, "missing or illegal character following the escape character"},
     {"22019", 1425, "escape character must be character string of length 1"},
     {"2201F", 1428, "argument is out of range"},
     {"2201E", 1428, "argument is out of range"},
+    {"22013", 1428, "argument is out of range"}, // a window frame's offset below 0
     // Dates the server's own conversions refuse: the ERP's functions (ora.to_date) raise Oracle's
     // codes themselves; these are text the server read as a date by its own rules.
     {"22007", 1849, "hour must be between 1 and 12", Subject::None, "hour "},
@@ -109,6 +114,9 @@ const Mapping mappings[] = {
     {"42702", 918, "column ambiguously defined"},
     {"42P07", 955, "name is already used by an existing object"},
     {"40P01", 60, "deadlock detected while waiting for resource"},
+    // The DBA's limit on a statement's time (statement_timeout), as Oracle's resource limit.
+    {"57014", 40, "active time limit exceeded - call aborted", Subject::None,
+     "canceling statement due to statement timeout"},
     {"57014", 1013, "user requested cancel of current operation"},
     {"3D000", 12154, "TNS:could not resolve the connect identifier specified"},
     {"53300", 18, "maximum number of sessions exceeded"},

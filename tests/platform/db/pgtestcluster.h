@@ -32,6 +32,8 @@ public:
     PrivateCluster &operator=(const PrivateCluster &) = delete;
 
     QString uri() const { return m_uri; }
+    // The server's log (its standard error).
+    QString logFile() const { return m_dir + QStringLiteral("/server.log"); }
     // Stops the server: "immediate" as a crash would, "fast" as a shutdown that ends sessions.
     void halt(const QString &mode = QStringLiteral("immediate"));
     void start();

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextLayout>
@@ -178,6 +179,31 @@ QStringList segments(const QByteArray &content)
     return found;
 }
 
+// Which way the painter sends text in a report font to the PDF writer.
+report::PagePainter::TextPath pathOf(const QString &family, float size, bool bold, bool italic)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(Resolution);
+    return report::PagePainter::textPath(
+        report::TextMetrics::font(family, size * 25.4 * PixelsPerMm / writer.logicalDpiY(), bold, italic),
+        &writer);
+}
+
+// Skips the test when `family` is not installed as the test means it: "Liberation Sans" is
+// Liberation Sans 2, the version with substitutions.
+void skipUnlessInstalled(const QString &family)
+{
+    if (family == QLatin1String("Arial"))
+        return;
+    if (!QFontDatabase::hasFamily(family))
+        QSKIP(qPrintable(family + QStringLiteral(" is not installed (scripts/install-deps.sh tests)")));
+    if (family == QLatin1String("Liberation Sans") &&
+        QRawFont::fromFont(QFont(family)).fontTable("GSUB").isEmpty())
+        QSKIP("Liberation Sans 2 is not installed (scripts/install-deps.sh tests: fonts-liberation2)");
+}
+
 } // namespace
 
 class tst_PagePainter : public QObject
@@ -199,6 +225,9 @@ void tst_PagePainter::textIsWrittenAsTextLayoutWritesIt_data()
     QTest::addColumn<bool>("italic");
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<bool>("clip");
+    // A text the painter must place as glyphs in this font, not through text layout; empty
+    // when none must.
+    QTest::addColumn<QString>("placed");
 
     const QStringList figures{QStringLiteral("1.234,56"), QStringLiteral("-17.111,11"),
                               QStringLiteral("0,000"), QStringLiteral("4.444.444,44"), QStringLiteral("1")};
@@ -209,24 +238,53 @@ void tst_PagePainter::textIsWrittenAsTextLayoutWritesIt_data()
                             QStringLiteral("01/12/2026 08:00:00"),
                             QStringLiteral("(01) Empresa de Demonstração S/A")};
     const QString arial = QStringLiteral("Arial");
-    QTest::newRow("figures, 7 pt") << arial << 7.0f << false << false << figures << false;
-    QTest::newRow("figures, bold 7 pt") << arial << 7.0f << true << false << figures << false;
-    QTest::newRow("names and dates, 8 pt") << arial << 8.0f << false << false << names << false;
+    QTest::newRow("figures, 7 pt") << arial << 7.0f << false << false << figures << false << figures[3];
+    QTest::newRow("figures, bold 7 pt") << arial << 7.0f << true << false << figures << false << QString();
+    QTest::newRow("names and dates, 8 pt") << arial << 8.0f << false << false << names << false << QString();
     QTest::newRow("title, bold 14 pt")
         << arial << 14.0f << true << false
         << QStringList{QStringLiteral("VEN111 - Relatório Análise Comissões Faturamento x Liquidação")}
-        << false;
-    QTest::newRow("italic 9 pt") << arial << 9.0f << false << true << names << false;
+        << false << QString();
+    QTest::newRow("italic 9 pt") << arial << 9.0f << false << true << names << false << QString();
     QTest::newRow("every printable Latin-1 pair")
-        << arial << 7.0f << false << false << latin1Pairs() << false;
+        << arial << 7.0f << false << false << latin1Pairs() << false << QString();
     // What the painter leaves to text layout comes out as layout writes it, of course.
     QTest::newRow("spaces at the ends")
         << arial << 7.0f << false << false
-        << QStringList{QStringLiteral(" 12"), QStringLiteral("12 "), QStringLiteral("\u00a012")} << false;
+        << QStringList{QStringLiteral(" 12"), QStringLiteral("12 "), QStringLiteral("\u00a012")} << false
+        << QString();
     QTest::newRow("beyond Latin-1") << arial << 7.0f << false << false
                                     << QStringList{QStringLiteral("€ 1.234,56"), QStringLiteral("Ωmega")}
-                                    << false;
-    QTest::newRow("clipped") << arial << 7.0f << false << false << names << true;
+                                    << false << QString();
+    // Liberation Sans 2 (fonts-liberation2, which "Arial" resolves to where it is installed)
+    // has substitutions and mark positioning, none of which touch these texts.
+    const QString liberation = QStringLiteral("Liberation Sans");
+    QTest::newRow("Liberation Sans 2, figures, 7 pt")
+        << liberation << 7.0f << false << false << figures << false << figures[1];
+    QTest::newRow("Liberation Sans 2, names, bold 8 pt")
+        << liberation << 8.0f << true << false << names << false << names[1];
+    QTest::newRow("Liberation Sans 2, names, italic 9 pt")
+        << liberation << 9.0f << false << true << names << false << names[0];
+    QTest::newRow("Liberation Sans 2, every printable Latin-1 pair")
+        << liberation << 7.0f << false << false << latin1Pairs() << false << QStringLiteral("Página 2 de 7");
+    // DejaVu Sans joins "fi" and "fl", dots "i" and "j" by what follows them and has lookups
+    // that start at a space: texts with any of these go to text layout, the others are placed
+    // as glyphs.
+    const QString dejavu = QStringLiteral("DejaVu Sans");
+    QTest::newRow("DejaVu Sans, ligatures beside plain text")
+        << dejavu << 7.0f << false << false << QStringList{QStringLiteral("fi"),
+                                                           QStringLiteral("office 1.234,56"),
+                                                           QStringLiteral("Flávia fl"),
+                                                           QStringLiteral("1.234,56"),
+                                                           QStringLiteral("Página 2 de 7"),
+                                                           QStringLiteral("Usuário:"),
+                                                           QStringLiteral("CÓDIGO-Ç/ãõ")}
+        << false << QStringLiteral("CÓDIGO-Ç/ãõ1.234,56");
+    QTest::newRow("DejaVu Sans, every printable Latin-1 pair")
+        << dejavu << 7.0f << false << false << latin1Pairs() << false << QStringLiteral("1.234,56");
+    QTest::newRow("DejaVu Sans, bold, names and figures")
+        << dejavu << 8.0f << true << false << names + figures << false << figures[3];
+    QTest::newRow("clipped") << arial << 7.0f << false << false << names << true << QString();
 }
 
 void tst_PagePainter::textIsWrittenAsTextLayoutWritesIt()
@@ -237,6 +295,8 @@ void tst_PagePainter::textIsWrittenAsTextLayoutWritesIt()
     QFETCH(bool, italic);
     QFETCH(QStringList, texts);
     QFETCH(bool, clip);
+    QFETCH(QString, placed);
+    skipUnlessInstalled(family);
 
     // Each text in each alignment, in boxes whose edges fall anywhere between printer dots.
     const std::vector<report::ItemStyle> styles{textStyle(family, size, bold, italic, Qt::AlignLeft),
@@ -252,6 +312,14 @@ void tst_PagePainter::textIsWrittenAsTextLayoutWritesIt()
         }
     }
     const auto pages = listOf(styles, items);
+
+    if (!placed.isEmpty()) {
+        const auto path = pathOf(family, size, bold, italic);
+        for (const QChar c : placed) {
+            QVERIFY2(path.asGlyphs.contains(c), qPrintable(QStringLiteral("%1: \"%2\" goes to layout (%3)")
+                                                               .arg(path.font, QString(c), path.refusal)));
+        }
+    }
 
     const QList<QByteArray> expected = pageContents(paintedByLayout(*pages));
     const QList<QByteArray> actual = pageContents(paintedByPagePainter(*pages));
@@ -276,6 +344,13 @@ void tst_PagePainter::fontThatJoinsLettersIsLeftToTextLayout()
     for (const QGlyphRun &run : layout.glyphRuns())
         glyphs += run.glyphIndexes().size();
     QCOMPARE(glyphs, 1);
+    {
+        const auto path = pathOf(family, 7, false, false);
+        QVERIFY2(path.toLayout.contains(QLatin1Char('f')), qPrintable(path.toLayout));
+        QVERIFY2(!path.asGlyphs.contains(QLatin1Char('f')), qPrintable(path.asGlyphs));
+        // The letters that join no other are placed as glyphs.
+        QVERIFY2(path.asGlyphs.contains(QLatin1Char('o')), qPrintable(path.asGlyphs));
+    }
 
     const auto pages = listOf({textStyle(family, 7, false, false, Qt::AlignLeft)},
                               {textItem(0, 10, 10, 40, QStringLiteral("fi")),

@@ -14,8 +14,10 @@
 #include "NumEdit.h"
 #include "db/database.h"
 #include "db/databaseerror.h"
+#include "db/postgres/pgconnection.h"
 #include "db/query.h"
 #include "db/session.h"
+#include "postgres/pgdatabase.h"
 #include "postgres/postgresconnection.h"
 #include "report/printerdevice.h"
 #include "sqlite/embeddedconnection.h"
@@ -194,7 +196,7 @@ void tst_ReportSnapshot::initTestCase()
     ui::MessageDialog::setNonInteractive(true);
     m_erp.admin(ven111Fixture);
     m_gerente = m_erp.openSession(QStringLiteral("GERENTE"));
-    m_caixa = m_erp.openSession(QStringLiteral("CAIXA"));
+    m_caixa = m_erp.openWriterSession(QStringLiteral("CAIXA"));
     ErpFixture::rows(m_erp.connection(m_gerente),
                      QStringLiteral("BEGIN KAVRA.PKG_KAVRA.SET_EMPRESA(1); END;"));
     m_data = std::make_unique<TDataModule_Library>();
@@ -304,8 +306,14 @@ void tst_ReportSnapshot::sixteenReportsWhileReceiptsArePosted()
         "pd.codigo_empresa = 1 and pd.data_faturamento between date '2026-09-15' and date '2026-12-15'");
     std::unique_ptr<db::Connection> cashier;
     if (ServerFixture::onPostgres()) {
-        auto session = server::postgres::PostgresConnection::open(database, QStringLiteral("DEMO"));
-        session->enableRole(QString());
+        // A login of the ERP's writers: the application role only reads the receipts.
+        {
+            auto admin = db::postgres::PgConnection::open(database);
+            server::postgres::ensureLoginRole(*admin, QStringLiteral("CAIXA"));
+            server::postgres::grantWriterRole(*admin, QStringLiteral("CAIXA"));
+        }
+        auto session = server::postgres::PostgresConnection::open(database, QStringLiteral("CAIXA"));
+        session->client().executeUnprepared(QStringLiteral("SET ROLE \"KAVRA_WRITER\""));
         cashier = std::move(session);
     } else {
         cashier = server::EmbeddedConnection::open(database, QStringLiteral("CAIXA"));
