@@ -72,6 +72,8 @@ run "4b. VEN111's workbook vs. libxlsxwriter writing the same cells alone" \
   "$bin/bench_ven111workbook" "$data/workbook-${VEN111_BENCH_WORKBOOK_ROWS:-100000}.db" "${VEN111_BENCH_WORKBOOK_ROWS:-100000}"
 run "5. Start-up through the host's code: session, module, DBSync, report window with its companies" \
   "$bin/bench_startup" "$data/demo.db"
+run "5c. Month-end: 100 agents' PDFs from one run (erp-host --por agente) vs. the one report, scale 100" \
+  "$bin/bench_ven111burst" "$data"
 run "5b. Opening a session on the largest demo database; the integrity checks after a crash" \
   "$bin/bench_sessionopen" "$data/scale-${scales[-1]}.db"
 

@@ -8,6 +8,7 @@
 #include "U_Datamodule_Library.h"
 #include "U_RComissoesFaturamentoLiquidacao.h"
 #include "erpfixture.h"
+#include "ven111detalhe.h"
 #include "ven111fixture.h"
 #include "ven111statements.h"
 
@@ -48,7 +49,7 @@ public:
 
     db::ResultSet execute(const QString &sql, const db::ParamValues &params) override
     {
-        if (slow && sql == ven111::qRelatorioSql().join(QLatin1Char('\n'))) {
+        if (slow && sql == slowSql.join(QLatin1Char('\n'))) {
             ++listings;
             QString joins = QStringLiteral("select count(*) from kavra_fin.conta_corrente_agente t0");
             for (int i = 1; i < 12; ++i)
@@ -62,6 +63,7 @@ public:
     bool runsOnAnyThread() const override { return m_inner->runsOnAnyThread(); }
 
     std::atomic<bool> slow = false;
+    QStringList slowSql = ven111::qRelatorioSql(); // the statement made long
     std::atomic<int> listings = 0;
 
 protected:
@@ -92,6 +94,7 @@ private slots:
     void cancelDuringTheLayout();
     void cancelWhileWritingThePdf();
     void cancelWhileWritingTheWorkbook();
+    void cancelTheDrillDownLists();
 
 private:
     // The form still as the test filled it, saying it was cancelled, with no error shown.
@@ -136,6 +139,7 @@ void tst_ReportCancel::init()
     ProgressWindow::takeRecords();
     m_printTo.clear();
     m_session->slow = false;
+    m_session->slowSql = ven111::qRelatorioSql();
     m_session->listings = 0;
     m_form = std::make_unique<TF_RComissoesFaturamentoLiquidacao>();
     m_form->show();
@@ -260,6 +264,30 @@ void tst_ReportCancel::cancelWhileWritingTheWorkbook()
     checkBackAsItWas(*m_form);
     checkOldFileKept(xlsx);
     checkNextRunWorks(*m_form);
+}
+
+// The Detalhe window's lists, read under the progress window: Cancelar in the first one's
+// statement stops it on the server, neither list opens, and the next drill-down works.
+void tst_ReportCancel::cancelTheDrillDownLists()
+{
+    m_form->B_Imprime->click(); // the report's statements, whose parameters the lists take
+    QVERIFY(m_form->Q_Relatorio->isActive());
+    m_session->slowSql = ven111::drillFaturadoSql();
+    m_session->slow = true;
+    ProgressWindow::setCancelWhen(
+        [](const ProgressWindow::Record &r) { return r.stage == Stage::List && r.elapsed >= 300; });
+    db::Query faturado, recebido;
+    QVERIFY_THROWS_EXCEPTION(core::Cancelled,
+                             ven111::abreDetalhe(faturado, recebido, *m_form->Q_Relatorio, {}));
+    QCOMPARE(m_session->listings.load(), 1);
+    QVERIFY(!faturado.isActive());
+    QVERIFY(!recebido.isActive());
+    QVERIFY(ui::MessageDialog::records().isEmpty());
+    ProgressWindow::setCancelWhen({});
+    m_session->slow = false;
+    ven111::abreDetalhe(faturado, recebido, *m_form->Q_Relatorio, {});
+    QVERIFY(faturado.recordCount() > 0);
+    QVERIFY(recebido.recordCount() > 0);
 }
 
 QTEST_MAIN(tst_ReportCancel)
