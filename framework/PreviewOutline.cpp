@@ -55,7 +55,9 @@ QTreeWidgetItem *TPreviewOutline::itemOf(int node) const
 
 void TPreviewOutline::fill()
 {
-    if (!m_viewer)
+    // A hidden panel makes no items (a million-row report has a node for every agent); it
+    // fills when shown.
+    if (!m_viewer || isHidden())
         return;
     const std::shared_ptr<const report::PageList> pages = m_viewer->pages();
     if (pages != m_pages) {
@@ -86,9 +88,15 @@ void TPreviewOutline::fill()
     follow();
 }
 
+void TPreviewOutline::showEvent(QShowEvent *event)
+{
+    QTreeWidget::showEvent(event);
+    fill();
+}
+
 void TPreviewOutline::follow()
 {
-    if (m_opening || !m_viewer || !m_pages || m_items.empty())
+    if (m_opening || isHidden() || !m_viewer || !m_pages || m_items.empty())
         return;
     // At the top of a page, its first node (the page's first new agent, or team); scrolled
     // down, the node of what shows at the top of the view, which may have started pages

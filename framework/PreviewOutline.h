@@ -15,7 +15,7 @@ class Viewer;
 // The preview's outline panel, beside the pages: the report's outline (report::Outline: sales
 // team, agent, "Resumo", "Total Geral") as a tree with each node's first page, filled while
 // the report is laid out. A click or Enter on a node shows its page at its height; as the
-// pages shown change, the node they belong to is selected.
+// pages shown change, the node they belong to is selected. Hidden, it makes no items.
 class TPreviewOutline : public QTreeWidget
 {
     Q_OBJECT
@@ -26,6 +26,9 @@ public:
     // The node of the outline an item stands for.
     static int nodeOf(const QTreeWidgetItem *item);
     QTreeWidgetItem *itemOf(int node) const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void fill();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "batchrun.h"
 
+#include "batchburstrun.h"
 #include "batchperiod.h"
 #include "batchtarget.h"
 #include "modulelibrary.h"
@@ -92,8 +93,11 @@ QString BatchRun::targetRefusal(const QString &pdf, const QString &xlsx) const
 
 int BatchRun::run()
 {
-    const QString pdf = absolute(m_options.pdf);
-    const QString xlsx = absolute(m_options.xlsx);
+    // File names with fields, one file per part, a run log: the files are named and checked
+    // as each part is written (BurstRun).
+    const bool burst = BurstRun::wanted(m_options);
+    const QString pdf = burst ? QString() : absolute(m_options.pdf);
+    const QString xlsx = burst ? QString() : absolute(m_options.xlsx);
     if (!pdf.isEmpty() && !QFileInfo(pdf).absoluteDir().exists()) {
         m_err << "erp-host: a pasta do arquivo PDF não existe: " << QFileInfo(pdf).absolutePath() << Qt::endl;
         return 1;
@@ -137,6 +141,8 @@ int BatchRun::run()
         m_err << "erp-host: " << failure << Qt::endl;
         return 1;
     }
+    if (burst)
+        return BurstRun(m_options, m_out, m_err, [this] { printMessages(); }).run(window);
     return printReport(window, pdf, xlsx);
 }
 

@@ -6,6 +6,7 @@
 #include "core/error.h"
 #include "core/floatformat.h"
 #include "core/relativeperiod.h"
+#include "filepattern.h"
 #include "front/rolepassword.h"
 
 #include <QFile>
@@ -138,7 +139,7 @@ private:
         return true;
     }
 
-    // What a month-end run adds: a relative period.
+    // What a month-end run adds: a relative period, one file per agent or team, a run log.
     bool readMonthEndOption(const QString &a, HostOptions &o)
     {
         if (a == QLatin1String("--periodo")) {
@@ -146,6 +147,18 @@ private:
             if (m_error.isEmpty() && !core::RelativePeriod::fromName(o.periodo))
                 m_error = QStringLiteral("--periodo aceita %1, não \"%2\".")
                               .arg(core::RelativePeriod::acceptedNames(), o.periodo);
+        } else if (a == QLatin1String("--por")) {
+            const QString v = value();
+            if (v == QLatin1String("agente"))
+                o.por = HostOptions::PerAgent;
+            else if (v == QLatin1String("equipe"))
+                o.por = HostOptions::PerTeam;
+            else if (m_error.isEmpty())
+                m_error = QStringLiteral("--por aceita agente ou equipe, não \"%1\".").arg(v);
+        } else if (a == QLatin1String("--pular-vazios")) {
+            o.pularVazios = true;
+        } else if (a == QLatin1String("--log")) {
+            o.log = value();
         } else {
             return false;
         }
@@ -172,6 +185,35 @@ QString periodConflict(const HostOptions &o)
     return {};
 }
 
+// Whether the file names can take one file per agent or team: fields that exist, and the one
+// that tells the parts apart in each name; empty when they can.
+QString burstConflict(const HostOptions &o)
+{
+    for (const QString &file : {o.pdf, o.xlsx}) {
+        QString unknown;
+        const QStringList fields = FilePattern::fieldsOf(file, &unknown);
+        if (!unknown.isEmpty())
+            return QStringLiteral("O nome de arquivo %1 tem %2, que não existe; use {empresa}, {equipe}, "
+                                  "{agente}, {nome}, {de}, {ate}, {ano} ou {mes}.")
+                .arg(file, unknown);
+        if (file.isEmpty())
+            continue;
+        if (o.por == HostOptions::PerAgent && !fields.contains(QLatin1String("agente")) &&
+            !fields.contains(QLatin1String("nome")))
+            return QStringLiteral(
+                       "Com --por agente, o nome de cada arquivo precisa de {agente} ou {nome}, para "
+                       "que cada agente tenha o seu: %1.")
+                .arg(file);
+        if (o.por == HostOptions::PerTeam && !fields.contains(QLatin1String("equipe")) &&
+            !fields.contains(QLatin1String("nome")))
+            return QStringLiteral(
+                       "Com --por equipe, o nome de cada arquivo precisa de {equipe} ou {nome}, para "
+                       "que cada equipe tenha a sua: %1.")
+                .arg(file);
+    }
+    return {};
+}
+
 // What the command line still lacks, for the user; empty when it is whole.
 QString missingOption(const HostOptions &o, const OptionReader &r)
 {
@@ -191,7 +233,7 @@ QString missingOption(const HostOptions &o, const OptionReader &r)
         return conflict;
     if (o.pdf.isEmpty() && o.xlsx.isEmpty())
         return QStringLiteral("O modo batch precisa de --pdf ARQUIVO, de --xlsx ARQUIVO ou dos dois.");
-    return {};
+    return burstConflict(o);
 }
 
 } // namespace
@@ -207,6 +249,10 @@ QString hostUsage()
         "  erp-host ... --batch ven111 --empresa N ... --periodo PERIODO [--pdf ARQUIVO] [--xlsx ARQUIVO]\n"
         "PERIODO, pelo relógio do servidor: mes-anterior, mes-atual, trimestre-anterior, ano-atual ou\n"
         "ultimos-N-dias; no lugar de --de e --ate, nunca junto com elas.\n"
+        "  erp-host ... --batch ven111 ... [--por agente|equipe] [--pular-vazios] [--log ARQUIVO|-]\n"
+        "--por grava um PDF (e uma planilha) por agente ou por equipe de uma só execução; os nomes\n"
+        "dos arquivos aceitam {empresa}, {equipe}, {agente}, {nome}, {de}, {ate}, {ano} e {mes}\n"
+        "('saida/{ano}-{mes}/VEN111-{agente}-{nome}.pdf'). --log grava uma linha por arquivo.\n"
         "  erp-host -h | --help | --version\n"
         "O modo --gui precisa de uma tela; o modo --batch roda sem tela (cron, ssh, systemd).\n"
         "BANCO é um arquivo do servidor embutido ou a URI de um banco PostgreSQL\n"

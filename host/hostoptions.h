@@ -32,8 +32,12 @@ struct HostOptions
     QString xlsx; // the report's workbook, beside or instead of the PDF
 
     // Month-end runs: a period relative to the server's today in place of --de and --ate
-    // (a core::RelativePeriod name).
+    // (a core::RelativePeriod name), one file per agent or team, and a run log.
+    enum Burst { Whole, PerAgent, PerTeam };
     QString periodo;
+    Burst por = Whole;
+    bool pularVazios = false;
+    QString log; // "-": standard output
 };
 
 struct HostOptionsResult

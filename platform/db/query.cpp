@@ -228,6 +228,29 @@ void Query::open()
         d->afterOpen(*this);
 }
 
+QList<QList<QVariant>> Query::cachedRows() const
+{
+    return d->active ? d->rows : QList<QList<QVariant>>();
+}
+
+void Query::replaceRows(QList<QList<QVariant>> rows)
+{
+    d->requireActive();
+    const qsizetype width = qsizetype(d->fields.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows[i].size() != width)
+            throw DatabaseError(QStringLiteral("Row %1 has %2 values for a query of %3 columns")
+                                    .arg(i + 1)
+                                    .arg(rows[i].size())
+                                    .arg(width));
+    }
+    d->rows = std::move(rows);
+    d->row = d->rows.isEmpty() ? -1 : 0;
+    d->bof = true;
+    d->eof = d->rows.isEmpty();
+    emit currentRowChanged(d->row);
+}
+
 void Query::close()
 {
     if (!d->active)

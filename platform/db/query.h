@@ -94,6 +94,14 @@ public:
     // Cached edit only, converted as Field::setValue does; DatabaseError outside the cache.
     void setValueAt(int row, int column, const QVariant &value);
 
+    // Every cached row of the open query (none while closed), for a caller that serves
+    // several views from one run of the statement.
+    QList<QList<QVariant>> cachedRows() const;
+    // Replaces the cached rows of the open query with `rows`, each as wide as its columns, and
+    // stands on the first as open() does: a view of part of what one run read. DatabaseError
+    // when the query is closed or a row's width differs (nothing changes then).
+    void replaceRows(QList<QList<QVariant>> rows);
+
     // Runs after every successful open(). A failure it raises propagates out of open().
     void setAfterOpen(std::function<void(Query &query)> handler);
 

@@ -236,6 +236,19 @@ void TF_RComissoesFaturamentoLiquidacao::B_VisualizaClick(QObject *Sender)
 
     Q_Relatorio->close();
     QResumo->close();
+    // A batch may ask for one file per agent or team from this one run: the summary is then
+    // grouped by part as well, and goes back to its own statement afterwards.
+    const ui::BatchBurst::By lote = Sender == B_Imprime && ui::MessageDialog::isNonInteractive()
+                                        ? ui::BatchBurst::by()
+                                        : ui::BatchBurst::None;
+    const bool resumoPorParte = lote == ui::BatchBurst::PerAgent || lote == ui::BatchBurst::PerTeam;
+    if (resumoPorParte)
+        QResumo->setSql(resumoDoLoteSql(lote));
+    const auto resumoDeVolta = qScopeGuard([this, resumoPorParte] {
+        if (resumoPorParte)
+            QResumo->setSql(ven111::qResumoSql());
+    });
+    std::vector<ui::BatchBurst::Part> partes;
 
     const QVariant empresa = Q_Empresa->isActive() && !Q_Empresa->isEmpty()
                                  ? Q_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value()
@@ -261,6 +274,8 @@ void TF_RComissoesFaturamentoLiquidacao::B_VisualizaClick(QObject *Sender)
         db::ReadSnapshot snapshot(QStringLiteral("Data_Base"));
         Q_Relatorio->open();
         QResumo->open();
+        if (lote != ui::BatchBurst::None)
+            partes = partesDoLote(lote);
         snapshot.end();
     }
     // The page footer names who ran the report: the server's user, whose sales teams and
@@ -280,6 +295,11 @@ void TF_RComissoesFaturamentoLiquidacao::B_VisualizaClick(QObject *Sender)
     m_relatorio->setDocumentInfo(info);
     cursor.reset();
 
+    if (lote != ui::BatchBurst::None) {
+        // Each part, empty ones included, is the batch's to tell.
+        imprimeLote(lote, partes);
+        return;
+    }
     if (Q_Relatorio->isEmpty())
         informa(QStringLiteral("Não Existe Dados para Exibição"));
 

@@ -5,10 +5,13 @@
 #include "ven111planilha.h"
 #include "ven111relatorio.h"
 
+#include "ui/batchburst.h"
+
 #include <QDateTime>
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QPlainTextEdit;
@@ -116,6 +119,11 @@ private:
     void criaRelatorio();
     void informa(const QString &texto);
     void gravaPlanilhaDoLote();
+    // A batch that asks for the report in parts (ui::BatchBurst; ven111lote.cpp): the summary
+    // grouped by part too, the parts (read in the report's snapshot), and their files.
+    static QStringList resumoDoLoteSql(ui::BatchBurst::By por);
+    std::vector<ui::BatchBurst::Part> partesDoLote(ui::BatchBurst::By por);
+    void imprimeLote(ui::BatchBurst::By por, const std::vector<ui::BatchBurst::Part> &partes);
 
     QString v_equipes_cabecalho;
     QVariant m_empresaRelatorio; // the company of the last run, whose logo the header prints

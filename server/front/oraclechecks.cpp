@@ -355,6 +355,32 @@ void checkClauses(const Nodes &nodes, std::size_t select, const SelectList &list
     }
 }
 
+// LIKE 'pattern' ESCAPE 'c' with both literal: the escape character is one character
+// (ORA-01425) and stands only before '%', '_' or itself (ORA-01424), whatever text is matched.
+void checkEscapes(const Nodes &nodes)
+{
+    const auto literal = [&](std::size_t i) {
+        return i < nodes.size() && !nodes[i].group && nodes[i].tok.kind == Token::String;
+    };
+    for (std::size_t i = 0; i + 3 < nodes.size(); ++i) {
+        if (!nodes[i].isWord("LIKE") || !literal(i + 1) || !nodes[i + 2].isWord("ESCAPE") || !literal(i + 3))
+            continue;
+        const QString escape = nodes[i + 3].tok.text;
+        if (escape.size() != 1)
+            throw oracleError(1425, "escape character must be character string of length 1");
+        const QString pattern = nodes[i + 1].tok.text;
+        for (qsizetype k = 0; k < pattern.size(); ++k) {
+            if (pattern[k] != escape.front())
+                continue;
+            if (k + 1 >= pattern.size() ||
+                !(pattern[k + 1] == QLatin1Char('%') || pattern[k + 1] == QLatin1Char('_') ||
+                  pattern[k + 1] == escape.front()))
+                throw oracleError(1424, "missing or illegal character following the escape character");
+            ++k;
+        }
+    }
+}
+
 // A binary operator with nothing after it ("1 +", "a = from"): Oracle's parser misses the
 // expression that should follow.
 void checkOperands(const Nodes &nodes)
@@ -394,6 +420,7 @@ void checkLevel(const Nodes &nodes)
             checkToken(n.tok);
     }
     checkOperands(nodes);
+    checkEscapes(nodes);
     bool compound = false, ordered = false;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         if (isSetOperator(nodes[i]) && ordered) // "... ORDER BY 1 UNION ...": the ORDER BY ends the query

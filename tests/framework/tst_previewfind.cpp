@@ -298,8 +298,11 @@ void tst_PreviewFind::outlineTogglesWithF7AndLastsTheSession()
 {
     open();
     const bool before = m_form->Estrutura->isVisible();
+    // Hidden, the panel has made no items; shown, it has them all.
+    QCOMPARE(m_form->Estrutura->topLevelItemCount() > 0, before);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
     QCOMPARE(m_form->Estrutura->isVisible(), !before);
+    QCOMPARE(m_form->Estrutura->topLevelItemCount() > 0, true);
     QCOMPARE(m_form->B_Estrutura->isChecked(), !before);
     if (m_form->Estrutura->isVisible()) {
         QCOMPARE(m_form->ppViewer1->geometry().left(), m_form->Estrutura->geometry().right() + 1);

@@ -57,6 +57,7 @@ private slots:
     void afterOpenFailureLeavesQueryOpen();
     void cachedEdits_data();
     void cachedEdits();
+    void replaceRowsServesAPart();
 };
 
 void tst_Query::paramMarkers_data()
@@ -173,6 +174,46 @@ void tst_Query::unsetAndEmptyParamsSentAsNull()
     QCOMPARE(sent.value(QStringLiteral("A")), QVariant());
     QCOMPARE(sent.value(QStringLiteral("B")), QVariant());
     QCOMPARE(sent.value(QStringLiteral("C")), QVariant(QStringLiteral(" ")));
+}
+
+// One run read, several views served: the rows replaced stand on their first row, the
+// fields read them, and a row of the wrong width changes nothing.
+void tst_Query::replaceRowsServesAPart()
+{
+    FakeServer server;
+    server.log->result = numberedRows(5);
+    Query q;
+    q.setDatabaseName(QStringLiteral("Data_Base"));
+    q.setSql(QStringLiteral("select n from t"));
+    QCOMPARE(errorOf([&] { q.replaceRows({}); }), "Cannot perform this operation on a closed query");
+    QVERIFY(q.cachedRows().isEmpty());
+    q.open();
+    const QList<QList<QVariant>> all = q.cachedRows();
+    QCOMPARE(all.size(), 5);
+    q.last();
+    QSignalSpy moved(&q, &Query::currentRowChanged);
+    q.replaceRows({all[1], all[3]});
+    QCOMPARE(moved.size(), 1);
+    QCOMPARE(q.recordCount(), 2);
+    QCOMPARE(q.recNo(), 1);
+    QVERIFY(q.bof());
+    QVERIFY(!q.eof());
+    QCOMPARE(q.fieldByName(QStringLiteral("n")).value(), QVariant(2));
+    q.next();
+    QCOMPARE(q.fieldByName(QStringLiteral("n")).value(), QVariant(4));
+    QCOMPARE(errorOf([&] {
+                 q.replaceRows({all[0], QList<QVariant>{1, 2}});
+             }),
+             "Row 2 has 2 values for a query of 1 columns");
+    QCOMPARE(q.recordCount(), 2);
+    q.replaceRows({});
+    QVERIFY(q.isEmpty());
+    QVERIFY(q.eof() && q.bof());
+    QCOMPARE(q.fieldByName(QStringLiteral("n")).value(), QVariant());
+    q.replaceRows(all);
+    QCOMPARE(q.recordCount(), 5);
+    q.close();
+    QVERIFY(q.cachedRows().isEmpty());
 }
 
 void tst_Query::navigation_data()
