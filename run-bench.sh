@@ -64,14 +64,42 @@ run() { # TITLE COMMAND...
 
 run "1. VEN111 statement: Oracle front and data layer vs. SQLite dialect through the C API" \
   "$bin/bench_ven111query" "${dbs[@]}"
+# The fonts the report's "Arial" can resolve to: Liberation Sans 1 (fonts-liberation) or 2
+# (fonts-liberation2, chosen when both are installed), which the page painter reads otherwise.
+font_packages() {
+  for p in fonts-liberation fonts-liberation2 fonts-dejavu-core; do
+    dpkg-query -W -f='${Package} ${Version}\n' "$p" 2> /dev/null | grep . || echo "$p not installed"
+  done | paste -sd, - | sed 's/,/, /g'
+}
+echo
+echo "Font packages: $(font_packages); \"Arial\" is $(fc-match -f '%{file}' Arial)" | tee -a "$log"
 run "2/3. VEN111 layout through the engine to PDF vs. QPdfWriter alone; preview" \
   "$bin/bench_reportpdf" ${VEN111_BENCH_ROWS:-10000 100000 1000000}
+# With both Liberation packages installed, the engine against QPdfWriter once more with
+# Liberation Sans 1 alone (fontconfig told to leave out Liberation 2's files), at 100,000 rows.
+liberation2=/usr/share/fonts/truetype/liberation2
+if dpkg-query -W -f='${Status}' fonts-liberation 2> /dev/null | grep -q 'install ok installed' &&
+  [ -d "$liberation2" ] && [ -f /etc/fonts/fonts.conf ]; then
+  fc_file="$data/fonts-without-liberation2.conf"
+  cat > "$fc_file" << EOF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <selectfont><rejectfont><glob>$liberation2/*</glob></rejectfont></selectfont>
+</fontconfig>
+EOF
+  run "2b. The engine to PDF vs. QPdfWriter alone with Liberation Sans 1 (fonts-liberation2 left out)" \
+    env FONTCONFIG_FILE="$fc_file" "$bin/bench_reportpdf" --engine-only 100000
+fi
 run "4. .xlsx export vs. libxlsxwriter" \
   "$bin/bench_xlsxexport" "$data/export-${VEN111_BENCH_EXPORT_ROWS:-200000}.db" "${VEN111_BENCH_EXPORT_ROWS:-200000}"
 run "4b. VEN111's workbook vs. libxlsxwriter writing the same cells alone" \
   "$bin/bench_ven111workbook" "$data/workbook-${VEN111_BENCH_WORKBOOK_ROWS:-100000}.db" "${VEN111_BENCH_WORKBOOK_ROWS:-100000}"
 run "5. Start-up through the host's code: session, module, DBSync, report window with its companies" \
   "$bin/bench_startup" "$data/demo.db"
+run "5c. Month-end: 100 agents' PDFs from one run (erp-host --por agente) vs. the one report, scale 100" \
+  "$bin/bench_ven111burst" "$data"
 run "5b. Opening a session on the largest demo database; the integrity checks after a crash" \
   "$bin/bench_sessionopen" "$data/scale-${scales[-1]}.db"
 
@@ -92,6 +120,8 @@ run "6. VEN111 statement on PostgreSQL vs. the embedded server; 8 sessions at on
   "$bin/bench_ven111postgres" "${pg_args[@]}"
 run "7. The preview's Detalhe window, largest figure of each kind, vs. the report's statement" \
   "$bin/bench_ven111detalhe" "${pg_args[@]}"
+run "8. Cancelar during the report's statement until the window is back, vs. the statement to its end" \
+  "$bin/bench_cancel" "${pg_args[@]}"
 ./scripts/pg-cluster.sh stop "$pg_cluster"
 trap - EXIT
 
@@ -100,6 +130,7 @@ trap - EXIT
   echo "Summary ($(date -u '+%Y-%m-%d %H:%M UTC'), $(( $(date +%s) - started )) s for the databases and benchmarks)"
   echo "Machine: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) CPUs," \
     "$(free -g | awk '/^Mem:/ {print $2}') GB RAM, $(uname -sr), load average $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo "Fonts: $(font_packages); \"Arial\" is $(fc-match -f '%{file}' Arial)"
   echo
   echo "| Measure | This system | Baseline | Ratio | Target |"
   echo "|---|---|---|---|---|"

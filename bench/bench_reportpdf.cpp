@@ -18,16 +18,19 @@
 #include "report/image.h"
 #include "report/label.h"
 #include "report/pagelist.h"
+#include "report/pagepainter.h"
 #include "report/pagesearch.h"
 #include "report/pdfdevice.h"
 #include "report/pdfoutline.h"
 #include "report/pipeline.h"
 #include "report/report.h"
 #include "report/sumcalc.h"
+#include "report/textmetrics.h"
 #include "report/variable.h"
 #include "report/viewer.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -38,6 +41,8 @@
 #include <QSaveFile>
 
 #include <cstdio>
+#include <set>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -549,6 +554,62 @@ int runPreview(qint64 rows)
     return 0;
 }
 
+// Which way the report's fonts send their texts to the PDF writer: the page painter places
+// texts of some characters as glyphs and leaves the others to text layout. One line each, and
+// what the summary says of them all.
+struct TextPaths
+{
+    QString font; // the font file of the report's regular text
+    QString ways; // each font and its way, in brief
+};
+
+TextPaths printTextPaths()
+{
+    SyntheticReport synthetic(500);
+    const auto pages = synthetic.report.generate();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(1200);
+    const double pixelsPerMm = 1200 / 25.4;
+    std::set<std::tuple<QString, float, bool, bool>> fonts;
+    for (int i = 0; i < std::min(pages->pageCount(), 3); ++i) {
+        for (const report::PageItem &item : pages->page(i).items) {
+            if (item.kind != report::PageItem::Kind::Text)
+                continue;
+            const report::ItemStyle &s = pages->style(item.style);
+            fonts.emplace(s.fontFamily, s.fontSize, s.bold, s.italic);
+        }
+    }
+    QStringList summary;
+    TextPaths paths;
+    for (const auto &[family, size, bold, italic] : fonts) {
+        const QFont font =
+            report::TextMetrics::font(family, size * 25.4 * pixelsPerMm / writer.logicalDpiY(), bold, italic);
+        const report::PagePainter::TextPath path = report::PagePainter::textPath(font, &writer);
+        QString way;
+        if (path.asGlyphs.isEmpty())
+            way = QStringLiteral("text layout for every text (%1)").arg(path.refusal);
+        else if (path.toLayout.isEmpty())
+            way = QStringLiteral("glyph runs for every text of printable Latin-1");
+        else
+            way = QStringLiteral("glyph runs, but texts with any of \"%1\" go to text layout")
+                      .arg(path.toLayout);
+        std::printf("text path: %s %.1f pt%s%s -> %s: %s\n", qPrintable(family), size, bold ? " bold" : "",
+                    italic ? " italic" : "", qPrintable(path.font), qPrintable(way));
+        const QString brief = path.asGlyphs.isEmpty() ? QStringLiteral("text layout")
+                              : path.toLayout.isEmpty()
+                                  ? QStringLiteral("glyph runs")
+                                  : QStringLiteral("glyph runs but \"%1\"").arg(path.toLayout);
+        summary << QStringLiteral("%1: %2").arg(path.font, brief);
+        if (paths.font.isEmpty() || (!bold && !italic))
+            paths.font = path.font;
+    }
+    summary.removeDuplicates();
+    paths.ways = summary.join(QStringLiteral("; "));
+    return paths;
+}
+
 // A case run bench::Runs times; the benchmark stops when one run fails.
 bench::RepeatedRun runCase(const QString &self, const QString &kind, qint64 rows, const QString &file)
 {
@@ -596,14 +657,17 @@ int main(int argc, char *argv[])
         return 2;
     }
     constexpr qint64 rawLimit = 100000;
+    // --engine-only: the engine against its baseline alone, without the export, the preview,
+    // find and the bookmarks (run-bench.sh measures it once more with other fonts).
+    const bool engineOnly = args.size() > 1 && args[1] == QLatin1String("--engine-only");
     std::vector<qint64> sizes;
-    for (const QString &a : args.mid(1))
+    for (const QString &a : args.mid(engineOnly ? 2 : 1))
         sizes.push_back(a.toLongLong());
     if (sizes.empty())
         sizes = {10000, 100000, 1000000};
     for (qint64 s : sizes)
         if (s <= 0) {
-            std::fputs("Usage: bench_reportpdf [ROWS...]\n", stderr);
+            std::fputs("Usage: bench_reportpdf [--engine-only] [ROWS...]\n", stderr);
             return 2;
         }
 
@@ -611,6 +675,7 @@ int main(int argc, char *argv[])
     const QString dir = QDir::tempPath() + QStringLiteral("/ven111-bench-pdf");
     QDir().mkpath(dir);
 
+    const TextPaths textPaths = printTextPaths();
     std::printf("%9s %7s | %8s %8s %9s %7s %8s | %8s %8s %9s %7s %8s | %6s %6s %6s\n", "rows", "pages",
                 "engine s", "cpu s", "rows/s", "peak MB", "PDF MB", "raw s", "cpu s", "rows/s", "peak MB",
                 "PDF MB", "speed", "cpu", "size");
@@ -669,6 +734,32 @@ int main(int argc, char *argv[])
         std::printf("\n");
         QFile::remove(engineFile);
         QFile::remove(rawFile);
+    }
+
+    // Lines for the summary table of run-bench.sh: measure|figure|baseline|ratio|target.
+    // The engine against its baseline at 100,000 rows, or at the largest size measured with it.
+    const Result *compared = nullptr;
+    for (const Result &r : results)
+        if (r.withRaw && !(compared && compared->rows == 100000))
+            compared = &r;
+    const auto printEngineSummary = [&] {
+        if (!compared)
+            return;
+        const Result &r = *compared;
+        std::printf(
+            "SUMMARY|Engine to PDF, %lld rows, %s (medians of %d)|%.0f rows/s, CPU %.2f s, %.0f MB, PDF "
+            "%.1f MB|%.0f rows/s, CPU %.2f s, %.0f MB, PDF %.1f MB (QPdfWriter alone)|%.2fx wall, %.2fx "
+            "CPU; %.2fx size|>=1.1x speed, <=1.3x size%s\n",
+            r.rows, qPrintable(textPaths.font), bench::Runs, r.rows / r.engineSeconds, r.engineCpu,
+            r.enginePeakMb, r.engineBytes / 1048576, r.rows / r.rawSeconds, r.rawCpu, r.rawPeakMb,
+            r.rawBytes / 1048576, r.rawSeconds / r.engineSeconds, r.rawCpu / r.engineCpu,
+            r.engineBytes / r.rawBytes, r.rows == 100000 ? ", <150 MB" : "");
+        std::printf("SUMMARY|Engine to PDF, text path of the report's fonts (%s)|%s|-|-|glyph runs\n",
+                    qPrintable(textPaths.font), qPrintable(textPaths.ways));
+    };
+    if (engineOnly) {
+        printEngineSummary();
+        return 0;
     }
 
     // The print form's PDF export against the engine's own device, on the sizes compared with
@@ -739,23 +830,7 @@ int main(int argc, char *argv[])
                 "baseline's)\n",
                 bench::Runs);
 
-    // Lines for the summary table of run-bench.sh: measure|figure|baseline|ratio|target.
-    // The engine against its baseline at 100,000 rows, or at the largest size measured with it.
-    const Result *compared = nullptr;
-    for (const Result &r : results)
-        if (r.withRaw && !(compared && compared->rows == 100000))
-            compared = &r;
-    if (compared) {
-        const Result &r = *compared;
-        std::printf(
-            "SUMMARY|Engine to PDF, %lld rows (medians of %d)|%.0f rows/s, CPU %.2f s, %.0f MB, PDF "
-            "%.1f MB|%.0f rows/s, CPU %.2f s, %.0f MB, PDF %.1f MB (QPdfWriter alone)|%.2fx wall, %.2fx "
-            "CPU; %.2fx size|>=1.0x speed, <=1.3x size%s\n",
-            r.rows, bench::Runs, r.rows / r.engineSeconds, r.engineCpu, r.enginePeakMb,
-            r.engineBytes / 1048576, r.rows / r.rawSeconds, r.rawCpu, r.rawPeakMb, r.rawBytes / 1048576,
-            r.rawSeconds / r.engineSeconds, r.rawCpu / r.engineCpu, r.engineBytes / r.rawBytes,
-            r.rows == 100000 ? ", <150 MB" : "");
-    }
+    printEngineSummary();
     for (size_t i = 1; i < results.size(); ++i) {
         const Result &a = results[i - 1], &b = results[i];
         const QString baseline = b.withRaw ? QStringLiteral("%1x time (CPU %2x)")

@@ -36,7 +36,6 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://localhost/ven111")
 # The libraries the three files link come from dpkg-shlibdeps (Qt, SQLite, libpq,
 # libxlsxwriter, qpdf, ...); what they only load or use by name is listed here, one
 # package a line.
