@@ -120,6 +120,8 @@ run "6. VEN111 statement on PostgreSQL vs. the embedded server; 8 sessions at on
   "$bin/bench_ven111postgres" "${pg_args[@]}"
 run "7. The preview's Detalhe window, largest figure of each kind, vs. the report's statement" \
   "$bin/bench_ven111detalhe" "${pg_args[@]}"
+run "8. Cancelar during the report's statement until the window is back, vs. the statement to its end" \
+  "$bin/bench_cancel" "${pg_args[@]}"
 ./scripts/pg-cluster.sh stop "$pg_cluster"
 trap - EXIT
 

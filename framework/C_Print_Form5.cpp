@@ -19,11 +19,13 @@
 #include "ui/application.h"
 #include "ui/cursorguard.h"
 #include "ui/messagedialog.h"
+#include "ui/progresswindow.h"
 #include "ui/widgets/enterastab.h"
 #include "ui/widgets/keypreview.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPrintDialog>
 #include <QResizeEvent>
 #include <QScopeGuard>
@@ -73,6 +75,10 @@ TF_Print_Form5::TF_Print_Form5(QWidget *parent)
     ToolButton1 = m_strip.addDivider(QStringLiteral("ToolButton1"));
     B_Exportar->setVisible(false);
     B_Envia->setVisible(false);
+    L_StatusLinha = new QLabel(this);
+    L_StatusLinha->setObjectName(QStringLiteral("L_StatusLinha"));
+    L_StatusLinha->setStyleSheet(QStringLiteral("color: maroon;"));
+    L_StatusLinha->hide();
 
     // Bound by name, so that a derived form's override takes the binding over.
     B_Visualiza->setOnClick([this](QObject *sender) { B_VisualizaClick(sender); });
@@ -169,20 +175,40 @@ void TF_Print_Form5::ExecutaImprime(QObject *Sender)
 
 // The report engine lets events through while it works, so a second click can arrive while
 // the first one runs: it is dropped without a word.
+// A click whose work the person cancelled (its progress window's Cancelar) ends quietly: the
+// form stays as it was, filters and all, and its status line says so.
 void TF_Print_Form5::executaGuardado(QObject *sender, const ui::SpeedButton::ClickHandler &handler)
 {
     TFocusExit::takeFocusAway(this);
     if (BotaoClicado)
         throw ui::Abort();
     BotaoClicado = true;
+    mostraStatus(QString());
     try {
         if (handler)
             handler(sender);
+    } catch (const core::Cancelled &) {
+        BotaoClicado = false;
+        mostraStatus(ui::ProgressWindow::cancelledText(ui::MessageDialog::language()));
+        return;
     } catch (...) {
         BotaoClicado = false;
         throw;
     }
     BotaoClicado = false;
+}
+
+void TF_Print_Form5::mostraStatus(const QString &texto)
+{
+    L_StatusLinha->setText(texto);
+    L_StatusLinha->setVisible(!texto.isEmpty());
+    posicionaStatus();
+}
+
+void TF_Print_Form5::posicionaStatus()
+{
+    L_StatusLinha->setGeometry(8, height() - 20, std::max(0, width() - 16), 18);
+    L_StatusLinha->raise();
 }
 
 void TF_Print_Form5::Preview(QObject *, report::Report *Report)
@@ -200,6 +226,9 @@ void TF_Print_Form5::Preview(QObject *, report::Report *Report)
                         });
     preview->setWorkbookLayout(workbookLayout);
     preview->Execute(Report);
+    // Its layout was cancelled: the preview closed, and the click ends as cancelled.
+    if (preview->cancelado())
+        throw core::Cancelled();
 }
 
 bool TF_Print_Form5::PodeDetalhar(const report::PageLink &) const
@@ -234,8 +263,11 @@ void TF_Print_Form5::exportar_excel2(db::Query *Q_Registro, const QString &camin
     try {
         if (!Q_Registro)
             throw semConsulta();
+        const ui::LongWork work(this, core::Progress::Stage::Workbook, Q_Registro->recordCount());
         const ui::CursorGuard hourglass;
         XLS.write(*Q_Registro, caminho);
+    } catch (const core::Cancelled &) {
+        throw; // no failure: the person stopped it, and the old file stays
     } catch (const core::Error &e) {
         falha = e.message();
     } catch (const std::exception &e) {
@@ -267,9 +299,11 @@ void TF_Print_Form5::exportar_pdf(report::Report *ppRelatorio, const QString &ca
     ppRelatorio->setTextFileName(caminho);
     ppRelatorio->setShowPrintDialog(false);
     {
+        // Laying the pages out and writing them, under one progress window.
+        const ui::LongWork work(this, core::Progress::Stage::Layout);
         const ui::CursorGuard hourglass;
         exporting::requireTargetFolder(caminho);
-        ReportExport::writePdf(*ppRelatorio->generate(), caminho);
+        ReportExport::writePdf(*ppRelatorio->generate(), caminho, this);
     }
     ReportExport::reportExported(this);
 }
@@ -281,6 +315,7 @@ void TF_Print_Form5::exportar_excel(db::Query *Q_Registro, const QString &caminh
     if (!ReportExport::confirmOverwrite(caminho, this))
         return;
     {
+        const ui::LongWork work(this, core::Progress::Stage::Workbook, Q_Registro->recordCount());
         const ui::CursorGuard wait(ui::CursorGuard::SqlWait);
         exporting::XlsxQueryExport::writeColumns(*Q_Registro, caminho, NumeroTotalColunas);
     }
@@ -355,4 +390,5 @@ void TF_Print_Form5::resizeEvent(QResizeEvent *event)
 {
     m_strip.fitWidth(event->size().width());
     QDialog::resizeEvent(event);
+    posicionaStatus();
 }

@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QPointer>
 
+class QLabel;
 class QPrintDialog;
 
 namespace db {
@@ -88,6 +89,10 @@ public:
 
     bool botaoClicado() const { return BotaoClicado; }
 
+    // The status line at the foot of the form: empty and hidden until a click's work is
+    // cancelled ("Cancelado pelo usuário"); the next click clears it.
+    QLabel *L_StatusLinha = nullptr;
+
     // Report export. The query and the report stay the caller's.
     //
     // The export dialog for `Q_Registro` (Excel) and `ppRelatorio` (PDF), modal; released when
@@ -117,6 +122,8 @@ private:
     void ExecutaVisualiza(QObject *Sender);
     void ExecutaImprime(QObject *Sender);
     void executaGuardado(QObject *sender, const ui::SpeedButton::ClickHandler &handler);
+    void mostraStatus(const QString &texto);
+    void posicionaStatus();
     void addTranslations();
     // Open a written spreadsheet for viewing. The second argument is not used.
     void AbrePlanilha(const QString &Arquivo, const QString &);

@@ -8,6 +8,9 @@
 
 #include "core/error.h"
 #include "ui/cursorguard.h"
+#include "ui/progresswindow.h"
+
+#include "report/pagelist.h"
 #include "ui/messagedialog.h"
 
 #include <QFileInfo>
@@ -32,8 +35,9 @@ void reportExported(QWidget *parent)
     MessageDialog::information(QStringLiteral("Relatório exportado com sucesso"), parent);
 }
 
-void writePdf(const report::PageList &pages, const QString &path)
+void writePdf(const report::PageList &pages, const QString &path, QWidget *owner)
 {
+    const ui::LongWork work(owner, core::Progress::Stage::Pdf, pages.pageCount());
     const ui::CursorGuard hourglass;
     exporting::requireTargetFolder(path);
     exporting::writePdf(pages, path);
@@ -43,8 +47,11 @@ bool writeWorkbook(exporting::WorkbookLayout &layout, const QString &path, QWidg
 {
     QString falha;
     try {
+        const ui::LongWork work(parent, core::Progress::Stage::Workbook);
         const ui::CursorGuard hourglass;
         layout.writeWorkbook(path);
+    } catch (const core::Cancelled &) {
+        throw; // no failure: the person stopped it
     } catch (const core::Error &e) {
         falha = e.message();
     } catch (const std::exception &e) {

@@ -25,11 +25,13 @@ void reportExported(QWidget *parent);
 
 // Writes `pages` as a PDF at `path` (used as it is), replacing a file there only with a
 // complete one, under the hourglass. Errors pass on (ExportError for the file).
-void writePdf(const report::PageList &pages, const QString &path);
+// The progress window shows the pages written and Cancelar (core::Cancelled then, with the
+// old file kept and no temporary one left).
+void writePdf(const report::PageList &pages, const QString &path, QWidget *owner = nullptr);
 
 // Writes the workbook of `layout` at `path`; true when it is in place. A failure is told with
 // the print form's spreadsheet failure message and what went wrong below it, and goes no
-// further.
+// further. A cancel in the progress window raises core::Cancelled, the old file kept.
 bool writeWorkbook(exporting::WorkbookLayout &layout, const QString &path, QWidget *parent);
 
 } // namespace ReportExport

@@ -20,6 +20,7 @@
 #include "ui/application.h"
 #include "ui/cursorguard.h"
 #include "ui/messagedialog.h"
+#include "ui/progresswindow.h"
 // translator.h needs the dispatcher complete for its QPointer member.
 #include "ui/languagedispatcher.h"
 #include "ui/translator.h"
@@ -368,8 +369,17 @@ void TF_Preview::NumEdit1Enter(QObject *)
 {
     if (Executed)
         return;
-    ui::CursorGuard hourglass;
-    ppViewer1->printToDevices();
+    try {
+        // The first page shows as soon as it is laid out; the progress window counts the
+        // others, and its Cancelar closes the preview, back to the window that opened it.
+        const ui::LongWork work(this, core::Progress::Stage::Layout);
+        const ui::CursorGuard hourglass;
+        ppViewer1->printToDevices();
+    } catch (const core::Cancelled &) {
+        m_cancelado = true;
+        reject();
+        return;
+    }
     Executed = true;
 }
 
@@ -506,7 +516,12 @@ void TF_Preview::AdrockComboBox1Change(QObject *)
 
 void TF_Preview::B_ImprimeClick(QObject *)
 {
-    ppViewer1->print();
+    try {
+        const ui::LongWork work(this, core::Progress::Stage::Printing);
+        ppViewer1->print();
+    } catch (const core::Cancelled &) {
+        L_Status->setText(ui::ProgressWindow::cancelledText(ui::MessageDialog::language()));
+    }
 }
 
 // The pages on the screen go to the PDF as they are, with no second run of the report; the
@@ -537,12 +552,18 @@ void TF_Preview::B_ExportarClick(QObject *)
 
     if (!ReportExport::confirmOverwrite(path, this))
         return;
-    if (planilha) {
-        if (ReportExport::writeWorkbook(*m_workbook, path, this))
-            ReportExport::reportExported(this);
+    try {
+        if (planilha) {
+            if (ReportExport::writeWorkbook(*m_workbook, path, this))
+                ReportExport::reportExported(this);
+            return;
+        }
+        ReportExport::writePdf(*pages, path, this);
+    } catch (const core::Cancelled &) {
+        // The old file stays; the preview says why nothing was written.
+        L_Status->setText(ui::ProgressWindow::cancelledText(language));
         return;
     }
-    ReportExport::writePdf(*pages, path);
     ReportExport::reportExported(this);
 }
 

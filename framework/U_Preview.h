@@ -131,6 +131,9 @@ public:
 
     // Whether the pages have been generated since the window was last shown.
     bool executed() const { return Executed; }
+    // The layout of the report was cancelled (its progress window's Cancelar): the preview
+    // closed without showing it.
+    bool cancelado() const { return m_cancelado; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -150,6 +153,7 @@ private:
     void addTranslations();
 
     bool Executed = false;
+    bool m_cancelado = false;
     std::function<void(const report::PageLink &, const QString &)> m_abreDetalhe;
     exporting::WorkbookLayout *m_workbook = nullptr;
     ui::Translator *m_translator = nullptr;

@@ -9,6 +9,7 @@
 #include "export/exporterror.h"
 #include "export/partialfile.h"
 
+#include "core/progress.h"
 #include "ui/application.h"
 #include "ui/messagedialog.h"
 
@@ -207,6 +208,17 @@ int BatchRun::printReport(QWidget *window, const QString &pdf, const QString &xl
 
     window->findChild<QAbstractButton *>(QStringLiteral("B_Imprime"))->click();
     QApplication::processEvents();
+    // A signal stopped the run (see BatchProgress): nothing is put in place.
+    if (core::Progress::allCancelled()) {
+        ui::MessageDialog::clearRecords();
+        m_err << "erp-host: a execução foi interrompida; "
+              << (!pdf.isEmpty() && !xlsx.isEmpty()
+                      ? QStringLiteral("nem o PDF nem a planilha foram gravados")
+                  : !pdf.isEmpty() ? QStringLiteral("nenhum PDF foi gravado")
+                                   : QStringLiteral("nenhuma planilha foi gravada"))
+              << "; os arquivos anteriores ficaram como estavam." << Qt::endl;
+        return 1;
+    }
 
     const QList<ui::MessageDialog::Record> records = ui::MessageDialog::records();
     printMessages();

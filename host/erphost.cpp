@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "erphost.h"
 
+#include "batchprogress.h"
 #include "batchrun.h"
 #include "hostconnection.h"
 #include "hostwording.h"
@@ -93,7 +94,10 @@ int runHost(const HostOptions &options, QTextStream &out, QTextStream &err)
 
         int status = 0;
         if (options.mode == HostOptions::Batch) {
+            const BatchProgress progress(options.quiet);
             status = BatchRun(module, options, out, err).run();
+            if (const int signal = progress.stopSignal())
+                status = BatchProgress::exitStatus(signal);
         } else {
             MainWindow window(module);
             window.show();

@@ -133,6 +133,8 @@ private:
             o.pdf = value();
         } else if (a == QLatin1String("--xlsx")) {
             o.xlsx = value();
+        } else if (a == QLatin1String("--quiet")) {
+            o.quiet = true;
         } else {
             return false;
         }
@@ -246,6 +248,7 @@ QString hostUsage()
         "           [--role-password-file ARQUIVO] [--module BIBLIOTECA] --gui\n"
         "  erp-host --db BANCO --user NOME ... --batch ven111 --empresa N [--equipes 10,20]\n"
         "           [--agente N] --de DD/MM/AAAA --ate DD/MM/AAAA [--pdf ARQUIVO] [--xlsx ARQUIVO]\n"
+        "           [--quiet]\n"
         "  erp-host ... --batch ven111 --empresa N ... --periodo PERIODO [--pdf ARQUIVO] [--xlsx ARQUIVO]\n"
         "PERIODO, pelo relógio do servidor: mes-anterior, mes-atual, trimestre-anterior, ano-atual ou\n"
         "ultimos-N-dias; no lugar de --de e --ate, nunca junto com elas.\n"
@@ -259,7 +262,9 @@ QString hostUsage()
         "(postgresql://@/BANCO?host=SERVIDOR); no PostgreSQL o usuário entra com o papel de login\n"
         "NOME, e a senha dele vem de PGPASSWORD, de ~/.pgpass ou, na janela, de uma pergunta.\n"
         "A senha do papel KAVRA_USER vem de --role-password-file ou da variável de ambiente\n"
-        "ERP_ROLE_PASSWORD. Nenhuma senha vai na linha de comando.\n");
+        "ERP_ROLE_PASSWORD. Nenhuma senha vai na linha de comando.\n"
+        "No terminal, o modo --batch mostra o andamento numa linha da saída de erros (--quiet a\n"
+        "cala); SIGINT (Ctrl+C) e SIGTERM o interrompem sem gravar nada (saída 130 e 143).\n");
 }
 
 QString hostVersion()

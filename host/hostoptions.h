@@ -37,7 +37,8 @@ struct HostOptions
     QString periodo;
     Burst por = Whole;
     bool pularVazios = false;
-    QString log; // "-": standard output
+    QString log;        // "-": standard output
+    bool quiet = false; // no progress line on standard error
 };
 
 struct HostOptionsResult

@@ -6,6 +6,7 @@
 #include "ui/abort.h"
 #include "ui/application.h"
 #include "ui/cursorguard.h"
+#include "ui/progresswindow.h"
 #include "ui/widgets/datagrid.h"
 #include "ui/widgets/speedbutton.h"
 
@@ -78,6 +79,7 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, int Defau
     if (!ordem.isEmpty())
         Query->addSql(QStringLiteral("ORDER BY ") + TPesquisaSql::identificador(ordem));
     {
+        const ui::LongWork work(this, core::Progress::Stage::List);
         const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);
         Query->open();
     }

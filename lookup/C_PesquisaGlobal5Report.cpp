@@ -10,6 +10,7 @@
 #include "ui/application.h"
 #include "ui/cursorguard.h"
 #include "ui/messagedialog.h"
+#include "ui/progresswindow.h"
 #include "ui/widgets/speedbutton.h"
 
 #include <QCheckBox>
@@ -223,6 +224,7 @@ QStringList TF_PesquisaGlobal5Report::abreSemCondicao(bool ativoDeduzido)
 {
     TPesquisaSql::monta(*Query, aberturaReport, m_chamada.Sql, fechamentoReport);
     {
+        const ui::LongWork work(this, core::Progress::Stage::List);
         const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);
         Query->open();
     }

@@ -6,11 +6,20 @@
 #include "db/fieldvalue.h"
 #include "db/sqlparams.h"
 
+#include "core/progress.h"
+
 #include <QPointer>
 
 #include <algorithm>
 
 namespace db {
+
+namespace {
+
+// ORA-01013: user requested cancel of current operation.
+constexpr int cancelledCode = 1013;
+
+} // namespace
 
 struct Query::Private
 {
@@ -55,7 +64,22 @@ ResultSet Query::Private::run(Database &database, const QString &text) const
     ParamValues values;
     for (const Param &p : params)
         values.insert(p.name().toUpper(), p.isNull() ? QVariant() : p.value());
-    return database.connection().execute(text, values);
+    // Kept for as long as the statement runs, on whichever thread that is.
+    const std::shared_ptr<Connection> connection = database.sharedConnection();
+    core::Progress *progress = core::Progress::current();
+    if (!progress)
+        return connection->execute(text, values);
+    ResultSet result;
+    try {
+        progress->runInterruptible([&] { result = connection->execute(text, values); },
+                                   [connection] { connection->cancel(); }, connection->runsOnAnyThread());
+    } catch (const DatabaseError &e) {
+        // The server stopped it because the person asked: that is no failure of the statement.
+        if (e.code() == cancelledCode && progress->cancelRequested())
+            throw core::Cancelled();
+        throw;
+    }
+    return result;
 }
 
 Param *Query::Private::findParam(const QString &name)

@@ -8,6 +8,7 @@
 
 #include "core/dateformat.h"
 #include "core/floatformat.h"
+#include "core/progress.h"
 #include "db/query.h"
 
 #include <algorithm>
@@ -120,6 +121,8 @@ void XlsxQueryExport::write(db::Query &query, const QString &path)
 
     query.first();
     for (int row = 1; !query.eof(); ++row) {
+        // A cancel leaves the file uncommitted: nothing reaches the target.
+        core::reportProgress(core::Progress::Stage::Workbook, row, query.recordCount());
         for (int c = 0; c < fieldCount; ++c) {
             const db::Field &field = query.field(c);
             switch (field.type()) {
@@ -167,6 +170,7 @@ void XlsxQueryExport::writeColumns(db::Query &query, const QString &path, int co
         }
     }
     for (int record = 1; !query.eof(); ++record) {
+        core::reportProgress(core::Progress::Stage::Workbook, record, query.recordCount());
         for (int c = 0; c < columns; ++c) {
             const db::Field &field = query.field(c);
             double &width = widths[size_t(c)];

@@ -13,6 +13,7 @@
 #include "report/systemfield.h"
 
 #include "core/error.h"
+#include "core/progress.h"
 
 #include <QSet>
 
@@ -362,6 +363,8 @@ void Generator::startPage()
 {
     const PageSetup &setup = m_report.pageSetup();
     m_flow.startPage(setup.margins().top(), m_bodyBottom, setup.margins().left());
+    // The page now begun, to whoever shows the work; a cancel stops the layout here.
+    core::reportProgress(core::Progress::Stage::Layout, m_pages->pageCount());
     if (Band *header = m_report.band(BandType::Header)) {
         header->runBeforePrint();
         if (header->isVisible()) {

@@ -7,6 +7,7 @@
 #include "report/pdfoutline.h"
 
 #include "core/error.h"
+#include "core/progress.h"
 
 #include <QPainter>
 #include <QPdfWriter>
@@ -48,6 +49,8 @@ bool PdfDevice::paint(const PageList &pages, QIODevice &device)
             return false;
         PagePainter pagePainter(painter, Resolution / 25.4);
         for (int i = 0; i < pages.pageCount(); ++i) {
+            // A cancel ends the writer with the painter, and the caller drops the file.
+            core::reportProgress(core::Progress::Stage::Pdf, i + 1, pages.pageCount());
             if (i > 0)
                 writer.newPage();
             pagePainter.paint(pages, i);

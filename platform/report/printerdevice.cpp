@@ -6,6 +6,8 @@
 #include "report/pdfinfo.h"
 #include "report/pdfoutline.h"
 #include "report/report.h"
+
+#include "core/progress.h"
 #include "report/wording.h"
 
 #include "core/error.h"
@@ -239,6 +241,13 @@ void PrinterDevice::paintPages(const PageList &pages, int first, int last)
             m_printer->printerName().isEmpty() ? m_printerName : m_printer->printerName()));
     PagePainter pagePainter(painter, m_printer->resolution() / 25.4);
     for (int page = first; page <= last; ++page) {
+        try {
+            core::reportProgress(core::Progress::Stage::Printing, page - first + 1, last - first + 1);
+        } catch (const core::Cancelled &) {
+            // Nothing more reaches the printer: the job is dropped, not printed in part.
+            m_printer->abort();
+            throw;
+        }
         if (page > first)
             m_printer->newPage();
         pagePainter.paint(pages, page - 1);

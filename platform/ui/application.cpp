@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "application.h"
 
+#include "core/progress.h"
+
 #include "ui/abort.h"
 #include "ui/messagedialog.h"
 
@@ -106,6 +108,8 @@ void Application::run(QObject *sender, const std::function<void()> &handler) noe
         runHandler(handler);
     } catch (const Abort &) {
         // the operation ends here, as intended
+    } catch (const core::Cancelled &) {
+        // the person stopped it; the window that started it says so
     } catch (const std::exception &error) {
         handleException(sender, error);
     } catch (...) {
@@ -115,7 +119,7 @@ void Application::run(QObject *sender, const std::function<void()> &handler) noe
 
 void Application::handleException(QObject *sender, const std::exception &error) noexcept
 {
-    if (dynamic_cast<const Abort *>(&error))
+    if (dynamic_cast<const Abort *>(&error) || dynamic_cast<const core::Cancelled *>(&error))
         return;
     try {
         if (m_onException)
@@ -123,6 +127,7 @@ void Application::handleException(QObject *sender, const std::exception &error) 
         else
             showException(error);
     } catch (const Abort &) {
+    } catch (const core::Cancelled &) {
     } catch (const std::exception &inner) {
         showException(inner);
     } catch (...) {
@@ -153,6 +158,7 @@ void dispatch(QObject *sender, const std::function<void()> &handler) noexcept
     try {
         runHandler(handler);
     } catch (const Abort &) {
+    } catch (const core::Cancelled &) {
     } catch (const std::exception &error) {
         Application::showException(error);
     } catch (...) {

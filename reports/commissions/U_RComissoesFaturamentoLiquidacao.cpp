@@ -32,6 +32,7 @@
 #include "ui/cursorguard.h"
 #include "ui/messagedialog.h"
 #include "ui/printanswer.h"
+#include "ui/progresswindow.h"
 #include "ui/widgets/dateedit.h"
 #include "ui/widgets/elidedlabel.h"
 #include "ui/widgets/lookupcombobox.h"
@@ -269,6 +270,9 @@ void TF_RComissoesFaturamentoLiquidacao::B_VisualizaClick(QObject *Sender)
             QResumo->paramByName(nome) = *origem;
 
     {
+        // The statements run off this thread under the progress window: the windows keep
+        // painting, and its Cancelar stops them on the server.
+        const ui::LongWork work(this, core::Progress::Stage::Statement);
         // One snapshot for both: the summary's totals must be those of the listing, however
         // many receipts other sessions post meanwhile.
         db::ReadSnapshot snapshot(QStringLiteral("Data_Base"));
@@ -314,6 +318,7 @@ void TF_RComissoesFaturamentoLiquidacao::B_VisualizaClick(QObject *Sender)
         std::optional<ui::CursorGuard> hourglass;
         m_relatorio->setBeforePrint([&hourglass](report::Report &) { hourglass.emplace(); });
         const auto forget = qScopeGuard([this] { m_relatorio->setBeforePrint({}); });
+        const ui::LongWork work(this, core::Progress::Stage::Layout);
         gravaPlanilhaDoLote();
         m_relatorio->print();
     }
@@ -342,6 +347,8 @@ void TF_RComissoesFaturamentoLiquidacao::gravaPlanilhaDoLote()
     try {
         const ui::CursorGuard hourglass;
         m_planilha->writeWorkbook(arquivo);
+    } catch (const core::Cancelled &) {
+        throw; // no failure: the run was stopped
     } catch (const core::Error &e) {
         ui::MessageDialog::information(
             exporting::spreadsheetExportFailedMessage() + QStringLiteral("\n\n") + e.message(), this);

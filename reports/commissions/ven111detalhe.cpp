@@ -11,6 +11,7 @@
 #include "report/band.h"
 #include "report/pagelink.h"
 #include "ui/messagedialog.h"
+#include "ui/progresswindow.h"
 
 namespace ven111 {
 
@@ -122,6 +123,8 @@ void abreDetalhe(db::Query &faturado, db::Query &recebido, db::Query &relatorio,
     }
     // One snapshot for both lists, so that they agree with each other whatever other
     // sessions post meanwhile.
+    // Over the window that asked for them, with Cancelar.
+    const ui::LongWork work(nullptr, core::Progress::Stage::List);
     db::ReadSnapshot snapshot(relatorio.databaseName());
     faturado.open();
     recebido.open();

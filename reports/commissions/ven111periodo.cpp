@@ -54,9 +54,9 @@ BotaoPeriodo::BotaoPeriodo(QWidget *form, ui::DateEdit *inicial, ui::DateEdit *f
     : QToolButton(form), m_inicial(inicial), m_final(final)
 {
     setObjectName(QStringLiteral("B_Periodo"));
-    setGeometry(final->x() + final->width() + 6, final->y(), 20, final->height());
+    setGeometry(final->x() + final->width() + 6, final->y(), 76, final->height());
     setAutoRaise(true);
-    setArrowType(Qt::DownArrow);
+    setToolButtonStyle(Qt::ToolButtonTextOnly);
     setPopupMode(QToolButton::InstantPopup);
     // Out of the tab order, as the lookup buttons are: the dates stay the last fields.
     setFocusPolicy(Qt::NoFocus);
@@ -74,10 +74,17 @@ BotaoPeriodo::BotaoPeriodo(QWidget *form, ui::DateEdit *inicial, ui::DateEdit *f
             translator->addText(action->objectName(), "text", textos);
     }
     setMenu(menu);
-    const QStringList dica = {QStringLiteral("Período"), QStringLiteral("Período"), QStringLiteral("Period")};
+    const QStringList legenda = {QStringLiteral("Período"), QStringLiteral("Período"),
+                                 QStringLiteral("Period")};
+    const QStringList dica = {QStringLiteral("Preencher as duas datas com um período"),
+                              QStringLiteral("Rellenar las dos fechas con un período"),
+                              QStringLiteral("Fill both dates with a period")};
+    setText(emIdioma(legenda, translator));
     setToolTip(emIdioma(dica, translator));
-    if (translator)
+    if (translator) {
+        translator->addText(objectName(), "text", legenda);
         translator->addText(objectName(), "toolTip", dica);
+    }
 }
 
 bool BotaoPeriodo::aplica(const QString &nome)

@@ -4,6 +4,7 @@
 #include "ven111relatorio.h"
 
 #include "core/floatformat.h"
+#include "core/progress.h"
 #include "core/sum.h"
 #include "db/field.h"
 #include "db/query.h"
@@ -272,6 +273,7 @@ public:
         QString agenteAtual;
         bool primeira = true;
         for (relatorio.first(); !relatorio.eof(); relatorio.next()) {
+            core::reportProgress(core::Progress::Stage::Workbook, relatorio.recNo(), relatorio.recordCount());
             const QString chaveEquipe = equipe.asString();
             const QString chaveAgente = fields[1]->asString();
             const bool novaEquipe = primeira || chaveEquipe != equipeAtual;

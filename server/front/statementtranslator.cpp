@@ -567,7 +567,10 @@ void rewriteExtract(Nodes &nodes)
 
 // `written`: the text is a statement as a caller wrote it, which Oracle's rules apply to (not
 // the argument list the server makes for a procedure call).
-void translateNodes(Nodes &nodes, bool written = true)
+// `headings`: the first select list's texts as written, which the columns keep as their names
+// (given back as aliases before the backend's rewrites, so that a backend that names columns
+// itself names them from the written text, and again after them).
+void translateNodes(Nodes &nodes, bool written = true, const ColumnHeadings *headings = nullptr)
 {
     expandTemplates(nodes);
     rewriteExtract(nodes);
@@ -583,6 +586,8 @@ void translateNodes(Nodes &nodes, bool written = true)
     rewriteRownum(nodes);
     rewriteOuterJoins(nodes);
     rewriteFunctionCalls(nodes);
+    if (headings)
+        keepColumnHeadings(nodes, *headings);
     dialect().rewrite(nodes); // the backend's own: SQLite's scalar subqueries and operators
     rewriteOrderBy(nodes);
 }
@@ -858,7 +863,7 @@ Translation translate(QStringView oracleSql, const Dialect &backend)
         throw oracleError(900, "invalid SQL statement");
     }
     const ColumnHeadings headings = t.kind == Translation::Query ? columnHeadings(nodes) : ColumnHeadings{};
-    translateNodes(nodes);
+    translateNodes(nodes, true, &headings);
     keepColumnHeadings(nodes, headings);
     t.sql = render(nodes, t.paramNames);
     return t;

@@ -13,7 +13,7 @@ namespace server::postgres {
 // own transaction:
 //
 //   1. challengeCall: the server makes a message for this session alone (the role, the login
-//      and 256 random bits), keeps it where only the server's functions reach it (a temporary
+//      and 244 random bits), keeps it where only the server's functions reach it (a temporary
 //      table of the session's, owned by the database's administrator) and answers with it and
 //      the password's salt and iteration count (no salt: the role has no password).
 //   2. proofCall with the proof: the server counts the guess as a failure before it looks at

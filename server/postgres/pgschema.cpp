@@ -209,6 +209,23 @@ QStringList grantStatements()
     // The application role reads; the ERP's writers have its rights and write the business
     // tables too. The packages that write run with their owner's rights.
     statements << QStringLiteral("GRANT %1 TO %2").arg(role, writer);
+    // Functions that run with their owner's rights are for the application role alone, or, a
+    // helper of the role password's check, for the functions that check it: not for every login.
+    const struct
+    {
+        const char *function;
+        bool forTheRole;
+    } ownersRights[] = {
+        {R"("KAVRA_FIS"."PKG_INCONSISTENCIA_CONTABIL.RETIRA_PENDENTES"())", true},
+        {R"("KAVRA_FIS"."PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA"())", true},
+        {R"("KAVRA"."PAPEL_PARAMETRO"(text, numeric))", false},
+    };
+    for (const auto &f : ownersRights) {
+        const QString function = QString::fromLatin1(f.function);
+        statements << QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC").arg(function);
+        if (f.forTheRole)
+            statements << QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO %2").arg(function, role);
+    }
     for (const char *ddl : businessTables) {
         const QString table = quotedTable(createdTable(QString::fromUtf8(ddl)));
         statements << QStringLiteral("GRANT SELECT ON %1 TO %2").arg(table, role)

@@ -33,6 +33,7 @@ private slots:
     void runLog_data();
     void runLog();
     void failedRunKeepsEarlierFiles();
+    void wholeReportLogged();
     void refusedPatterns_data();
     void refusedPatterns();
 
@@ -326,6 +327,30 @@ void tst_BatchMonthEnd::failedRunKeepsEarlierFiles()
     QCOMPARE(statuses, QStringList({"descartado 201 Ana", "falhou 202 Bruno", "descartado 203 Carla",
                                     "pulado 204 Dora"}));
     QVERIFY(second.out.contains("\tstatus=1"));
+}
+
+// The one report under a pattern, with its log line; an empty month is "vazio" and fails.
+void tst_BatchMonthEnd::wholeReportLogged()
+{
+    QTemporaryDir dir;
+    const QString pattern = dir.filePath("{ano}-{mes}/VEN111-{empresa}-{de}-{ate}.pdf");
+    const Result r = batch({"--de", "01/11/2026", "--ate", "30/11/2026", "--pdf", pattern, "--log", "-"});
+    QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
+    const QString file = dir.filePath("2026-11/VEN111-1-2026-11-01-2026-11-30.pdf");
+    QVERIFY(QFile::exists(file));
+    QVERIFY2(r.out.contains("gravado\ttodos\t4\t1\t30.00\t" + file + "\n"), qPrintable(r.out));
+    QVERIFY(r.out.endsWith("fim\tgravados=1\tpulados=0\tvazios=0\tfalhas=0\tdescartados=0\tstatus=0\n"));
+
+    const Result empty = batch({"--de", "01/01/2025", "--ate", "31/01/2025", "--pdf", pattern, "--log", "-"});
+    QCOMPARE(empty.status, 1);
+    QVERIFY2(empty.out.contains("vazio\ttodos\t0\t-\t0.00\t" +
+                                dir.filePath("2025-01/VEN111-1-2025-01-01-2025-01-31.pdf")),
+             qPrintable(empty.out));
+    QVERIFY(!QDir(dir.filePath("2025-01")).exists());
+    const Result skipped = batch(
+        {"--de", "01/01/2025", "--ate", "31/01/2025", "--pdf", pattern, "--log", "-", "--pular-vazios"});
+    QCOMPARE(skipped.status, 0);
+    QVERIFY(skipped.out.contains("\tpulados=1\t"));
 }
 
 void tst_BatchMonthEnd::refusedPatterns_data()

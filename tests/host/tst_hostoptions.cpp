@@ -128,6 +128,14 @@ void tst_HostOptions::refused_data()
     QTest::newRow("no dates at all") << relative
                                      << "O modo batch precisa de --de e --ate, ou de --periodo (" + accepted +
                                             ").";
+    QTest::newRow("--por without a value")
+        << batch + QStringList{"--por"} << "A opção --por precisa de um valor.";
+    QTest::newRow("--log without a value")
+        << batch + QStringList{"--log"} << "A opção --log precisa de um valor.";
+    QTest::newRow("--por with a fixed name")
+        << batch + QStringList{"--por", "equipe"}
+        << "Com --por equipe, o nome de cada arquivo precisa de {equipe} ou "
+           "{nome}, para que cada equipe tenha a sua: out.pdf.";
     QTest::newRow("only --ate") << relative + QStringList{"--ate", "31/12/2026"}
                                 << "O modo batch precisa de --de e --ate, ou de --periodo (" + accepted +
                                        ").";
@@ -165,6 +173,16 @@ void tst_HostOptions::period()
     QCOMPARE(r.options.periodo, "ultimos-30-dias");
     QVERIFY(!r.options.de.isValid());
     QVERIFY(!r.options.ate.isValid());
+
+    const host::HostOptionsResult burst =
+        host::parseHostOptions({"--db", "erp.db", "--user", "demo", "--batch", "ven111", "--empresa", "1",
+                                "--periodo", "mes-anterior", "--por", "agente", "--pular-vazios", "--log",
+                                "-", "--pdf", "s/{ano}-{mes}/{agente}-{nome}.pdf"});
+    QCOMPARE(burst.error, "");
+    QCOMPARE(burst.options.por, host::HostOptions::PerAgent);
+    QVERIFY(burst.options.pularVazios);
+    QCOMPARE(burst.options.log, "-");
+    QCOMPARE(burst.options.pdf, "s/{ano}-{mes}/{agente}-{nome}.pdf");
 }
 
 void tst_HostOptions::batchFiles_data()

@@ -7,6 +7,7 @@
 #include "db/field.h"
 #include "db/query.h"
 #include "ui/messagedialog.h"
+#include "ui/progresswindow.h"
 #include "ui/widgets/datagrid.h"
 #include "ui/widgets/speedbutton.h"
 
@@ -15,6 +16,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -44,6 +46,7 @@ private slots:
     void predicado();
     void oneRowConfirmsAndReturns();
     void severalRowsKeepDialogOpen();
+    void cancelledStatementShowsNothing();
     void noRowLeavesEmptyGrid();
     void emptyValue_data();
     void emptyValue();
@@ -205,6 +208,37 @@ void tst_PesquisaGlobal5::severalRowsKeepDialogOpen()
     QCOMPARE(focused, static_cast<QWidget *>(m_dialog->Word_Search));
     QCOMPARE(result.toString(), first);
     QVERIFY(ui::MessageDialog::records().isEmpty()); // the silent abort says nothing
+}
+
+// The lookup's statement runs under the progress window: Cancelar ends the call before the
+// dialog shows, with nothing chosen and no message, and the next call works.
+void tst_PesquisaGlobal5::cancelledStatementShowsNothing()
+{
+    ui::ProgressWindow::setCancelWhen(
+        [](const ui::ProgressWindow::Record &r) { return r.stage == core::Progress::Stage::List; });
+    const auto stop = qScopeGuard([] { ui::ProgressWindow::setCancelWhen({}); });
+    bool shown = false;
+    QTimer::singleShot(0, m_dialog.get(), [&] {
+        shown = m_dialog->isVisible();
+        m_dialog->reject();
+    });
+    QVERIFY_THROWS_EXCEPTION(core::Cancelled,
+                             m_dialog->Open(QStringLiteral("select codigo_equipe_venda, descricao from "
+                                                           "kavra_ven.equipe_venda"),
+                                            1, 1, 1, pgWordSearch, QString()));
+    QCoreApplication::processEvents();
+    QVERIFY(!shown);
+    QVERIFY(ui::MessageDialog::records().isEmpty());
+    QVERIFY(ui::ProgressWindow::takeRecords().constFirst().text == QStringLiteral("Lendo a lista…"));
+    ui::ProgressWindow::setCancelWhen({});
+    int rows = -1;
+    QTimer::singleShot(0, m_dialog.get(), [&] {
+        rows = m_dialog->Query->recordCount();
+        m_dialog->reject();
+    });
+    m_dialog->Open(QStringLiteral("select codigo_equipe_venda, descricao from kavra_ven.equipe_venda"), 1, 1,
+                   1, pgWordSearch, QString());
+    QCOMPARE(rows, 6);
 }
 
 void tst_PesquisaGlobal5::noRowLeavesEmptyGrid()

@@ -250,6 +250,12 @@ void tst_OracleFront::columnNames_data()
         << QStringList{"1 + 2", "NVL(UF, 'x')", "A.CODIGO_EMPRESA * 2", "DECODE(UF, 'SP', 1, 2)", "USER"};
     QTest::newRow("names differing in case only")
         << "select 1 \"a\", 2 \"A\", 3 \"Aa\" from dual" << QStringList{"a", "A", "Aa"};
+    QTest::newRow("a conversion the server adds leaves the name as written")
+        << "select data_emissao || 'x', upper(data_emissao) from kavra_mat.nota_saida"
+        << QStringList{"DATA_EMISSAO || 'x'", "UPPER(DATA_EMISSAO)"};
+    QTest::newRow("LISTAGG keeps its name")
+        << "select listagg(uf, ',') within group (order by uf) from kavra_fis.empresa"
+        << QStringList{"LISTAGG(UF, ',') WITHIN GROUP (ORDER BY UF)"};
     QTest::newRow("lower-case names through a subquery")
         << "select * from (select 1 \"total\", 2 \"Total\" from dual)" << QStringList{"total", "Total"};
 }

@@ -4,10 +4,18 @@
 // session runs the next statement, in a read snapshot as outside one.
 #include "serverfixture.h"
 
+#include "db/database.h"
 #include "db/databaseerror.h"
+#include "db/query.h"
 #include "db/readsnapshot.h"
+#include "db/session.h"
 
+#include "core/progress.h"
+
+#include <QScopeGuard>
 #include <QTest>
+
+#include <atomic>
 
 #include <chrono>
 #include <future>
@@ -24,6 +32,8 @@ private slots:
     void cancelStopsTheRunningStatement();
     void cancelWhileIdleChangesNothing();
     void cancelledBlockUndoesItsWrites();
+    void queryUnderProgressRaisesCancelled();
+    void progressCancelledBeforeTheStatementRunsNothing();
 
 private:
     ServerFixture m_fixture;
@@ -122,6 +132,64 @@ void tst_QueryCancel::cancelledBlockUndoesItsWrites()
         longSql.mid(15) + QStringLiteral("; end;");
     const Outcome outcome = cancelled(*m_session, [&] { m_session->execute(block, {}); });
     QCOMPARE(outcome.message, QStringLiteral("ORA-01013: user requested cancel of current operation"));
+    QCOMPARE(rowsText(m_session->execute(countSql, {})), QStringLiteral("30"));
+}
+
+// A query run while a piece of work reports its progress: the person's cancel (from another
+// thread, as a signal's watcher or the progress window asks) stops the statement on the server,
+// the query raises core::Cancelled rather than the server's error, and the session goes on.
+void tst_QueryCancel::queryUnderProgressRaisesCancelled()
+{
+    db::Database database;
+    database.setDatabaseName(QStringLiteral("Cancelavel"));
+    const db::ConnectionHandle handle = db::Session::defaultSession().registerConnection(m_session);
+    const auto unregister =
+        qScopeGuard([handle] { db::Session::defaultSession().unregisterConnection(handle); });
+    database.setHandle(handle);
+    core::Progress progress;
+    const core::Progress::Scope scope(progress);
+    db::Query query;
+    query.setDatabaseName(QStringLiteral("Cancelavel"));
+    query.setSql(longSql);
+    std::atomic<bool> done = false;
+    std::thread person([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        while (!done) {
+            progress.requestCancel();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    bool cancelled = false;
+    try {
+        query.open();
+    } catch (const core::Cancelled &) {
+        cancelled = true;
+    } catch (const db::DatabaseError &e) {
+        qWarning() << e.message();
+    }
+    done = true;
+    person.join();
+    QVERIFY(cancelled);
+    QVERIFY(!query.isActive());
+    QCOMPARE(rowsText(m_session->execute(countSql, {})), QStringLiteral("30"));
+}
+
+void tst_QueryCancel::progressCancelledBeforeTheStatementRunsNothing()
+{
+    db::Database database;
+    database.setDatabaseName(QStringLiteral("Cancelavel"));
+    const db::ConnectionHandle handle = db::Session::defaultSession().registerConnection(m_session);
+    const auto unregister =
+        qScopeGuard([handle] { db::Session::defaultSession().unregisterConnection(handle); });
+    database.setHandle(handle);
+    core::Progress progress;
+    const core::Progress::Scope scope(progress);
+    progress.requestCancel();
+    db::Query insert;
+    insert.setDatabaseName(QStringLiteral("Cancelavel"));
+    insert.setSql(QStringLiteral("insert into kavra_fin.conta_corrente_agente (id, codigo_empresa, "
+                                 "valor_recebido) values (77, 1, 1)"));
+    QVERIFY_THROWS_EXCEPTION(core::Cancelled, insert.execSql());
     QCOMPARE(rowsText(m_session->execute(countSql, {})), QStringLiteral("30"));
 }
 

@@ -126,19 +126,17 @@ void tst_Ven111Periodo::captionsFollowTheLanguage_data()
     QTest::addColumn<QString>("previousMonth");
     QTest::addColumn<QString>("thisYear");
     QTest::addColumn<QString>("last30Days");
+    QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("hint");
-    QTest::newRow("Portuguese") << 1 << "Mês anterior"
-                                << "Ano atual"
-                                << "Últimos 30 dias"
-                                << "Período";
-    QTest::newRow("Spanish") << 2 << "Mes anterior"
-                             << "Año actual"
-                             << "Últimos 30 días"
-                             << "Período";
-    QTest::newRow("English") << 3 << "Previous month"
-                             << "This year"
-                             << "Last 30 days"
-                             << "Period";
+    QTest::newRow("Portuguese") << 1 << QString("Mês anterior") << QString("Ano atual")
+                                << QString("Últimos 30 dias") << QString("Período")
+                                << QString("Preencher as duas datas com um período");
+    QTest::newRow("Spanish") << 2 << QString("Mes anterior") << QString("Año actual")
+                             << QString("Últimos 30 días") << QString("Período")
+                             << QString("Rellenar las dos fechas con un período");
+    QTest::newRow("English") << 3 << QString("Previous month") << QString("This year")
+                             << QString("Last 30 days") << QString("Period")
+                             << QString("Fill both dates with a period");
 }
 
 void tst_Ven111Periodo::captionsFollowTheLanguage()
@@ -147,6 +145,7 @@ void tst_Ven111Periodo::captionsFollowTheLanguage()
     QFETCH(QString, previousMonth);
     QFETCH(QString, thisYear);
     QFETCH(QString, last30Days);
+    QFETCH(QString, caption);
     QFETCH(QString, hint);
     const QString imprime = m_form->B_Imprime->text();
     m_data->siLangDispatcher_Main->setActiveLanguage(language);
@@ -154,6 +153,7 @@ void tst_Ven111Periodo::captionsFollowTheLanguage()
     QCOMPARE(m_form->findChild<QAction *>("periodomesanterior")->text(), previousMonth);
     QCOMPARE(m_form->findChild<QAction *>("periodoanoatual")->text(), thisYear);
     QCOMPARE(m_form->findChild<QAction *>("periodoultimos30dias")->text(), last30Days);
+    QCOMPARE(m_form->B_Periodo->text(), caption);
     QCOMPARE(m_form->B_Periodo->toolTip(), hint);
     if (language == 1) {
         // The print form's own captions are still there.
@@ -162,6 +162,7 @@ void tst_Ven111Periodo::captionsFollowTheLanguage()
     // A window opened while the language is already chosen starts in it.
     TF_RComissoesFaturamentoLiquidacao other;
     QCOMPARE(other.findChild<QAction *>("periodomesanterior")->text(), previousMonth);
+    QCOMPARE(other.B_Periodo->text(), caption);
     QCOMPARE(other.B_Periodo->toolTip(), hint);
 }
 
@@ -169,7 +170,7 @@ void tst_Ven111Periodo::besideTheDatesOutOfTheTabOrder()
 {
     TF_RComissoesFaturamentoLiquidacao &f = *m_form;
     QCOMPARE(f.B_Periodo->objectName(), "B_Periodo");
-    QCOMPARE(f.B_Periodo->geometry(), QRect(374, 170, 20, 21));
+    QCOMPARE(f.B_Periodo->geometry(), QRect(374, 170, 76, 21));
     QCOMPARE(f.B_Periodo->focusPolicy(), Qt::NoFocus);
     QVERIFY(f.rect().contains(f.B_Periodo->geometry()));
     QCOMPARE(f.B_Periodo->menu()->actions().size(), ven111::BotaoPeriodo::nomes().size());
