@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "textmetrics.h"
 
+#include "report/fontlookups.h"
+
 #include <QFontDatabase>
 #include <QHash>
 #include <QImage>
+#include <QRawFont>
 
 #include <array>
+#include <cmath>
 #include <memory>
+#include <unordered_set>
 
 namespace report {
 
@@ -71,11 +76,12 @@ QFont TextMetrics::font(const ItemStyle &style, double pointSize)
 
 namespace {
 
-// Most texts of a listing are figures, dates and codes. Their characters never kern (kerning
-// is off) nor join, so their width is the sum of the characters' advances, which is what
-// shaping the whole text gives, to the last fraction of a dot, and many times cheaper.
+// Most texts of a listing are figures, dates, codes and names. Their characters never kern
+// (kerning is off) nor join, so their width is the sum of the characters' advances, which is
+// what shaping the whole text gives, to the last fraction of a dot, and many times cheaper.
+// Figures are always added up; the other printable Latin-1 characters where the font's
+// substitutions and positionings leave their glyphs alone (a ligature's "f" is shaped).
 constexpr char16_t FigureCharacters[] = u"0123456789.,-/: ";
-constexpr int AsciiCount = 128;
 
 struct Measure
 {
@@ -84,15 +90,49 @@ struct Measure
         advances.fill(-1);
         for (const char16_t *c = FigureCharacters; *c; ++c)
             advances[*c] = metrics.horizontalAdvance(QChar(*c));
+        addPlainCharacters(font);
     }
 
-    // -1 when `text` holds any character outside the figures.
-    qreal figureWidth(const QString &text) const
+    void addPlainCharacters(const QFont &font)
+    {
+        const QRawFont raw = QRawFont::fromFont(QFont(font, &measureDevice()));
+        std::unordered_set<quint32> actedOn;
+        QString refusal;
+        if (!raw.isValid() || !glyphsLayoutActsOn(raw, actedOn, refusal))
+            return;
+        QString plain;
+        for (char16_t c = 0; c < Latin1Count; ++c) {
+            if (isPlainCharacter(c) && advances[c] < 0)
+                plain += QChar(c);
+        }
+        const QList<quint32> glyphs = raw.glyphIndexesForString(plain);
+        if (glyphs.size() != plain.size())
+            return;
+        std::array<qreal, Latin1Count> more = advances;
+        QString added;
+        qreal sum = 0;
+        for (qsizetype i = 0; i < plain.size(); ++i) {
+            // A character the font lacks comes from another font: shaping finds which.
+            if (glyphs[i] == 0 || actedOn.count(glyphs[i]))
+                continue;
+            const char16_t c = plain[i].unicode();
+            more[c] = metrics.horizontalAdvance(QChar(c));
+            sum += more[c];
+            added += QChar(c);
+        }
+        // Shaped together, they measure what their advances add up to; else only figures
+        // are added up.
+        if (!added.isEmpty() && std::abs(metrics.horizontalAdvance(added) - sum) < 1e-6)
+            advances = more;
+    }
+
+    // -1 when `text` holds a character that must be shaped.
+    qreal plainWidth(const QString &text) const
     {
         qreal sum = 0;
         for (const QChar c : text) {
             const char16_t u = c.unicode();
-            if (u >= AsciiCount || advances[u] < 0)
+            if (u >= Latin1Count || advances[u] < 0)
                 return -1;
             sum += advances[u];
         }
@@ -100,7 +140,7 @@ struct Measure
     }
 
     QFontMetricsF metrics;
-    std::array<qreal, AsciiCount> advances;
+    std::array<qreal, Latin1Count> advances;
 };
 
 // Metrics objects are costly to build and fonts repeat endlessly in a report: one per font,
@@ -134,8 +174,8 @@ const QFontMetricsF &TextMetrics::metrics(const QFont &font)
 double TextMetrics::width(const QFontMetricsF &metrics, const QString &text)
 {
     const Measure *measure = measures().byMetrics.value(&metrics);
-    const qreal figures = measure ? measure->figureWidth(text) : -1;
-    return toMm(figures >= 0 ? figures : metrics.horizontalAdvance(text));
+    const qreal plain = measure ? measure->plainWidth(text) : -1;
+    return toMm(plain >= 0 ? plain : metrics.horizontalAdvance(text));
 }
 
 double TextMetrics::height(const QFontMetricsF &metrics)

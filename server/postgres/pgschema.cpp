@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "pgschema.h"
 
+#include "pgsessionstate.h"
+
 #include <QHash>
 #include <QRegularExpression>
 
@@ -110,21 +112,6 @@ const char *const indexes[] = {
     R"(CREATE INDEX "IX_PENDENTE_USERNAME" ON "KAVRA_FIS"."INCONSISTENCIA_PENDENTE" ("USERNAME"))",
 };
 
-// Tables private to a session, as temporary tables of the connection. The application role
-// works on them after SET ROLE, so it gets the rights the connection's own user has.
-const char sessionTables[] = R"(
-CREATE TEMPORARY TABLE "KAVRA_SESSION" (
-    "NAME" varchar(100), "N_VALUE" numeric, "C_VALUE" varchar(4000));
-CREATE TEMPORARY TABLE "CLAUSULA_IN" (
-    "CHAVE" numeric, "NUMERO" numeric, "DATA" timestamp(0), "CARACTER" varchar(4000));
-CREATE INDEX "IX_CLAUSULA_IN_CHAVE" ON pg_temp."CLAUSULA_IN" ("CHAVE", "CARACTER");
-CREATE TEMPORARY TABLE "INCONSISTENCIA_CONTABILIZACAO" (
-    "CODIGO_EMPRESA" numeric, "DATA" timestamp(0), "CHAVE" varchar(60), "ESPECIE" varchar(60),
-    "DOCUMENTO" varchar(60), "DESCRICAO_ERRO" varchar(4000));
-GRANT SELECT, INSERT, UPDATE, DELETE ON pg_temp."KAVRA_SESSION", pg_temp."CLAUSULA_IN",
-    pg_temp."INCONSISTENCIA_CONTABILIZACAO" TO "KAVRA_USER";
-)";
-
 struct SessionTable
 {
     const char *schema;
@@ -222,6 +209,23 @@ QStringList grantStatements()
     // The application role reads; the ERP's writers have its rights and write the business
     // tables too. The packages that write run with their owner's rights.
     statements << QStringLiteral("GRANT %1 TO %2").arg(role, writer);
+    // Functions that run with their owner's rights are for the application role alone, or, a
+    // helper of the role password's check, for the functions that check it: not for every login.
+    const struct
+    {
+        const char *function;
+        bool forTheRole;
+    } ownersRights[] = {
+        {R"("KAVRA_FIS"."PKG_INCONSISTENCIA_CONTABIL.RETIRA_PENDENTES"())", true},
+        {R"("KAVRA_FIS"."PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA"())", true},
+        {R"("KAVRA"."PAPEL_PARAMETRO"(text, numeric))", false},
+    };
+    for (const auto &f : ownersRights) {
+        const QString function = QString::fromLatin1(f.function);
+        statements << QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC").arg(function);
+        if (f.forTheRole)
+            statements << QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO %2").arg(function, role);
+    }
     for (const char *ddl : businessTables) {
         const QString table = quotedTable(createdTable(QString::fromUtf8(ddl)));
         statements << QStringLiteral("GRANT SELECT ON %1 TO %2").arg(table, role)
@@ -245,11 +249,6 @@ QStringList grantStatements()
                           .arg(table, writer);
     }
     return statements;
-}
-
-QString sessionTableStatements()
-{
-    return QString::fromUtf8(sessionTables);
 }
 
 QString sessionTableSchema(const QString &table)
@@ -295,13 +294,11 @@ const QHash<QString, ColumnInfo> &columns()
             add(createdTable(QString::fromUtf8(ddl)), QString::fromUtf8(ddl));
         for (const char *ddl : businessTables)
             add(createdTable(QString::fromUtf8(ddl)), QString::fromUtf8(ddl));
-        // The session tables: "TEMPORARY TABLE "NAME" (...)" up to the next statement.
-        static const QRegularExpression tempRe(QStringLiteral(R"re(TEMPORARY TABLE "(\w+)" \(([^;]*)\);)re"));
-        auto it = tempRe.globalMatch(QString::fromUtf8(sessionTables));
-        while (it.hasNext()) {
-            const auto m = it.next();
-            add(sessionTableSchema(m.captured(1)) + QLatin1Char('.') + m.captured(1), m.captured(2));
-        }
+        // The session tables, which live in the session itself (pgsessionstate.h).
+        for (const SessionTableDefinition &d : sessionTableDefinitions())
+            add(sessionTableSchema(QString::fromLatin1(d.table)) + QLatin1Char('.') +
+                    QString::fromLatin1(d.table),
+                QString::fromUtf8(d.columns));
         return out;
     }();
     return map;

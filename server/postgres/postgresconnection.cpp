@@ -9,6 +9,7 @@
 #include "pgroleproof.h"
 #include "pgroles.h"
 #include "pgschema.h"
+#include "pgsessionstate.h"
 
 namespace server::postgres {
 namespace {
@@ -37,9 +38,11 @@ std::unique_ptr<PostgresConnection> PostgresConnection::open(const QString &uri,
     // The operators that compare numbers and dates with text as Oracle does live in "ora".
     // Text the server reads as a date by itself reads day first, as the session's date format
     // 'DD/MM/YYYY' writes it ("05/11/2026" is the 5th of November, never May the 11th). The
-    // session's waits for locks and statements are the DBA's (server parameters).
+    // session's waits for locks and statements are the DBA's (server parameters). The
+    // session's private tables need nothing made here: they live in the session's settings
+    // (pgsessionstate.h), so a hot standby opens the same session.
     client->executeScript(QStringLiteral("SET search_path = ora; SET DateStyle = 'ISO, DMY'; ") +
-                          sessionTableStatements() + QString::fromLatin1(sessionSettingsCall));
+                          QString::fromLatin1(sessionSettingsCall));
     return std::unique_ptr<PostgresConnection>(new PostgresConnection(std::move(client)));
 }
 
@@ -79,8 +82,18 @@ db::ResultSet PostgresConnection::execute(const QString &sql, const db::ParamVal
     const Translation &t = *kept;
     switch (t.kind) {
     case Translation::Query:
-    case Translation::Dml:
         return run(t.sql, t.paramNames, params);
+    case Translation::Dml: {
+        db::ResultSet result = run(t.sql, t.paramNames, params);
+        if (result.columns.size() == 1 && result.columns.front().name == QLatin1String(sessionRowsColumn)) {
+            // A change of a session table: its rows live in the session (pgsessionstate.h)
+            // and the statement answers how many it changed.
+            result.rowsAffected = result.rows.value(0).value(0).toInt();
+            result.columns.clear();
+            result.rows.clear();
+        }
+        return result;
+    }
     case Translation::SetRole:
         setRole(t.role, t.password);
         return {};

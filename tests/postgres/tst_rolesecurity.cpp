@@ -89,6 +89,8 @@ private slots:
     void noWritesThroughTheRole_data();
     void noWritesThroughTheRole();
     void writersWrite();
+    void ownersRightsNotLent_data();
+    void ownersRightsNotLent();
     void sessionWaits();
 
 private:
@@ -612,6 +614,36 @@ void tst_RoleSecurity::writersWrite()
             {})),
         QStringLiteral("2"));
     ServerFixture::run(*writer, {"delete kavra_fin.conta_corrente_agente where id = 9"});
+}
+
+// The functions that run with their owner's rights answer only those they are for.
+void tst_RoleSecurity::ownersRightsNotLent_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("withRole");
+    QTest::addColumn<int>("code");
+    QTest::newRow("the check's helper, without the role")
+        << R"(SELECT "KAVRA"."PAPEL_PARAMETRO"('AJUSTE_RELOGIO_SEGUNDOS', 0))" << false << 1031;
+    QTest::newRow("the check's helper, with the role")
+        << R"(SELECT "KAVRA"."PAPEL_PARAMETRO"('AJUSTE_RELOGIO_SEGUNDOS', 0))" << true << 1031;
+    QTest::newRow("taking the pending inconsistencies without the role")
+        << R"(SELECT count(*) FROM "KAVRA_FIS"."PKG_INCONSISTENCIA_CONTABIL.RETIRA_PENDENTES"())" << false
+        << 1031;
+    QTest::newRow("clearing them without the role")
+        << R"(SELECT "KAVRA_FIS"."PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA"())" << false << 1031;
+    QTest::newRow("clearing them with the role")
+        << R"(SELECT "KAVRA_FIS"."PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA"())" << true << 0;
+}
+
+void tst_RoleSecurity::ownersRightsNotLent()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, withRole);
+    QFETCH(int, code);
+    auto session = login(QStringLiteral("ANA"));
+    if (withRole)
+        session->enableRole(password);
+    QCOMPARE(codeOf([&] { raw(*session).executeUnprepared(sql); }), code);
 }
 
 // A lock another session holds stops a statement after the DBA's wait with ORA-00054, and a

@@ -9,6 +9,7 @@
 #include "report/textmetrics.h"
 #include "report/wording.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QTemporaryFile>
 #include <QTest>
@@ -167,6 +168,18 @@ void tst_Generator::figuresMeasureAsShapedText_data()
     QTest::newRow("ligature") << "Tarifa fixa";
     QTest::newRow("accents") << "Comissão: 2,50";
     QTest::newRow("empty") << "";
+    QTest::newRow("names") << QStringLiteral("(01) Representações Comerciais 1 Ltda");
+    QTest::newRow("signs and capitals") << QStringLiteral("ÁÉÍÓÚ ÇÑ «Ü» §2º, 5% & #7 @ [x] {y} ~ ^ | \\");
+    QTest::newRow("soft hyphen") << QStringLiteral("Co\u00admissão");
+    QTest::newRow("no-break space") << QStringLiteral("R$\u00a01.234,56");
+    QTest::newRow("beyond Latin-1") << QStringLiteral("€ 1.234,56 Ωmega");
+    QString plain;
+    for (char16_t c = 0x20; c <= 0xff; ++c) {
+        if (c < 0x7f || c >= 0xa0)
+            plain += QChar(c);
+    }
+    QTest::newRow("every printable Latin-1 character") << plain;
+    QTest::newRow("ligatures in a name") << QStringLiteral("Flávia Ferraz Affonso fl ffi");
 }
 
 void tst_Generator::figuresMeasureAsShapedText()
@@ -177,14 +190,19 @@ void tst_Generator::figuresMeasureAsShapedText()
     QImage device(1, 1, QImage::Format_ARGB32);
     device.setDotsPerMeterX(qRound(1200 / 25.4 * 1000));
     device.setDotsPerMeterY(qRound(1200 / 25.4 * 1000));
-    for (const double size : {7.0, 8.0, 14.0}) {
-        for (const bool bold : {false, true}) {
-            const QFont font = report::TextMetrics::font(QStringLiteral("Arial"), size, bold, !bold);
-            const QFontMetricsF shaping(font, &device);
-            QCOMPARE(report::TextMetrics::width(report::TextMetrics::metrics(font), text),
-                     report::TextMetrics::width(shaping, text));
-            QCOMPARE(report::TextMetrics::width(shaping, text),
-                     shaping.horizontalAdvance(text) * 25.4 / 1200);
+    // DejaVu Sans joins letters and dots "i" by what follows: those go to shaping.
+    for (const QString &family : {QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")}) {
+        if (family != QLatin1String("Arial") && !QFontDatabase::hasFamily(family))
+            continue;
+        for (const double size : {7.0, 8.0, 14.0}) {
+            for (const bool bold : {false, true}) {
+                const QFont font = report::TextMetrics::font(family, size, bold, !bold);
+                const QFontMetricsF shaping(font, &device);
+                QCOMPARE(report::TextMetrics::width(report::TextMetrics::metrics(font), text),
+                         report::TextMetrics::width(shaping, text));
+                QCOMPARE(report::TextMetrics::width(shaping, text),
+                         shaping.horizontalAdvance(text) * 25.4 / 1200);
+            }
         }
     }
 }
