@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
 
 using server::postgres::PostgresConnection;
 
@@ -196,6 +198,35 @@ void tst_Standby::reportOnStandbyIsThePrimarys()
     const QString primaryText = pdfText(onPrimary);
     QVERIFY2(primaryText.contains(u"Total Geral"), qPrintable(primaryText.left(400)));
     QCOMPARE(pdfText(onStandby), primaryText);
+
+    // Both servers in one URI, as libpq takes them: prefer-standby reads on the standby.
+    const auto hostOf = [](const QString &uri) {
+        return QUrlQuery(QUrl(uri).query()).queryItemValue(QStringLiteral("host"));
+    };
+    const QString both =
+        QStringLiteral(
+            "postgresql://postgres@/erp?host=%1,%2&port=5432,5432&target_session_attrs=prefer-standby")
+            .arg(hostOf(primaryUri), hostOf(standbyUri));
+    const QString onEither = folder.filePath(QStringLiteral("qualquer.pdf"));
+    outcome = runHost(QStringList{"--db", both} + report + QStringList{onEither});
+    QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.output));
+    QCOMPARE(pdfText(onEither), primaryText);
+    {
+        auto session = PostgresConnection::open(both, QStringLiteral("DEMO"));
+        QVERIFY(session->isHotStandby());
+        session->enableRole(QString());
+        // The accounting review's clearing writes the shared table of pending inconsistencies.
+        try {
+            session->execute(
+                QStringLiteral("BEGIN KAVRA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia; "
+                               "DELETE KAVRA_FIS.INCONSISTENCIA_CONTABILIZACAO; END;"),
+                {});
+            QFAIL("the clearing ran on a standby");
+        } catch (const db::DatabaseError &e) {
+            QCOMPARE(e.code(), 16000);
+            QVERIFY2(e.message().contains(u"servidor principal"), qPrintable(e.message()));
+        }
+    }
 
     // A user who is not a member is told why the standby refuses the role.
     outcome = runHost(QStringList{"--db", standbyUri, "--user", "SEM_PAPEL", "--batch", "ven111", "--empresa",
