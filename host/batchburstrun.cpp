@@ -9,6 +9,8 @@
 #include "export/exporterror.h"
 #include "export/partialfile.h"
 
+#include "core/progress.h"
+
 #include "ui/messagedialog.h"
 
 #include <QAbstractButton>
@@ -236,11 +238,18 @@ int BurstRun::run(QWidget *window)
 
 int BurstRun::finish(bool moduleAnswered)
 {
+    // A signal stopped the run (see BatchProgress): nothing of it is put in place.
+    const bool cancelled = core::Progress::allCancelled();
+    if (cancelled) {
+        ui::MessageDialog::clearRecords();
+        m_failed = true;
+        m_err << "erp-host: a execução foi interrompida; nenhum arquivo foi gravado." << Qt::endl;
+    }
     const bool messages = !ui::MessageDialog::records().isEmpty();
     m_printMessages();
     if (messages)
         m_failed = true;
-    if (!moduleAnswered && !messages) {
+    if (!moduleAnswered && !messages && !cancelled) {
         m_err << "erp-host: o relatório VEN111 deste módulo não grava um arquivo por agente ou por equipe "
                  "nem o registro da execução; nenhum arquivo foi gravado."
               << Qt::endl;
@@ -277,7 +286,7 @@ int BurstRun::finish(bool moduleAnswered)
         }
     }
     const int status = m_failed || empty > 0 || failed > 0 ? 1 : 0;
-    if (m_failed && written == 0 && failed == 0 && !messages)
+    if (m_failed && written == 0 && failed == 0 && !messages && !cancelled)
         m_err << "erp-host: nenhum arquivo foi gravado." << Qt::endl;
     else if (m_failed)
         m_err << "erp-host: a execução falhou; os arquivos da execução anterior ficaram como estavam."

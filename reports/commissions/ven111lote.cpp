@@ -10,6 +10,7 @@
 #include "ven111statements.h"
 
 #include "core/error.h"
+#include "core/progress.h"
 #include "core/sum.h"
 #include "db/field.h"
 #include "db/query.h"
@@ -219,6 +220,8 @@ void TF_RComissoesFaturamentoLiquidacao::imprimeLote(ui::BatchBurst::By por,
     });
 
     for (const ui::BatchBurst::Part &parte : partes) {
+        if (core::Progress::allCancelled())
+            throw core::Cancelled();
         const ui::BatchBurst::Files arquivos = ui::BatchBurst::begin(parte);
         if (arquivos.pdf.isEmpty() && arquivos.xlsx.isEmpty())
             continue;
@@ -255,6 +258,9 @@ void TF_RComissoesFaturamentoLiquidacao::imprimeLote(ui::BatchBurst::By por,
                     throw core::Error(pdf.errorString());
                 pdf.close();
             }
+        } catch (const core::Cancelled &) {
+            // Stopped (Cancelar, a signal to the batch): no part after this one is written.
+            throw;
         } catch (const std::exception &e) {
             resultado.failure = ui::exceptionMessage(e);
         }

@@ -31,6 +31,9 @@ const KnownError messages[] = {
             "inválidas seguidas. Tente novamente mais tarde ou procure o administrador do banco de dados."},
     {12154, "Não foi possível localizar o banco de dados informado na conexão."},
     {12541, "O servidor de banco de dados não está disponível."},
+    {16000,
+     "Este servidor de banco de dados é uma réplica somente para leitura: a operação grava dados "
+     "e precisa ser feita no servidor principal. Conecte-se ao servidor principal e repita a operação."},
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "pgroleproof.h"
 #include "pgroles.h"
 #include "pgschema.h"
+#include "pgsessionstate.h"
 #include "sqlite/embeddedconnection.h"
 
 #include <QRandomGenerator>
@@ -261,10 +262,10 @@ bool createDatabase(const QString &adminUri)
             admin->executeScript(QStringLiteral(R"(DO $$ BEGIN CREATE ROLE "%1" NOLOGIN;
                 EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$)")
                                      .arg(QLatin1String(role)));
-        // The packages read the session's private tables, which exist only in the sessions.
         admin->executeScript(QStringLiteral("SET LOCAL check_function_bodies = off"));
-        for (const QStringList &part : {schemaStatements(), oracleFunctionStatements(), packageStatements(),
-                                        roleStatements(), grantStatements()})
+        for (const QStringList &part :
+             {schemaStatements(), oracleFunctionStatements(), sessionStateStatements(), packageStatements(),
+              roleStatements(), grantStatements()})
             for (const QString &statement : part)
                 admin->executeScript(statement);
         const bool superuser =

@@ -6,6 +6,7 @@
 #include "pgoperators.h"
 #include "pgpackages.h"
 #include "pgschema.h"
+#include "pgsessionstate.h"
 
 #include <QHash>
 #include <QSet>
@@ -898,6 +899,7 @@ void PostgresDialect::rewrite(Nodes &nodes) const
     typeNullTestedParameters(nodes);
     breakTies(nodes);
     spellNames(nodes, ddl, false);
+    rewriteSessionTables(nodes); // last: it reads the statement as PostgreSQL spells it
 }
 
 } // namespace server::postgres

@@ -67,9 +67,11 @@ const char *const statements[] = {
        $$)",
 
     // KAVRA_FIS.PKG_INCONSISTENCIA_CONTABIL: the inconsistencies of the session user's last
-    // failed posting move into the session's own table (GRAVA) or are forgotten (ZERA). The
-    // application role may not write the shared table: taking the user's own rows out of it
-    // runs with the owner's rights, and only that.
+    // KAVRA_FIS.PKG_INCONSISTENCIA_CONTABIL: the inconsistencies of the session user's last
+    // failed posting move into the session's own table (GRAVA; its rows live in the session,
+    // pgsessionstate.h) or are forgotten (ZERA). The application role may not write the
+    // shared table: taking the user's own rows out of it runs with the owner's rights, and
+    // only that.
     R"(CREATE FUNCTION "KAVRA_FIS"."PKG_INCONSISTENCIA_CONTABIL.RETIRA_PENDENTES"()
        RETURNS SETOF "KAVRA_FIS"."INCONSISTENCIA_PENDENTE"
        LANGUAGE sql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
@@ -77,10 +79,12 @@ const char *const statements[] = {
        $$)",
     R"(CREATE FUNCTION "KAVRA_FIS"."PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA"() RETURNS void
        LANGUAGE sql VOLATILE AS $$
-       INSERT INTO pg_temp."INCONSISTENCIA_CONTABILIZACAO"
-              ("CODIGO_EMPRESA", "DATA", "CHAVE", "ESPECIE", "DOCUMENTO", "DESCRICAO_ERRO")
-       SELECT "CODIGO_EMPRESA", "DATA", "CHAVE", "ESPECIE", "DOCUMENTO", "DESCRICAO_ERRO"
-         FROM "KAVRA_FIS"."PKG_INCONSISTENCIA_CONTABIL.RETIRA_PENDENTES"() ORDER BY "ID"
+       SELECT ora."INCONSISTENCIA_CONTABILIZACAO.GRAVA"(
+                  ora.session_rows('kavra.inconsistencia_contabilizacao') ||
+                  coalesce((SELECT jsonb_agg(to_jsonb(m) - 'ID' - 'USERNAME' ORDER BY m."ID")
+                              FROM "KAVRA_FIS"."PKG_INCONSISTENCIA_CONTABIL.RETIRA_PENDENTES"() m),
+                           '[]'::jsonb),
+                  0)
        $$)",
     R"(CREATE FUNCTION "KAVRA_FIS"."PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA"() RETURNS void
        LANGUAGE sql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
@@ -134,7 +138,7 @@ const char *const statements[] = {
               CASE WHEN fu."VISUALIZA_PEDIDO_EQUIPE" = 1 THEN coalesce(f."USERNAME", pd."USUARIO_DIGITACAO")
                    ELSE ora.user_name() END
           AND ($5 = 0 OR ($5 = 1 AND fu."CODIGO_EQUIPE_VENDA" IN
-                (SELECT c."CARACTER" FROM pg_temp."CLAUSULA_IN" c WHERE c."CHAVE" = 10)))
+                (SELECT c."CARACTER" FROM ora."CLAUSULA_IN"() c WHERE c."CHAVE" = 10)))
        $$)",
 };
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "pgschema.h"
 
+#include "pgsessionstate.h"
+
 #include <QHash>
 #include <QRegularExpression>
 
@@ -109,21 +111,6 @@ const char *const indexes[] = {
     R"(CREATE INDEX "IX_EQUIPE_CODIGO" ON "KAVRA_VEN"."EQUIPE_VENDA" ("CODIGO_EQUIPE_VENDA"))",
     R"(CREATE INDEX "IX_PENDENTE_USERNAME" ON "KAVRA_FIS"."INCONSISTENCIA_PENDENTE" ("USERNAME"))",
 };
-
-// Tables private to a session, as temporary tables of the connection. The application role
-// works on them after SET ROLE, so it gets the rights the connection's own user has.
-const char sessionTables[] = R"(
-CREATE TEMPORARY TABLE "KAVRA_SESSION" (
-    "NAME" varchar(100), "N_VALUE" numeric, "C_VALUE" varchar(4000));
-CREATE TEMPORARY TABLE "CLAUSULA_IN" (
-    "CHAVE" numeric, "NUMERO" numeric, "DATA" timestamp(0), "CARACTER" varchar(4000));
-CREATE INDEX "IX_CLAUSULA_IN_CHAVE" ON pg_temp."CLAUSULA_IN" ("CHAVE", "CARACTER");
-CREATE TEMPORARY TABLE "INCONSISTENCIA_CONTABILIZACAO" (
-    "CODIGO_EMPRESA" numeric, "DATA" timestamp(0), "CHAVE" varchar(60), "ESPECIE" varchar(60),
-    "DOCUMENTO" varchar(60), "DESCRICAO_ERRO" varchar(4000));
-GRANT SELECT, INSERT, UPDATE, DELETE ON pg_temp."KAVRA_SESSION", pg_temp."CLAUSULA_IN",
-    pg_temp."INCONSISTENCIA_CONTABILIZACAO" TO "KAVRA_USER";
-)";
 
 struct SessionTable
 {
@@ -264,11 +251,6 @@ QStringList grantStatements()
     return statements;
 }
 
-QString sessionTableStatements()
-{
-    return QString::fromUtf8(sessionTables);
-}
-
 QString sessionTableSchema(const QString &table)
 {
     for (const SessionTable &t : sessionTableSchemas)
@@ -312,13 +294,11 @@ const QHash<QString, ColumnInfo> &columns()
             add(createdTable(QString::fromUtf8(ddl)), QString::fromUtf8(ddl));
         for (const char *ddl : businessTables)
             add(createdTable(QString::fromUtf8(ddl)), QString::fromUtf8(ddl));
-        // The session tables: "TEMPORARY TABLE "NAME" (...)" up to the next statement.
-        static const QRegularExpression tempRe(QStringLiteral(R"re(TEMPORARY TABLE "(\w+)" \(([^;]*)\);)re"));
-        auto it = tempRe.globalMatch(QString::fromUtf8(sessionTables));
-        while (it.hasNext()) {
-            const auto m = it.next();
-            add(sessionTableSchema(m.captured(1)) + QLatin1Char('.') + m.captured(1), m.captured(2));
-        }
+        // The session tables, which live in the session itself (pgsessionstate.h).
+        for (const SessionTableDefinition &d : sessionTableDefinitions())
+            add(sessionTableSchema(QString::fromLatin1(d.table)) + QLatin1Char('.') +
+                    QString::fromLatin1(d.table),
+                QString::fromUtf8(d.columns));
         return out;
     }();
     return map;

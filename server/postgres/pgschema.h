@@ -10,10 +10,10 @@ namespace server::postgres {
 
 // The ERP's schemas on PostgreSQL: one schema per Oracle schema ("KAVRA_VEN"), tables and
 // columns under Oracle's upper-case names, NUMBER as numeric, DATE as timestamp(0). The
-// tables private to a session are temporary tables of each connection, in pg_temp.
+// tables private to a session live in the session's settings (pgsessionstate.h).
 
 // Version of the schema that createDatabase writes; a connection refuses other versions.
-inline constexpr int schemaVersion = 3;
+inline constexpr int schemaVersion = 4;
 
 // The role whose rights an ERP session gets after SET ROLE KAVRA_USER: it reads the business
 // data (its login's companies' rows only), the administration tables but the role password's
@@ -33,9 +33,6 @@ QStringList schemaStatements();
 // to read, the role password's key not at all; the writers the business tables to write;
 // and the row-level security that shows the application role only its login's companies.
 QStringList grantStatements();
-
-// Statements that make a connection's private tables (one string, for one round trip).
-QString sessionTableStatements();
 
 // The schema of a table private to the session ("KAVRA" for "CLAUSULA_IN"), empty for any
 // other table.

@@ -9,6 +9,9 @@
 #include "pgroleproof.h"
 #include "pgroles.h"
 #include "pgschema.h"
+#include "pgsessionstate.h"
+
+#include <libpq-fe.h>
 
 namespace server::postgres {
 namespace {
@@ -37,9 +40,11 @@ std::unique_ptr<PostgresConnection> PostgresConnection::open(const QString &uri,
     // The operators that compare numbers and dates with text as Oracle does live in "ora".
     // Text the server reads as a date by itself reads day first, as the session's date format
     // 'DD/MM/YYYY' writes it ("05/11/2026" is the 5th of November, never May the 11th). The
-    // session's waits for locks and statements are the DBA's (server parameters).
+    // session's waits for locks and statements are the DBA's (server parameters). The
+    // session's private tables need nothing made here: they live in the session's settings
+    // (pgsessionstate.h), so a hot standby opens the same session.
     client->executeScript(QStringLiteral("SET search_path = ora; SET DateStyle = 'ISO, DMY'; ") +
-                          sessionTableStatements() + QString::fromLatin1(sessionSettingsCall));
+                          QString::fromLatin1(sessionSettingsCall));
     return std::unique_ptr<PostgresConnection>(new PostgresConnection(std::move(client)));
 }
 
@@ -79,8 +84,18 @@ db::ResultSet PostgresConnection::execute(const QString &sql, const db::ParamVal
     const Translation &t = *kept;
     switch (t.kind) {
     case Translation::Query:
-    case Translation::Dml:
         return run(t.sql, t.paramNames, params);
+    case Translation::Dml: {
+        db::ResultSet result = run(t.sql, t.paramNames, params);
+        if (result.columns.size() == 1 && result.columns.front().name == QLatin1String(sessionRowsColumn)) {
+            // A change of a session table: its rows live in the session (pgsessionstate.h)
+            // and the statement answers how many it changed.
+            result.rowsAffected = result.rows.value(0).value(0).toInt();
+            result.columns.clear();
+            result.rows.clear();
+        }
+        return result;
+    }
     case Translation::SetRole:
         setRole(t.role, t.password);
         return {};
@@ -214,12 +229,37 @@ void PostgresConnection::runStep(const Translation::Step &step, const db::ParamV
     }
 }
 
+bool PostgresConnection::isHotStandby() const
+{
+    return qstrcmp(PQparameterStatus(m_client->nativeHandle(), "in_hot_standby"), "on") == 0;
+}
+
 void PostgresConnection::setRole(const QString &role, const QString &password)
 {
     // The server sends a message for this session alone and the password's salt; the session
     // answers with SCRAM's proof over the message, then sets the role in the transaction in
     // which the server accepts the proof (see pgroles.h). Neither the password nor anything
     // that enables the role again travels, and nothing of them is kept.
+    if (isHotStandby()) {
+        // A hot standby writes nothing: no challenge, no count of guesses, no membership for
+        // one transaction. There the role is only for logins the DBA made its members on the
+        // primary (GRANT "KAVRA_USER" TO "ANA"), which may set it without a password anyway.
+        const bool member =
+            m_client
+                ->executeUnprepared(QStringLiteral("SELECT CASE WHEN pg_has_role(session_user, "
+                                                   "$1, 'MEMBER') THEN 1 ELSE 0 END"),
+                                    {QString::fromLatin1(applicationRole)})
+                .rows.value(0)
+                .value(0)
+                .toInt() == 1;
+        if (!member)
+            throw oracleError(16000,
+                              QStringLiteral("database or pluggable database open for read-only access (o "
+                                             "papel KAVRA_USER só se habilita numa réplica para usuários "
+                                             "que são membros dele no servidor principal)"));
+        m_client->executeUnprepared(QStringLiteral("SET ROLE \"%1\"").arg(QLatin1String(applicationRole)));
+        return;
+    }
     const db::ResultSet challenge = m_client->executeUnprepared(QString::fromLatin1(challengeCall), {role});
     const QVariantList row = challenge.rows.value(0);
     QString proof;

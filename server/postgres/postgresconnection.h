@@ -44,6 +44,9 @@ public:
 
     db::postgres::PgConnection &client() { return *m_client; }
 
+    // Whether the server is a hot standby (read-only, replaying a primary's changes).
+    bool isHotStandby() const;
+
 protected:
     // One REPEATABLE READ READ ONLY transaction of the client's.
     void startReadSnapshot() override;

@@ -41,6 +41,12 @@ const Mapping mappings[] = {
     {"22012", 1476, "divisor is equal to zero"},
     {"23502", 1400, "cannot insert NULL into (%1)", Subject::TableColumn},
     {"42501", 1031, "insufficient privileges"},
+    // A write on a hot standby (or a session that the DBA made read-only): the server takes
+    // none, as an Oracle database opened read-only. serverError marks these "standby: ".
+    {"25006", 16000,
+     "database or pluggable database open for read-only access (este servidor é uma réplica somente "
+     "para leitura: a operação grava dados e precisa ser feita no servidor principal)",
+     Subject::None, "standby: "},
     {"25006", 1456, "may not perform insert/delete/update operation inside a READ ONLY transaction"},
     {"28P01", 1017, "invalid username/password; logon denied"},
     {"28000", 1017, "invalid username/password; logon denied"}, // no such role, or refused by the server
@@ -308,6 +314,14 @@ ServerError serverError(const pg_result *result, const pg_conn *conn)
         error.message = firstLine(QString::fromUtf8(result ? PQresultErrorMessage(result) : ""));
     if (error.message.isEmpty() && conn)
         error.message = firstLine(QString::fromUtf8(PQerrorMessage(conn)));
+    if (error.sqlState == QLatin1String("25006") && conn) {
+        // Every transaction of a standby is read-only; on a primary only a read snapshot's.
+        const auto on = [conn](const char *setting) {
+            return qstrcmp(PQparameterStatus(conn, setting), "on") == 0;
+        };
+        if (on("in_hot_standby") || on("default_transaction_read_only"))
+            error.message = QStringLiteral("standby: ") + error.message;
+    }
     if (conn && PQstatus(conn) == CONNECTION_BAD && mappingFor(error.sqlState) == nullptr)
         error.sqlState = QStringLiteral("08006"); // connection_failure: whatever the result said last
     return error;
