@@ -234,6 +234,20 @@ bool PostgresConnection::isHotStandby() const
     return qstrcmp(PQparameterStatus(m_client->nativeHandle(), "in_hot_standby"), "on") == 0;
 }
 
+std::optional<QDateTime> PostgresConnection::standbyReplayTime()
+{
+    if (!isHotStandby())
+        return std::nullopt;
+    const QVariant seconds = m_client
+                                 ->executeUnprepared(QStringLiteral(
+                                     "SELECT extract(epoch FROM pg_last_xact_replay_timestamp())::text"))
+                                 .rows.value(0)
+                                 .value(0);
+    if (seconds.isNull())
+        return QDateTime();
+    return QDateTime::fromMSecsSinceEpoch(qRound64(seconds.toString().toDouble() * 1000)).toLocalTime();
+}
+
 void PostgresConnection::setRole(const QString &role, const QString &password)
 {
     // The server sends a message for this session alone and the password's salt; the session

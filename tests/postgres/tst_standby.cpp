@@ -12,6 +12,7 @@
 #include "postgres/postgresconnection.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -193,8 +194,29 @@ void tst_Standby::reportOnStandbyIsThePrimarys()
     const QString onStandby = folder.filePath(QStringLiteral("replica.pdf"));
     Outcome outcome = runHost(QStringList{"--db", primaryUri} + report + QStringList{onPrimary});
     QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.output));
+    QVERIFY2(!outcome.output.contains(u"réplica"), qPrintable(outcome.output));
+    // Nothing is written on the primary from here on: the standby's last replayed change stays.
+    const QString replayed =
+        QDateTime::fromMSecsSinceEpoch(
+            qRound64(db::postgres::PgConnection::open(standbyUri)
+                         ->execute(QStringLiteral(
+                             "SELECT extract(epoch FROM pg_last_xact_replay_timestamp())::text"))
+                         .rows.value(0)
+                         .value(0)
+                         .toString()
+                         .toDouble() *
+                     1000))
+            .toLocalTime()
+            .toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     outcome = runHost(QStringList{"--db", standbyUri} + report + QStringList{onStandby});
     QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.output));
+    // The status line: read on a standby, with the time of the last change it replayed.
+    static const QRegularExpression readOnStandby(
+        QStringLiteral(R"(Lido numa réplica do banco de dados \(servidor em espera\), com os dados até )"
+                       R"((\d\d/\d\d/\d{4} \d\d:\d\d:\d\d)\.)"));
+    const auto shown = readOnStandby.match(outcome.output);
+    QVERIFY2(shown.hasMatch(), qPrintable(outcome.output));
+    QCOMPARE(shown.captured(1), replayed);
     const QString primaryText = pdfText(onPrimary);
     QVERIFY2(primaryText.contains(u"Total Geral"), qPrintable(primaryText.left(400)));
     QCOMPARE(pdfText(onStandby), primaryText);
