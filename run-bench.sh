@@ -124,6 +124,8 @@ run "8. Cancelar during the report's statement until the window is back, vs. the
   "$bin/bench_cancel" "${pg_args[@]}"
 ./scripts/pg-cluster.sh stop "$pg_cluster"
 trap - EXIT
+run "9. 16 users' reports on a PostgreSQL primary with 2 hot standbys vs. the primary alone" \
+  "$bin/bench_ven111standby" "${VEN111_BENCH_STANDBY_SCALE:-10}"
 
 {
   echo

@@ -12,6 +12,7 @@
 #include "export/exportpath.h"
 #include "export/pdffile.h"
 
+#include "db/database.h"
 #include "db/query.h"
 #include "report/pagelist.h"
 #include "report/report.h"
@@ -203,6 +204,42 @@ void TF_Print_Form5::mostraStatus(const QString &texto)
     L_StatusLinha->setText(texto);
     L_StatusLinha->setVisible(!texto.isEmpty());
     posicionaStatus();
+}
+
+void TF_Print_Form5::mostraOrigemDados(const QString &alias)
+{
+    db::Database *base = db::Database::findByAlias(alias);
+    if (!base || !base->isConnected())
+        return;
+    if (const std::optional<QDateTime> replayed = base->connection().standbyReplayTime())
+        mostraStatus(textoReplica(*replayed, ui::MessageDialog::language()));
+}
+
+QString TF_Print_Form5::textoReplica(const QDateTime &replayed, int language)
+{
+    const QString when = replayed.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    switch (language) {
+    case 2:
+        return replayed.isValid()
+                   ? QStringLiteral("Leído en una réplica de la base de datos (servidor en espera), con los "
+                                    "datos hasta %1.")
+                         .arg(when)
+                   : QStringLiteral(
+                         "Leído en una réplica de la base de datos (servidor en espera), que aún no "
+                         "recibió ningún cambio del servidor principal.");
+    case 3:
+        return replayed.isValid()
+                   ? QStringLiteral("Read on a database standby, with the data up to %1.").arg(when)
+                   : QStringLiteral("Read on a database standby, which has not yet received any change from "
+                                    "the primary.");
+    default:
+        return replayed.isValid()
+                   ? QStringLiteral("Lido numa réplica do banco de dados (servidor em espera), com os dados "
+                                    "até %1.")
+                         .arg(when)
+                   : QStringLiteral("Lido numa réplica do banco de dados (servidor em espera), que ainda não "
+                                    "recebeu nenhuma alteração do servidor principal.");
+    }
 }
 
 void TF_Print_Form5::posicionaStatus()

@@ -12,6 +12,7 @@
 #include "export/workbooklayout.h"
 #include "export/xlsxqueryexport.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QPointer>
 
@@ -113,6 +114,14 @@ public:
     void exportar_excel(db::Query *Q_Registro, const QString &caminho, int NumeroTotalColunas);
 
 protected:
+    // On a standby server (a read-only replica of the primary), says so in the status line
+    // with how current its data is; on any other server leaves the line alone. For a report
+    // read from the component of `alias`, before its snapshot begins: the report's data is
+    // at least as current as the time shown.
+    void mostraOrigemDados(const QString &alias);
+    // The status line's text for a report read on a standby whose last replayed change is
+    // `replayed` (invalid: not known), in `language` (1 Portuguese, 2 Spanish, 3 English).
+    static QString textoReplica(const QDateTime &replayed, int language);
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QWidget>
@@ -264,6 +265,11 @@ int BatchRun::printReport(QWidget *window, const QString &pdf, const QString &xl
         m_out << "PDF gravado: " << pdf << Qt::endl;
     if (partialXlsx)
         m_out << "Planilha gravada: " << xlsx << Qt::endl;
+    // What the window's status line said of the run (a report read on a standby, and how
+    // current its data was).
+    if (const auto *status = window->findChild<QLabel *>(QStringLiteral("L_StatusLinha"));
+        status && !status->text().isEmpty())
+        m_out << status->text() << Qt::endl;
     return 0;
 }
 

@@ -249,6 +249,22 @@ QString roleRefusedMessage(int code, int language)
                    QStringLiteral("The server refused the role KAVRA_USER: the role was not granted to "
                                   "this user. Ask the administrator to register them with erpdb user.")) +
                codeText;
+    // ORA-16000: a hot standby, where only the role's members may set it.
+    if (code == 16000)
+        return inLanguage(
+                   language,
+                   QStringLiteral(
+                       "O servidor é uma réplica somente para leitura, onde o papel KAVRA_USER só "
+                       "vale para os usuários que o administrador fez membros dele no servidor "
+                       "principal. Peça isso ao administrador ou conecte-se ao servidor principal."),
+                   QStringLiteral("El servidor es una réplica de solo lectura, donde el rol KAVRA_USER solo "
+                                  "vale para los usuarios que el administrador hizo miembros de él en el "
+                                  "servidor principal. Pídaselo al administrador o conéctese al servidor "
+                                  "principal."),
+                   QStringLiteral("The server is a read-only standby, where the role KAVRA_USER only works "
+                                  "for users the administrator made its members on the primary. Ask the "
+                                  "administrator for that or connect to the primary.")) +
+               codeText;
     return inLanguage(
                language,
                QStringLiteral("O servidor recusou o papel KAVRA_USER: a senha do papel não confere com a "

@@ -41,6 +41,11 @@ public:
 
     db::ResultSet execute(const QString &sql, const db::ParamValues &params) override;
     QString userName() const override;
+    // The current session's (none after a lost session: not known to be a standby).
+    std::optional<QDateTime> standbyReplayTime() override
+    {
+        return m_connection ? m_connection->standbyReplayTime() : std::nullopt;
+    }
 
     // Raises db::DatabaseError (code 0) with the message of a failed reconnection; calls
     // onReconnected with the message of a successful one.

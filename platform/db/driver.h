@@ -5,6 +5,7 @@
 
 #include "db/fieldtype.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace db {
 
@@ -60,6 +62,11 @@ public:
     // connection (one thread at a time). Connections bound to their thread say no, and their
     // statements run where the caller is.
     virtual bool runsOnAnyThread() const { return true; }
+
+    // On a read-only standby that replays a primary's changes: the time of the last change
+    // it has replayed (how current its data is), local time, invalid when it has replayed
+    // none yet. std::nullopt on any other server. The default: not a standby.
+    virtual std::optional<QDateTime> standbyReplayTime() { return std::nullopt; }
 
     // A read-only snapshot over several statements; callers take one with db::ReadSnapshot.
     // From the first statement after beginReadSnapshot() until endReadSnapshot(), every query

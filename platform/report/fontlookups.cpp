@@ -14,7 +14,8 @@ namespace report {
 namespace {
 
 // A big-endian OpenType table, read with every offset checked: a read past its end makes the
-// whole reading fail, and the font is then left to text layout.
+// whole reading fail, and the font is then left to text layout. So does a table that would
+// have more glyphs gathered than any real font has (offsets that all point at one long list).
 class FontTable
 {
 public:
@@ -30,6 +31,14 @@ public:
         return quint16(quint8(m_data[at]) << 8 | quint8(m_data[at + 1]));
     }
     quint32 u32(qsizetype at) { return quint32(u16(at)) << 16 | u16(at + 2); }
+    // Counts `glyphs` more gathered; false, and the reading failed, beyond the limit.
+    bool spend(qint64 glyphs)
+    {
+        m_spent += glyphs;
+        if (m_spent > GlyphLimit)
+            m_ok = false;
+        return m_ok;
+    }
     QByteArray tag(qsizetype at)
     {
         if (at < 0 || at + 4 > m_data.size()) {
@@ -40,8 +49,10 @@ public:
     }
 
 private:
+    static constexpr qint64 GlyphLimit = qint64(1) << 22;
     const QByteArray &m_data;
     bool m_ok = true;
+    qint64 m_spent = 0;
 };
 
 // Features that text layout does not apply to Latin text unless asked to: the reports never ask.
@@ -69,12 +80,16 @@ void addCoverage(FontTable &table, qsizetype at, std::unordered_set<quint32> &gl
     const quint16 format = table.u16(at);
     const int count = table.u16(at + 2);
     if (format == 1) {
+        if (!table.spend(count))
+            return;
         for (int i = 0; i < count && table.ok(); ++i)
             glyphs.insert(table.u16(at + 4 + 2 * i));
     } else if (format == 2) {
         for (int i = 0; i < count && table.ok(); ++i) {
             const quint16 first = table.u16(at + 4 + 6 * i);
             const quint16 last = table.u16(at + 6 + 6 * i);
+            if (last >= first && !table.spend(last - first + 1))
+                return;
             for (quint32 g = first; g <= last; ++g)
                 glyphs.insert(g);
         }

@@ -273,6 +273,8 @@ void TF_RComissoesFaturamentoLiquidacao::B_VisualizaClick(QObject *Sender)
         // The statements run off this thread under the progress window: the windows keep
         // painting, and its Cancelar stops them on the server.
         const ui::LongWork work(this, core::Progress::Stage::Statement);
+        // Read on a standby, the status line says so and how current the data is.
+        mostraOrigemDados(QStringLiteral("Data_Base"));
         // One snapshot for both: the summary's totals must be those of the listing, however
         // many receipts other sessions post meanwhile.
         db::ReadSnapshot snapshot(QStringLiteral("Data_Base"));

@@ -22,74 +22,35 @@ const QStringList &drillFaturadoSql()
 {
     // The invoiced branch of the report's statement, one row per invoice item, with what
     // tells the item apart: the same tables, joins and conditions, so the same rows.
-    static const QStringList lines = {
-        QStringLiteral("select fu.codigo_equipe_venda"),
-        QStringLiteral("      ,pd.codigo_representante||' '||rp.razao_social agente"),
-        QStringLiteral("      ,pd.sequencial_pedido pedido"),
-        QStringLiteral("      ,ns.numero_nota"),
-        QStringLiteral("      ,ns.data_emissao"),
-        QStringLiteral("      ,c.razao_social cliente"),
-        QStringLiteral("      ,pr.descricao produto"),
-        QStringLiteral("      ,isp.quantidade quantidade_faturado"),
-        QStringLiteral("      ,isp.peso peso_faturado"),
-        QStringLiteral("      ,nvl((decode(isp.tipo_unidade_medida,'U', isp.quantidade, isp.peso) * "
-                       "isp.valor_unitario),0) valor_faturado"),
-        QStringLiteral("      ,ip.comissao aliquota_comissao"),
-        QStringLiteral("      ,tp.numero_tabela"),
-        QStringLiteral("from kavra_fin.cliente c,"),
-        QStringLiteral("     kavra_ven.produto pr,"),
-        QStringLiteral("     kavra_ven.item_saida_produto isp,"),
-        QStringLiteral("     kavra_fin.regiao_venda rv,"),
-        QStringLiteral("     kavra_ven.pedido pd,"),
-        QStringLiteral("     kavra_ven.item_pedido ip,"),
-        QStringLiteral("     kavra_fis.empresa emp,"),
-        QStringLiteral("     kavra_mat.nota_saida ns,"),
-        QStringLiteral("     kavra_fin.representante rp,"),
-        QStringLiteral("     kavra_ven.tabela_preco tp,"),
-        QStringLiteral("     kavra_rh.funcionario f,"),
-        QStringLiteral("     (select evu.id_equipe_venda"),
-        QStringLiteral("           , evu.visualiza_pedido_equipe"),
-        QStringLiteral("           , e.codigo_equipe_venda"),
-        QStringLiteral("           , e.descricao descricao_equipe_venda"),
-        QStringLiteral("        from kavra_rh.funcionario f"),
-        QStringLiteral("           , kavra_ven.equipe_venda_usuario evu"),
-        QStringLiteral("           , kavra_ven.equipe_venda e"),
-        QStringLiteral("       where f.username   = user"),
-        QStringLiteral("         and evu.username = f.username"),
-        QStringLiteral("         and e.id_equipe_venda = evu.id_equipe_venda) fu"),
-        QStringLiteral("where ns.codigo_empresa           = emp.codigo_empresa"),
-        QStringLiteral(" and ns.sequencial_nota_saida    = isp.sequencial_nota_saida"),
-        QStringLiteral(" and ns.sequencial_pedido        = pd.sequencial_pedido"),
-        QStringLiteral(" and ns.codigo_cliente           = c.codigo_cliente"),
-        QStringLiteral(" and isp.sequencial_produto      = pr.sequencial_produto"),
-        QStringLiteral(" and pd.sequencial_regiao_venda  = rv.sequencial_regiao_venda"),
-        QStringLiteral(" and rp.codigo_representante     = pd.codigo_representante"),
-        QStringLiteral(" and rp.id_entidade              = f.id_entidade (+)"),
-        QStringLiteral(" and ip.sequencial_pedido        = pd.sequencial_pedido"),
-        QStringLiteral(" and ip.sequencial_produto       = isp.sequencial_produto"),
-        QStringLiteral(
-            " and tp.sequencial_tabela_preco  = nvl(ip.sequencial_tabela_preco,pd.sequencial_tabela_preco)"),
-        QStringLiteral(" and ns.situacao not in ('C','R')"),
-        QStringLiteral(" and pd.id_equipe_venda          is not null"),
-        QStringLiteral(" and pd.id_equipe_venda          = fu.id_equipe_venda"),
-        QStringLiteral(" and nvl(f.username,pd.usuario_digitacao)        = "
-                       "decode(fu.visualiza_pedido_equipe,1,nvl(f.username,pd.usuario_digitacao),user)"),
-        QStringLiteral(" and pd.codigo_empresa = :codigo_empresa"),
-        QStringLiteral(
-            " and pd.codigo_representante = decode(:codigo_representante,0, pd.codigo_representante, "
-            ":codigo_representante)"),
-        QStringLiteral(" and pd.data_faturamento between :data_inicial and :data_final"),
-        QStringLiteral(" and ((:filtrar_equipe = 0) or ((:filtrar_equipe = 1) and (fu.codigo_equipe_venda in "
-                       "(select c.caracter from kavra.clausula_in c where c.chave = 10))))"),
-        chaveEquipe,
-        chaveRepresentante,
-        QStringLiteral(" and (:drill_aliquota is null or ip.comissao = :drill_aliquota)"),
-        chaveTabela,
-        QStringLiteral("order by pd.sequencial_pedido"),
-        QStringLiteral("      ,ns.numero_nota"),
-        QStringLiteral("      ,isp.sequencial_nota_saida"),
-        QStringLiteral("      ,isp.sequencial_produto"),
-    };
+    static const QStringList lines = [] {
+        QStringList sql = {
+            QStringLiteral("select fu.codigo_equipe_venda"),
+            QStringLiteral("      ,pd.codigo_representante||' '||rp.razao_social agente"),
+            QStringLiteral("      ,pd.sequencial_pedido pedido"),
+            QStringLiteral("      ,ns.numero_nota"),
+            QStringLiteral("      ,ns.data_emissao"),
+            QStringLiteral("      ,c.razao_social cliente"),
+            QStringLiteral("      ,pr.descricao produto"),
+            QStringLiteral("      ,isp.quantidade quantidade_faturado"),
+            QStringLiteral("      ,isp.peso peso_faturado"),
+            QStringLiteral("      ,nvl((decode(isp.tipo_unidade_medida,'U', isp.quantidade, isp.peso) * "
+                           "isp.valor_unitario),0) valor_faturado"),
+            QStringLiteral("      ,ip.comissao aliquota_comissao"),
+            QStringLiteral("      ,tp.numero_tabela"),
+        };
+        sql += faturadoFromWhere();
+        sql += QStringList{
+            chaveEquipe,
+            chaveRepresentante,
+            QStringLiteral(" and (:drill_aliquota is null or ip.comissao = :drill_aliquota)"),
+            chaveTabela,
+            QStringLiteral("order by pd.sequencial_pedido"),
+            QStringLiteral("      ,ns.numero_nota"),
+            QStringLiteral("      ,isp.sequencial_nota_saida"),
+            QStringLiteral("      ,isp.sequencial_produto"),
+        };
+        return sql;
+    }();
     return lines;
 }
 

@@ -14,6 +14,11 @@ const QStringList &qEmpresaSql();
 // data_inicial, data_final, filtrar_equipe.
 const QStringList &qRelatorioSql();
 
+// The FROM and WHERE of the detail's invoiced branch: its tables, joins, the user's teams and
+// their visibility rule, and the report's parameters. The detail and the invoiced drill-down
+// both take them from here, so that the drill-down lists exactly the rows the report summed.
+const QStringList &faturadoFromWhere();
+
 // The summary by price table: the detail statement wrapped and summed, with the table's
 // overall commission rate; same parameters.
 const QStringList &qResumoSql();

@@ -69,45 +69,69 @@ Nodes call(const QString &name, const QString &space, std::vector<Nodes> args, c
 }
 
 // The calls for operands joined by `ops`, from the left: one call for a run of one operator,
-// ORA_ARITH for a mixed run, nested calls for a run longer than maxArguments.
-Nodes combine(std::vector<Nodes> operands, const std::string &ops)
+// ORA_ARITH for a mixed run, nested calls for a run longer than maxArguments (the walker
+// bounds the run, so that they nest at most maxDepth deep).
+Nodes combine(std::vector<Operand> operands, const std::string &ops)
 {
-    Nodes acc = std::move(operands.front());
+    Nodes acc = std::move(operands.front().nodes);
     std::size_t done = 0;
-    int nesting = 0;
     while (done < ops.size()) {
         const std::size_t take = std::min(ops.size() - done, maxArguments - 1);
         const std::string run = ops.substr(done, take);
         std::vector<Nodes> args;
         args.push_back(std::move(acc));
         for (std::size_t k = 1; k <= take; ++k)
-            args.push_back(std::move(operands[done + k]));
+            args.push_back(std::move(operands[done + k].nodes));
         const QString space = args.front().front().tok.space;
         args.front().front().tok.space.clear();
         const bool mixed = run.find_first_not_of(run.front()) != std::string::npos;
         acc = mixed ? call(QStringLiteral("ORA_ARITH"), space, std::move(args), run)
                     : call(functionFor(run.front()), space, std::move(args));
         done += take;
-        if (++nesting > maxDepth)
-            throw oracleError(3095, QStringLiteral("expression level is too deep, maximum %1").arg(maxDepth));
     }
     return acc;
+}
+
+// The embedded server's writer: every operator a call of its SQL functions.
+class CallWriter : public OperatorWriter
+{
+public:
+    Nodes combine(std::vector<Operand> operands, const std::string &symbols, const QStringList &) override
+    {
+        return tree::combine(std::move(operands), symbols);
+    }
+
+    Nodes negate(Nodes primary, const QString &space) override
+    {
+        std::vector<Nodes> args;
+        args.push_back(std::move(primary));
+        return call(QStringLiteral("ORA_NEG"), space, std::move(args));
+    }
+};
+
+void checkRun(std::size_t operators)
+{
+    if (operators > maxOperatorRun)
+        throw oracleError(3095, QStringLiteral("expression level is too deep, maximum %1").arg(maxDepth));
 }
 
 // Rewrites one nesting level, whose groups are already done, into a new node list.
 class LevelRewriter
 {
 public:
-    LevelRewriter(Nodes &in, int caseDepth) : m_in(in), m_caseDepth(caseDepth) {}
+    LevelRewriter(Nodes &in, int caseDepth, OperatorWriter &writer)
+        : m_in(in), m_caseDepth(caseDepth), m_writer(writer)
+    {
+    }
 
     Nodes run()
     {
         Nodes out;
         out.reserve(m_in.size());
         while (m_i < m_in.size()) {
-            Nodes expression;
+            Operand expression;
             if (parseExpression(expression))
-                std::move(expression.begin(), expression.end(), std::back_inserter(out));
+                std::move(expression.nodes.begin(), expression.nodes.end(), std::back_inserter(out));
             else
                 out.push_back(std::move(m_in[m_i++]));
         }
@@ -116,37 +140,47 @@ public:
 
 private:
     // Binary +, - and ||.
-    bool parseExpression(Nodes &out) { return parseRun(out, &LevelRewriter::parseTerm, additiveOperator); }
+    bool parseExpression(Operand &out) { return parseRun(out, &LevelRewriter::parseTerm, additiveOperator); }
 
     // * and /.
-    bool parseTerm(Nodes &out) { return parseRun(out, &LevelRewriter::parseFactor, multiplicativeOperator); }
-
-    bool parseRun(Nodes &out, bool (LevelRewriter::*operand)(Nodes &), char (*operatorOf)(const Node &))
+    bool parseTerm(Operand &out)
     {
-        std::vector<Nodes> operands(1);
+        return parseRun(out, &LevelRewriter::parseFactor, multiplicativeOperator);
+    }
+
+    bool parseRun(Operand &out, bool (LevelRewriter::*operand)(Operand &), char (*operatorOf)(const Node &))
+    {
+        std::vector<Operand> operands(1);
         if (!(this->*operand)(operands.front()))
             return false;
         std::string ops;
+        QStringList spaces;
         while (m_i < m_in.size()) {
             const char op = operatorOf(m_in[m_i]);
             if (!op)
                 break;
             const std::size_t at = m_i++;
-            Nodes next;
+            Operand next;
             if (!(this->*operand)(next)) {
                 m_i = at; // not an operator here after all
                 break;
             }
             ops += op;
+            spaces.append(m_in[at].tok.space);
+            checkRun(ops.size());
             operands.push_back(std::move(next));
         }
-        out = ops.empty() ? std::move(operands.front()) : combine(std::move(operands), ops);
+        if (ops.empty())
+            out = std::move(operands.front());
+        else
+            out = Operand{m_writer.combine(std::move(operands), ops, spaces), true};
         return true;
     }
 
     // Unary signs and a primary; nothing is taken when no primary follows the signs.
-    bool parseFactor(Nodes &out)
+    bool parseFactor(Operand &operand)
     {
+        Nodes &out = operand.nodes;
         const std::size_t start = m_i;
         bool negative = false;
         while (m_i < m_in.size() && (m_in[m_i].isOp("+") || m_in[m_i].isOp("-")))
@@ -176,9 +210,7 @@ private:
             out.push_back(op(QStringLiteral("-"), space));
             out.push_back(std::move(primary.front()));
         } else {
-            std::vector<Nodes> args;
-            args.push_back(std::move(primary));
-            out = call(QStringLiteral("ORA_NEG"), space, std::move(args));
+            out = m_writer.negate(std::move(primary), space);
         }
         return true;
     }
@@ -191,7 +223,7 @@ private:
         const bool closed = primary.size() > 1 && primary.back().isWord("END");
         Nodes inner(std::make_move_iterator(primary.begin() + 1),
                     std::make_move_iterator(closed ? primary.end() - 1 : primary.end()));
-        Nodes rewritten = LevelRewriter(inner, m_caseDepth + 1).run();
+        Nodes rewritten = LevelRewriter(inner, m_caseDepth + 1, m_writer).run();
         Nodes whole;
         whole.reserve(rewritten.size() + 2);
         whole.push_back(std::move(primary.front()));
@@ -204,16 +236,23 @@ private:
     Nodes &m_in;
     std::size_t m_i = 0;
     int m_caseDepth;
+    OperatorWriter &m_writer;
 };
 
 } // namespace
 
-void rewriteOperatorsAsCalls(Nodes &nodes)
+void writeOperators(Nodes &nodes, OperatorWriter &writer)
 {
     for (Node &n : nodes)
         if (n.group)
-            rewriteOperatorsAsCalls(n.kids);
-    nodes = LevelRewriter(nodes, 0).run();
+            writeOperators(n.kids, writer);
+    nodes = LevelRewriter(nodes, 0, writer).run();
+}
+
+void rewriteOperatorsAsCalls(Nodes &nodes)
+{
+    CallWriter writer;
+    writeOperators(nodes, writer);
 }
 
 } // namespace server::tree

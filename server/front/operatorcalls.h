@@ -3,7 +3,42 @@
 
 #include "statementtree.h"
 
+#include <QStringList>
+
+#include <string>
+
 namespace server::tree {
+
+// An operand of an operator run: a primary with its signs, or a run of the tighter level
+// already written (`combined`).
+struct Operand
+{
+    Nodes nodes;
+    bool combined = false;
+};
+
+// How a dialect writes Oracle's operators once the precedence walker has found them.
+class OperatorWriter
+{
+public:
+    virtual ~OperatorWriter() = default;
+    // `operands` joined from the left by the operators `symbols` (one fewer than operands),
+    // all of one precedence level: '*' and '/', or '+', '-' and '|' (for ||). `spaces` holds
+    // the space written before each operator.
+    virtual Nodes combine(std::vector<Operand> operands, const std::string &symbols,
+                          const QStringList &spaces) = 0;
+    // `primary` (its first token without its space) after signs that make it negative, the
+    // first of which had `space` before it. A numeric literal never comes here: it keeps its
+    // sign.
+    virtual Nodes negate(Nodes primary, const QString &space) = 0;
+};
+
+// Oracle's precedence over one statement, each nesting level and CASE expression on its own:
+// unary + and - first, then * and /, then binary +, - and || on one level, each level from
+// the left ('a' || 1 + 2 is ('a' || 1) + 2). Each run of operators of one level is written by
+// `writer`; unary + goes, a numeric literal keeps its sign, other negations are the writer's.
+// A run of more than maxOperatorRun operators is ORA-03095. Linear in the length of the text.
+void writeOperators(Nodes &nodes, OperatorWriter &writer);
 
 // SQLite dialect only. Oracle's arithmetic operators and || become calls of the embedded
 // server's SQL functions, which do NUMBER's decimal arithmetic, date arithmetic and Oracle's
@@ -15,9 +50,7 @@ namespace server::tree {
 //   a || b || c    ORA_CONCAT(a, b, c)
 //   a + b || c     ORA_ARITH('+|', a, b, c)   (mixed operators of one precedence level)
 //
-// Precedence is Oracle's: unary + and - first, then * and /, then binary +, - and || on one
-// level, each level from the left ('a' || 1 + 2 is ('a' || 1) + 2). A numeric literal keeps
-// its sign. The rewrite is linear in the length of the text.
+// Precedence is Oracle's (see writeOperators). A numeric literal keeps its sign.
 void rewriteOperatorsAsCalls(Nodes &nodes);
 
 // The longest run of operators of one precedence level the rewrite takes: it nests calls of at

@@ -86,25 +86,6 @@ std::optional<RowLimit> limitOf(const Nodes &c)
     return r;
 }
 
-// Top-level conjuncts of a condition; the AND of a BETWEEN belongs to it.
-std::vector<Nodes> conjuncts(const Nodes &condition)
-{
-    std::vector<Nodes> parts(1);
-    bool inBetween = false;
-    for (const Node &n : condition) {
-        if (n.isWord("BETWEEN"))
-            inBetween = true;
-        if (n.isWord("AND") && !inBetween) {
-            parts.emplace_back();
-            continue;
-        }
-        if (n.isWord("AND"))
-            inBetween = false;
-        parts.back().push_back(n);
-    }
-    return parts;
-}
-
 bool groups(const Nodes &nodes, const SelectList &list, std::size_t select)
 {
     if (select + 1 < nodes.size() &&
@@ -167,7 +148,7 @@ std::size_t limitBlock(Nodes &nodes, std::size_t select)
     std::vector<Nodes> kept;
     std::optional<RowLimit> limit;
     for (Nodes &c :
-         conjuncts(Nodes(nodes.begin() + qsizetype(where) + 1, nodes.begin() + qsizetype(whereEnd)))) {
+         conjunctsOf(Nodes(nodes.begin() + qsizetype(where) + 1, nodes.begin() + qsizetype(whereEnd)))) {
         const auto l = limitOf(c);
         if (!l) {
             kept.push_back(std::move(c));

@@ -293,25 +293,6 @@ BlockClauses fromAndWhere(const Nodes &nodes, size_t select, size_t end)
     return c;
 }
 
-// The top-level conjuncts of a condition; the AND of a BETWEEN belongs to it.
-std::vector<Nodes> conjunctsOf(const Nodes &condition)
-{
-    std::vector<Nodes> conjuncts(1);
-    bool inBetween = false;
-    for (const Node &n : condition) {
-        if (n.isWord("BETWEEN"))
-            inBetween = true;
-        if (n.isWord("AND") && !inBetween) {
-            conjuncts.emplace_back();
-            continue;
-        }
-        if (n.isWord("AND"))
-            inBetween = false;
-        conjuncts.back().push_back(n);
-    }
-    return conjuncts;
-}
-
 // The conjuncts of a WHERE clause sorted out: those marked with (+), without the mark, by
 // the alias of the table they outer-join, and the rest.
 struct OuterJoinConditions

@@ -199,6 +199,24 @@ bool isClauseWord(const Node &n)
     return !n.group && n.tok.kind == Token::Identifier && words.contains(n.tok.text);
 }
 
+std::vector<Nodes> conjunctsOf(const Nodes &condition)
+{
+    std::vector<Nodes> conjuncts(1);
+    bool inBetween = false;
+    for (const Node &n : condition) {
+        if (n.isWord("BETWEEN"))
+            inBetween = true;
+        if (n.isWord("AND") && !inBetween) {
+            conjuncts.emplace_back();
+            continue;
+        }
+        if (n.isWord("AND"))
+            inBetween = false;
+        conjuncts.back().push_back(n);
+    }
+    return conjuncts;
+}
+
 std::size_t primaryEnd(const Nodes &nodes, std::size_t i)
 {
     if (i >= nodes.size())

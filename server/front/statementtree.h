@@ -63,6 +63,8 @@ QString quotedName(const QStringList &parts);
 std::vector<Nodes> splitAt(const Nodes &nodes, const char *separator);
 // The parts joined again with `separator` between them.
 Nodes joinWith(const std::vector<Nodes> &parts, const Node &separator);
+// The top-level conjuncts of a condition; the AND of a BETWEEN belongs to it.
+std::vector<Nodes> conjunctsOf(const Nodes &condition);
 
 // A dotted name starting at i ("KAVRA" "." "PKG" "." "F"): its parts and the index after it.
 QStringList dottedName(const Nodes &nodes, std::size_t i, std::size_t &end);

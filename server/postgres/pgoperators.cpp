@@ -2,9 +2,6 @@
 #include "pgoperators.h"
 
 #include "front/operatorcalls.h"
-#include "front/oraerror.h"
-
-#include <QSet>
 
 #include <iterator>
 
@@ -12,25 +9,6 @@ namespace server::postgres {
 namespace {
 
 using namespace tree;
-
-// Keywords that are followed by an expression but are not operands themselves.
-bool isKeywordBeforeExpression(const Node &n)
-{
-    static const QSet<QString> words = {QStringLiteral("DEFAULT"), QStringLiteral("PRIOR"),
-                                        QStringLiteral("RETURNING"), QStringLiteral("CONNECT"),
-                                        QStringLiteral("START")};
-    return !n.group && n.tok.kind == Token::Identifier && words.contains(n.tok.text);
-}
-
-char additiveOperator(const Node &n)
-{
-    return n.isOp("+") ? '+' : n.isOp("-") ? '-' : n.isOp("||") ? '|' : 0;
-}
-
-char multiplicativeOperator(const Node &n)
-{
-    return n.isOp("*") ? '*' : n.isOp("/") ? '/' : 0;
-}
 
 // OPERATOR(ora.+) and the like, as one token of the dialect (lower case: no name to quote).
 Node oraOperator(char symbol)
@@ -84,60 +62,56 @@ Nodes numericOperand(Nodes operand)
     return {word(QStringLiteral("ora.to_number"), space), groupOf(std::move(operand), QString())};
 }
 
-void checkRun(std::size_t operators)
+Node oraSign(char symbol, const QString &space)
 {
-    if (operators > maxOperatorRun)
-        throw oracleError(3095, QStringLiteral("expression level is too deep, maximum %1").arg(maxDepth));
+    Node sign = oraOperator(symbol);
+    sign.tok.space = space.isEmpty() ? QStringLiteral(" ") : space;
+    return sign;
 }
 
-// Rewrites one nesting level, whose groups are already done, into a new node list.
-class LevelRewriter
+// Every binary operator OPERATOR(ora.x) between its operands, || a call of ora.concat.
+class PgOperatorWriter : public OperatorWriter
 {
 public:
-    LevelRewriter(Nodes &in, int caseDepth) : m_in(in), m_caseDepth(caseDepth) {}
+    Nodes combine(std::vector<Operand> operands, const std::string &symbols,
+                  const QStringList &spaces) override
+    {
+        return symbols.front() == '*' || symbols.front() == '/'
+                   ? product(std::move(operands), symbols, spaces)
+                   : sum(std::move(operands), symbols, spaces);
+    }
 
-    Nodes run()
+    Nodes negate(Nodes primary, const QString &space) override
     {
         Nodes out;
-        out.reserve(m_in.size());
-        while (m_i < m_in.size()) {
-            Nodes expression;
-            bool compound = false;
-            if (parseExpression(expression, compound))
-                append(out, std::move(expression));
-            else
-                out.push_back(std::move(m_in[m_i++]));
-        }
+        out.push_back(op(QStringLiteral("-"), space));
+        append(out, std::move(primary));
         return out;
     }
 
 private:
-    // Binary +, - and || on one level, from the left.
-    bool parseExpression(Nodes &out, bool &compound)
+    // * and /, from the left.
+    static Nodes product(std::vector<Operand> operands, const std::string &symbols, const QStringList &spaces)
     {
-        Nodes acc;
-        if (!parseTerm(acc, compound))
-            return false;
+        Nodes out = numericOperand(std::move(operands.front().nodes));
+        for (std::size_t k = 0; k < symbols.size(); ++k) {
+            out.push_back(oraSign(symbols[k], spaces[qsizetype(k)]));
+            append(out, withSpace(numericOperand(std::move(operands[k + 1].nodes)), QStringLiteral(" ")));
+        }
+        return out;
+    }
+
+    // Binary +, - and || on one level, from the left.
+    static Nodes sum(std::vector<Operand> operands, const std::string &symbols, const QStringList &spaces)
+    {
+        Nodes acc = std::move(operands.front().nodes);
         std::vector<Nodes> pending; // the operands of a concatenation not yet closed
-        std::size_t operators = 0;
-        while (m_i < m_in.size()) {
-            const char symbol = additiveOperator(m_in[m_i]);
-            if (!symbol)
-                break;
-            const std::size_t at = m_i++;
-            const QString space = m_in[at].tok.space;
-            Nodes next;
-            bool nextCompound = false;
-            if (!parseTerm(next, nextCompound)) {
-                m_i = at; // not an operator here after all
-                break;
-            }
-            checkRun(++operators);
-            compound = true;
-            if (symbol == '|') {
+        for (std::size_t k = 0; k < symbols.size(); ++k) {
+            Operand &next = operands[k + 1];
+            if (symbols[k] == '|') {
                 if (pending.empty())
                     pending.push_back(std::move(acc));
-                pending.push_back(std::move(next));
+                pending.push_back(std::move(next.nodes));
                 continue;
             }
             if (!pending.empty()) {
@@ -145,115 +119,29 @@ private:
                 pending.clear();
             }
             acc = numericOperand(std::move(acc));
-            next = numericOperand(std::move(next));
-            Node sign = oraOperator(symbol);
-            sign.tok.space = space.isEmpty() ? QStringLiteral(" ") : space;
-            acc.push_back(std::move(sign));
-            if (nextCompound) {
-                const QString nextSpace = next.front().tok.space;
-                next.front().tok.space.clear();
+            Nodes right = numericOperand(std::move(next.nodes));
+            acc.push_back(oraSign(symbols[k], spaces[qsizetype(k)]));
+            if (next.combined) {
+                const QString nextSpace = right.front().tok.space;
+                right.front().tok.space.clear();
                 acc.push_back(
-                    groupOf(std::move(next), nextSpace.isEmpty() ? QStringLiteral(" ") : nextSpace));
+                    groupOf(std::move(right), nextSpace.isEmpty() ? QStringLiteral(" ") : nextSpace));
             } else {
-                append(acc, withSpace(std::move(next), QStringLiteral(" ")));
+                append(acc, withSpace(std::move(right), QStringLiteral(" ")));
             }
         }
-        out = pending.empty() ? std::move(acc) : concatenation(std::move(pending));
-        return true;
+        if (!pending.empty())
+            return concatenation(std::move(pending));
+        return acc;
     }
-
-    // * and /, from the left.
-    bool parseTerm(Nodes &out, bool &compound)
-    {
-        compound = false;
-        if (!parseFactor(out))
-            return false;
-        std::size_t operators = 0;
-        while (m_i < m_in.size()) {
-            const char symbol = multiplicativeOperator(m_in[m_i]);
-            if (!symbol)
-                break;
-            const std::size_t at = m_i++;
-            Nodes next;
-            if (!parseFactor(next)) {
-                m_i = at;
-                break;
-            }
-            checkRun(++operators);
-            compound = true;
-            out = numericOperand(std::move(out));
-            Node sign = oraOperator(symbol);
-            sign.tok.space = m_in[at].tok.space.isEmpty() ? QStringLiteral(" ") : m_in[at].tok.space;
-            out.push_back(std::move(sign));
-            append(out, withSpace(numericOperand(std::move(next)), QStringLiteral(" ")));
-        }
-        return true;
-    }
-
-    // Unary signs and a primary; nothing is taken when no primary follows the signs.
-    bool parseFactor(Nodes &out)
-    {
-        const std::size_t start = m_i;
-        bool negative = false;
-        while (m_i < m_in.size() && (m_in[m_i].isOp("+") || m_in[m_i].isOp("-")))
-            negative ^= m_in[m_i++].isOp("-");
-        const bool hasSign = m_i > start;
-        const std::size_t end =
-            m_i < m_in.size() && !isKeywordBeforeExpression(m_in[m_i]) ? primaryEnd(m_in, m_i) : m_i;
-        if (end == m_i) {
-            m_i = start;
-            return false;
-        }
-        Nodes primary(std::make_move_iterator(m_in.begin() + qsizetype(m_i)),
-                      std::make_move_iterator(m_in.begin() + qsizetype(end)));
-        m_i = end;
-        if (primary.front().isWord("CASE"))
-            rewriteCase(primary);
-        if (!hasSign) {
-            out = std::move(primary);
-            return true;
-        }
-        const QString space = m_in[start].tok.space;
-        primary.front().tok.space.clear();
-        if (negative)
-            out.push_back(op(QStringLiteral("-"), space));
-        else
-            primary.front().tok.space = space;
-        append(out, std::move(primary));
-        return true;
-    }
-
-    // The conditions and results between CASE and END are expressions of their own.
-    void rewriteCase(Nodes &primary)
-    {
-        if (m_caseDepth + 1 > maxDepth)
-            throw oracleError(3095, QStringLiteral("expression level is too deep, maximum %1").arg(maxDepth));
-        const bool closed = primary.size() > 1 && primary.back().isWord("END");
-        Nodes inner(std::make_move_iterator(primary.begin() + 1),
-                    std::make_move_iterator(closed ? primary.end() - 1 : primary.end()));
-        Nodes rewritten = LevelRewriter(inner, m_caseDepth + 1).run();
-        Nodes whole;
-        whole.reserve(rewritten.size() + 2);
-        whole.push_back(std::move(primary.front()));
-        append(whole, std::move(rewritten));
-        if (closed)
-            whole.push_back(std::move(primary.back()));
-        primary = std::move(whole);
-    }
-
-    Nodes &m_in;
-    std::size_t m_i = 0;
-    int m_caseDepth;
 };
 
 } // namespace
 
 void rewriteOperators(Nodes &nodes)
 {
-    for (Node &n : nodes)
-        if (n.group)
-            rewriteOperators(n.kids);
-    nodes = LevelRewriter(nodes, 0).run();
+    PgOperatorWriter writer;
+    writeOperators(nodes, writer);
 }
 
 } // namespace server::postgres

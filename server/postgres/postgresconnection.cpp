@@ -11,6 +11,8 @@
 #include "pgschema.h"
 #include "pgsessionstate.h"
 
+#include <libpq-fe.h>
+
 namespace server::postgres {
 namespace {
 
@@ -227,12 +229,51 @@ void PostgresConnection::runStep(const Translation::Step &step, const db::ParamV
     }
 }
 
+bool PostgresConnection::isHotStandby() const
+{
+    return qstrcmp(PQparameterStatus(m_client->nativeHandle(), "in_hot_standby"), "on") == 0;
+}
+
+std::optional<QDateTime> PostgresConnection::standbyReplayTime()
+{
+    if (!isHotStandby())
+        return std::nullopt;
+    const QVariant seconds = m_client
+                                 ->executeUnprepared(QStringLiteral(
+                                     "SELECT extract(epoch FROM pg_last_xact_replay_timestamp())::text"))
+                                 .rows.value(0)
+                                 .value(0);
+    if (seconds.isNull())
+        return QDateTime();
+    return QDateTime::fromMSecsSinceEpoch(qRound64(seconds.toString().toDouble() * 1000)).toLocalTime();
+}
+
 void PostgresConnection::setRole(const QString &role, const QString &password)
 {
     // The server sends a message for this session alone and the password's salt; the session
     // answers with SCRAM's proof over the message, then sets the role in the transaction in
     // which the server accepts the proof (see pgroles.h). Neither the password nor anything
     // that enables the role again travels, and nothing of them is kept.
+    if (isHotStandby()) {
+        // A hot standby writes nothing: no challenge, no count of guesses, no membership for
+        // one transaction. There the role is only for logins the DBA made its members on the
+        // primary (GRANT "KAVRA_USER" TO "ANA"), which may set it without a password anyway.
+        const bool member =
+            m_client
+                ->executeUnprepared(QStringLiteral("SELECT CASE WHEN pg_has_role(session_user, "
+                                                   "$1, 'MEMBER') THEN 1 ELSE 0 END"),
+                                    {QString::fromLatin1(applicationRole)})
+                .rows.value(0)
+                .value(0)
+                .toInt() == 1;
+        if (!member)
+            throw oracleError(16000,
+                              QStringLiteral("database or pluggable database open for read-only access (o "
+                                             "papel KAVRA_USER só se habilita numa réplica para usuários "
+                                             "que são membros dele no servidor principal)"));
+        m_client->executeUnprepared(QStringLiteral("SET ROLE \"%1\"").arg(QLatin1String(applicationRole)));
+        return;
+    }
     const db::ResultSet challenge = m_client->executeUnprepared(QString::fromLatin1(challengeCall), {role});
     const QVariantList row = challenge.rows.value(0);
     QString proof;

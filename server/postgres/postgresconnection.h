@@ -44,6 +44,11 @@ public:
 
     db::postgres::PgConnection &client() { return *m_client; }
 
+    // Whether the server is a hot standby (read-only, replaying a primary's changes).
+    bool isHotStandby() const;
+    // pg_last_xact_replay_timestamp() on a hot standby.
+    std::optional<QDateTime> standbyReplayTime() override;
+
 protected:
     // One REPEATABLE READ READ ONLY transaction of the client's.
     void startReadSnapshot() override;

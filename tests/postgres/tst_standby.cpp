@@ -1,17 +1,25 @@
 // SPDX-License-Identifier: MIT
 // The ERP's session on a server that takes no writes: a session whose transactions are all
-// read-only, as every transaction on a hot standby is. The session's private tables (the
-// IN-clause list, the session table, the accounting inconsistencies) live in the session, so
-// the module's own statements on them run there as on a primary.
+// read-only, and a hot standby of a primary. The session's private tables (the IN-clause list,
+// the session table, the accounting inconsistencies) live in the session, so the module's own
+// statements on them run there as on a primary, and the report printed on a standby is the
+// primary's once the standby has replayed its changes.
 #include "pgtestcluster.h"
 #include "serverfixture.h"
 
 #include "db/databaseerror.h"
+#include "db/postgres/pgconnection.h"
 #include "postgres/postgresconnection.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
 
 using server::postgres::PostgresConnection;
 
@@ -35,6 +43,36 @@ QString readOnly(const QString &uri)
            QStringLiteral("options=-c%20default_transaction_read_only%3Don");
 }
 
+struct Outcome
+{
+    int exitCode = -1;
+    QString output; // standard output and error
+};
+
+Outcome runHost(const QStringList &args)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(ERP_HOST_FILE, args);
+    if (!process.waitForFinished(600000))
+        process.kill();
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError())};
+}
+
+// The PDF's text, the print time taken out.
+QString pdfText(const QString &pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QStringLiteral("pdftotext failed: ") + QString::fromUtf8(process.readAllStandardError());
+    static const QRegularExpression printTime(QStringLiteral(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d)"));
+    return QString::fromUtf8(process.readAllStandardOutput()).replace(printTime, QStringLiteral("<hora>"));
+}
+
 } // namespace
 
 class tst_Standby : public QObject
@@ -46,6 +84,7 @@ private slots:
     void sessionTablesTakeNoWrite_data();
     void sessionTablesTakeNoWrite();
     void sharedTablesRefuseWrites();
+    void reportOnStandbyIsThePrimarys();
 
 private:
     QString m_uri;
@@ -123,6 +162,111 @@ void tst_Standby::sharedTablesRefuseWrites()
         QCOMPARE(e.code(), 16000);
         QVERIFY2(e.message().contains(u"servidor principal"), qPrintable(e.message()));
     }
+}
+
+void tst_Standby::reportOnStandbyIsThePrimarys()
+{
+    std::unique_ptr<pgtest::PrivateCluster> primary;
+    std::unique_ptr<pgtest::StandbyCluster> standby;
+    QString primaryUri, standbyUri;
+    try {
+        primary = std::make_unique<pgtest::PrivateCluster>();
+        // Started before the ERP exists: all of it reaches the standby through replication.
+        standby = std::make_unique<pgtest::StandbyCluster>(*primary);
+        primaryUri = pgtest::withDatabase(primary->uri(), QStringLiteral("erp"));
+        standbyUri = pgtest::withDatabase(standby->uri(), QStringLiteral("erp"));
+        run(ERPDB_FILE,
+            {"init", primaryUri, "--demo", "--scale", "1", "--seed", "5", "--today", "2026-12-15"});
+        run(ERPDB_FILE, {"user", primaryUri, "SEM_PAPEL", "--company", "1", "--team", "501:1"});
+        // On a standby the role is its members' only (nothing there can grant it for a
+        // transaction): the DBA makes the report's user one, on the primary.
+        db::postgres::PgConnection::open(primaryUri)
+            ->execute(QStringLiteral("GRANT \"KAVRA_USER\" TO \"DEMO\""));
+        standby->waitForReplay(primary->uri());
+    } catch (const std::exception &e) {
+        QFAIL(e.what());
+    }
+
+    QTemporaryDir folder;
+    const QStringList report{"--user", "DEMO",       "--batch", "ven111",     "--empresa", "1",
+                             "--de",   "15/09/2026", "--ate",   "15/12/2026", "--pdf"};
+    const QString onPrimary = folder.filePath(QStringLiteral("primario.pdf"));
+    const QString onStandby = folder.filePath(QStringLiteral("replica.pdf"));
+    Outcome outcome = runHost(QStringList{"--db", primaryUri} + report + QStringList{onPrimary});
+    QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.output));
+    QVERIFY2(!outcome.output.contains(u"réplica"), qPrintable(outcome.output));
+    // Nothing is written on the primary from here on: the standby's last replayed change stays.
+    const QString replayed =
+        QDateTime::fromMSecsSinceEpoch(
+            qRound64(db::postgres::PgConnection::open(standbyUri)
+                         ->execute(QStringLiteral(
+                             "SELECT extract(epoch FROM pg_last_xact_replay_timestamp())::text"))
+                         .rows.value(0)
+                         .value(0)
+                         .toString()
+                         .toDouble() *
+                     1000))
+            .toLocalTime()
+            .toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    outcome = runHost(QStringList{"--db", standbyUri} + report + QStringList{onStandby});
+    QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.output));
+    // The status line: read on a standby, with the time of the last change it replayed.
+    static const QRegularExpression readOnStandby(
+        QStringLiteral(R"(Lido numa réplica do banco de dados \(servidor em espera\), com os dados até )"
+                       R"((\d\d/\d\d/\d{4} \d\d:\d\d:\d\d)\.)"));
+    const auto shown = readOnStandby.match(outcome.output);
+    QVERIFY2(shown.hasMatch(), qPrintable(outcome.output));
+    QCOMPARE(shown.captured(1), replayed);
+    const QString primaryText = pdfText(onPrimary);
+    QVERIFY2(primaryText.contains(u"Total Geral"), qPrintable(primaryText.left(400)));
+    QCOMPARE(pdfText(onStandby), primaryText);
+
+    // Both servers in one URI, as libpq takes them: prefer-standby reads on the standby.
+    const auto hostOf = [](const QString &uri) {
+        return QUrlQuery(QUrl(uri).query()).queryItemValue(QStringLiteral("host"));
+    };
+    const QString both =
+        QStringLiteral(
+            "postgresql://postgres@/erp?host=%1,%2&port=5432,5432&target_session_attrs=prefer-standby")
+            .arg(hostOf(primaryUri), hostOf(standbyUri));
+    const QString onEither = folder.filePath(QStringLiteral("qualquer.pdf"));
+    outcome = runHost(QStringList{"--db", both} + report + QStringList{onEither});
+    QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.output));
+    QCOMPARE(pdfText(onEither), primaryText);
+    {
+        auto session = PostgresConnection::open(both, QStringLiteral("DEMO"));
+        QVERIFY(session->isHotStandby());
+        session->enableRole(QString());
+        // The accounting review's clearing writes the shared table of pending inconsistencies.
+        try {
+            session->execute(
+                QStringLiteral("BEGIN KAVRA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia; "
+                               "DELETE KAVRA_FIS.INCONSISTENCIA_CONTABILIZACAO; END;"),
+                {});
+            QFAIL("the clearing ran on a standby");
+        } catch (const db::DatabaseError &e) {
+            QCOMPARE(e.code(), 16000);
+            QVERIFY2(e.message().contains(u"servidor principal"), qPrintable(e.message()));
+        }
+    }
+
+    // A user who is not a member is told why the standby refuses the role.
+    outcome = runHost(QStringList{"--db", standbyUri, "--user", "SEM_PAPEL", "--batch", "ven111", "--empresa",
+                                  "1", "--de", "15/09/2026", "--ate", "15/12/2026", "--pdf",
+                                  folder.filePath(QStringLiteral("sem.pdf"))});
+    QVERIFY(outcome.exitCode != 0);
+    QVERIFY2(outcome.output.contains(u"réplica somente para leitura") &&
+                 outcome.output.contains(u"ORA-16000"),
+             qPrintable(outcome.output));
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("sem.pdf"))));
+
+    // The DBA's administration writes: on the standby it says it needs the primary.
+    QProcess erpdb;
+    erpdb.start(ERPDB_FILE, {"user", standbyUri, "OUTRO", "--company", "1", "--team", "501:1"});
+    QVERIFY(erpdb.waitForFinished(120000));
+    const QString said = QString::fromUtf8(erpdb.readAllStandardError());
+    QVERIFY(erpdb.exitCode() != 0);
+    QVERIFY2(said.contains(u"ORA-16000") && said.contains(u"servidor principal"), qPrintable(said));
 }
 
 QTEST_GUILESS_MAIN(tst_Standby)

@@ -197,6 +197,40 @@ WireParam wireParam(const QVariant &value)
     }
 }
 
+QString quotedText(const QString &text)
+{
+    QString literal = text;
+    literal.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + literal + QLatin1Char('\'');
+}
+
+QString typedLiteral(const QVariant &value)
+{
+    const WireParam param = wireParam(value);
+    QString cast;
+    switch (param.type) {
+    case oid::Text:
+        cast = QStringLiteral("::text");
+        break;
+    case oid::Numeric:
+        cast = QStringLiteral("::numeric");
+        break;
+    case oid::Timestamp:
+        cast = QStringLiteral("::timestamp");
+        break;
+    case oid::Bytea:
+        cast = QStringLiteral("::bytea");
+        break;
+    default:
+        break; // oid::Unknown: the server types it from where it stands
+    }
+    if (param.null)
+        return QStringLiteral("NULL") + cast;
+    if (param.binary)
+        return QStringLiteral("decode('%1', 'hex')").arg(QString::fromLatin1(param.data.toHex()));
+    return quotedText(QString::fromUtf8(param.data)) + cast;
+}
+
 FieldType fieldTypeFor(unsigned type, bool exactNumeric)
 {
     switch (type) {

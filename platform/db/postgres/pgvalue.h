@@ -44,6 +44,15 @@ struct WireParam
 // type; a value of no type at all is a Null the server types from where it stands.
 WireParam wireParam(const QVariant &value);
 
+// The same value written into the statement's text as a literal of the type wireParam gives
+// it: '1.5'::numeric, '2026-11-01 00:00:00'::timestamp, 'it''s'::text, decode('00ff', 'hex'),
+// NULL::numeric for a typed Null, and a bare quoted text or NULL for a value of no type.
+// Quotes are doubled, which is all a literal needs with standard_conforming_strings on.
+QString typedLiteral(const QVariant &value);
+
+// `text` between single quotes, each quote in it doubled.
+QString quotedText(const QString &text);
+
 // How a result column of this type reaches the data layer.
 FieldType fieldTypeFor(unsigned type, bool exactNumeric);
 

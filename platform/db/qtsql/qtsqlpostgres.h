@@ -16,11 +16,11 @@ namespace db {
 // statement goes unprepared with every parameter written in as a literal of its type, and the
 // session reads wall-clock times in the client's zone.
 
-// `sql` with each ":name" marker replaced by its value from `params` as a typed literal:
-// numbers '1.5'::numeric, dates and date-times the client's wall-clock time
+// `sql` with each ":name" marker replaced by its value from `params` as a typed literal of
+// the type the libpq client declares it with (db::postgres::typedLiteral): numbers
+// '1.5'::numeric, dates and date-times the client's wall-clock time
 // '2026-11-01 00:00:00'::timestamp, text 'it''s'::text (the empty text a Null of type text),
 // bytes decode('00ff', 'hex'), a Null of a known type NULL::numeric, and NULL otherwise.
-// Quotes are doubled, which is all a literal needs with standard_conforming_strings on.
 QString withTypedLiterals(const QString &sql, const ParamValues &params);
 
 // Sets up a new session: standard_conforming_strings on, DateStyle ISO and the client's

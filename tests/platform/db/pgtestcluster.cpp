@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <memory>
 #include <stdexcept>
@@ -115,6 +116,43 @@ void PrivateCluster::halt(const QString &mode)
 void PrivateCluster::start()
 {
     m_uri = runScript({QStringLiteral("start"), m_dir});
+}
+
+StandbyCluster::StandbyCluster(const PrivateCluster &primary) : m_dir(newFolder())
+{
+    try {
+        m_uri = runScript({QStringLiteral("standby"), primary.folder(), m_dir});
+    } catch (...) {
+        QProcess::execute(script, {QStringLiteral("stop"), m_dir});
+        throw;
+    }
+}
+
+StandbyCluster::~StandbyCluster()
+{
+    QProcess::execute(script, {QStringLiteral("stop"), m_dir});
+}
+
+void StandbyCluster::waitForReplay(const QString &primaryUri) const
+{
+    const QString written = db::postgres::PgConnection::open(primaryUri)
+                                ->execute(QStringLiteral("SELECT pg_current_wal_lsn()::text"))
+                                .rows.value(0)
+                                .value(0)
+                                .toString();
+    auto standby = db::postgres::PgConnection::open(m_uri);
+    for (int i = 0; i < 600; ++i) {
+        if (standby
+                ->execute(QStringLiteral(
+                              "SELECT CASE WHEN pg_last_wal_replay_lsn() >= $1::pg_lsn THEN 1 ELSE 0 END"),
+                          {written})
+                .rows.value(0)
+                .value(0)
+                .toInt() == 1)
+            return;
+        QThread::msleep(100);
+    }
+    throw std::runtime_error("the standby did not replay the primary's changes within a minute");
 }
 
 } // namespace pgtest

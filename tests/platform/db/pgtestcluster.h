@@ -32,11 +32,33 @@ public:
     PrivateCluster &operator=(const PrivateCluster &) = delete;
 
     QString uri() const { return m_uri; }
+    QString folder() const { return m_dir; }
     // The server's log (its standard error).
     QString logFile() const { return m_dir + QStringLiteral("/server.log"); }
     // Stops the server: "immediate" as a crash would, "fast" as a shutdown that ends sessions.
     void halt(const QString &mode = QStringLiteral("immediate"));
     void start();
+
+private:
+    QString m_dir;
+    QString m_uri;
+};
+
+// A hot standby of a running private cluster (pg_basebackup -R, streaming over the primary's
+// socket), in a folder of its own, stopped and removed with the object.
+class StandbyCluster
+{
+public:
+    explicit StandbyCluster(const PrivateCluster &primary);
+    ~StandbyCluster();
+
+    StandbyCluster(const StandbyCluster &) = delete;
+    StandbyCluster &operator=(const StandbyCluster &) = delete;
+
+    QString uri() const { return m_uri; }
+    // Waits until the standby has replayed everything the primary has written so far;
+    // std::runtime_error after a minute.
+    void waitForReplay(const QString &primaryUri) const;
 
 private:
     QString m_dir;

@@ -8,12 +8,14 @@
 #include "db/databaseerror.h"
 #include "db/postgres/pgconnection.h"
 #include "db/qtsql/qtsqldriver.h"
+#include "db/qtsql/qtsqlpostgres.h"
 #include "db/query.h"
 #include "db/readsnapshot.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QTest>
+#include <QUrl>
 
 #include <QTimeZone>
 #include <atomic>
@@ -31,6 +33,8 @@ private slots:
     void datesReadBackAsWritten();
     void parameters_data();
     void parameters();
+    void literalText_data();
+    void literalText();
     void setRoleRuns();
     void serverError();
     void readSnapshot();
@@ -149,6 +153,46 @@ void tst_QtSqlPostgres::parameters()
     QFETCH(QVariant, value);
     QFETCH(int, count);
     QCOMPARE(this->count(sql, {{"v", value}}), count);
+}
+
+// The literal each kind of value is written as: the type the libpq client declares the same
+// value with, so that both drivers compare and index alike.
+void tst_QtSqlPostgres::literalText_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("literal");
+    QTest::newRow("int") << QVariant(42) << "'42'::numeric";
+    QTest::newRow("negative long long") << QVariant(qlonglong(-9000000000)) << "'-9000000000'::numeric";
+    QTest::newRow("unsigned") << QVariant(uint(7)) << "'7'::numeric";
+    QTest::newRow("double, shortest") << QVariant(0.1) << "'0.1'::numeric";
+    QTest::newRow("not a number") << QVariant(qQNaN()) << "'NaN'::numeric";
+    QTest::newRow("minus infinity") << QVariant(-qInf()) << "'-Infinity'::numeric";
+    QTest::newRow("bool") << QVariant(true) << "'1'::numeric";
+    QTest::newRow("quote doubled") << QVariant(QString("it's")) << "'it''s'::text";
+    QTest::newRow("backslash kept") << QVariant(QString("a\\")) << "'a\\'::text";
+    QTest::newRow("empty text") << QVariant(QString("")) << "NULL::text";
+    QTest::newRow("char") << QVariant(QChar(u'x')) << "'x'::text";
+    QTest::newRow("null int") << QVariant(QMetaType(QMetaType::Int)) << "NULL::numeric";
+    QTest::newRow("null date") << QVariant(QMetaType(QMetaType::QDate)) << "NULL::timestamp";
+    QTest::newRow("null bytes") << QVariant(QMetaType(QMetaType::QByteArray)) << "NULL::bytea";
+    QTest::newRow("no value") << QVariant() << "NULL";
+    QTest::newRow("date") << QVariant(QDate(2026, 11, 1)) << "'2026-11-01 00:00:00'::timestamp";
+    QTest::newRow("date-time with milliseconds")
+        << QVariant(QDateTime(QDate(2026, 12, 15), QTime(10, 20, 30, 125)))
+        << "'2026-12-15 10:20:30.125'::timestamp";
+    QTest::newRow("date-time in UTC is the local wall-clock time")
+        << QVariant(QDateTime(QDate(2026, 7, 1), QTime(15, 0), QTimeZone::utc()))
+        << "'2026-07-01 12:00:00'::timestamp";
+    QTest::newRow("bytes") << QVariant(QByteArray("\x00\xff", 2)) << "decode('00ff', 'hex')";
+    QTest::newRow("other type as its text") << QVariant(QUrl("http://a/b'c")) << "'http://a/b''c'";
+}
+
+void tst_QtSqlPostgres::literalText()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, literal);
+    QCOMPARE(db::withTypedLiterals(QStringLiteral("select :v from dual"), {{QStringLiteral("V"), value}}),
+             QStringLiteral("select %1 from dual").arg(literal));
 }
 
 void tst_QtSqlPostgres::setRoleRuns()
