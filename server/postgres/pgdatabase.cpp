@@ -315,19 +315,16 @@ DemoSummary loadDemoData(db::postgres::PgConnection &admin, const DemoOptions &o
     });
     for (const auto &row : admin.execute(QStringLiteral(R"(SELECT "USERNAME" FROM "KAVRA"."USUARIO")")).rows)
         ensureLoginRole(admin, row.value(0).toString());
-    // The ERP's own tables only: a plain VACUUM ANALYZE walks the whole catalogue too, and an
+    // The ERP's own tables only: a plain ANALYZE walks the whole catalogue too, and an
     // administrator who is no superuser fills the server's log with a warning for each
-    // system table. VACUUM as well as ANALYZE: the freshly copied rows have no visibility map
-    // yet, so without it the planner cannot choose index-only scans on the covering indexes
-    // and every scan checks each row's visibility. VACUUM runs outside a transaction block,
-    // hence one statement on its own.
+    // system table.
     QStringList tables;
     for (const auto &row : admin
                                .execute(QStringLiteral("SELECT format('%I.%I', schemaname, tablename) FROM "
                                                        "pg_tables WHERE schemaname LIKE 'KAVRA%' ORDER BY 1"))
                                .rows)
         tables << row.value(0).toString();
-    admin.executeScript(QStringLiteral("VACUUM ANALYZE ") + tables.join(QStringLiteral(", ")));
+    admin.executeScript(QStringLiteral("ANALYZE ") + tables.join(QStringLiteral(", ")));
     return summary;
 }
 
