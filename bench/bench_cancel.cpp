@@ -4,6 +4,7 @@
 // the progress window gone), against the statement run to its end as the baseline, both
 // through the data layer and the progress window as the report window runs them. On the
 // embedded server and, given a URI, on PostgreSQL with the same data; three months of data.
+#include "benchsession.h"
 #include "benchsupport.h"
 
 #include "ven111statements.h"
@@ -18,7 +19,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QTimer>
 
 #include <cstdio>
@@ -33,20 +33,9 @@ class Servidor
 public:
     Servidor(const QString &driver, const QString &database)
     {
-        m_database.setDatabaseName(QStringLiteral("Bench_") + driver);
-        m_database.setDriverName(driver);
-        m_database.setParams({QStringLiteral("SERVER NAME=") + database, QStringLiteral("USER NAME=DEMO")});
-        db::Connection &c = m_database.connection();
-        if (driver == QLatin1String("POSTGRES"))
-            c.execute(QStringLiteral("SET ROLE KAVRA_USER"), {});
-        c.execute(QStringLiteral("BEGIN KAVRA.SET_NLS_PARAMETERS; END;"), {});
-        c.execute(QStringLiteral("BEGIN KAVRA.PKG_KAVRA.SET_EMPRESA(1); END;"), {});
+        bench::openReportSession(m_database, driver, database);
         m_relatorio.setDatabaseName(m_database.databaseName());
-        db::Query ultimo;
-        ultimo.setDatabaseName(m_database.databaseName());
-        ultimo.setSql(QStringLiteral("select max(data_faturamento) from kavra_ven.pedido"));
-        ultimo.open();
-        m_fim = ultimo.field(0).asDateTime().date();
+        m_fim = bench::lastInvoiceDate(m_database.databaseName());
         m_inicio = m_fim.addMonths(-3);
     }
 
@@ -89,11 +78,7 @@ private:
     {
         m_relatorio.close();
         m_relatorio.setSql(ven111::qRelatorioSql());
-        m_relatorio.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(1);
-        m_relatorio.paramByName(QStringLiteral("CODIGO_REPRESENTANTE")).setAsFloat(0);
-        m_relatorio.paramByName(QStringLiteral("DATA_INICIAL")).setAsDate(m_inicio);
-        m_relatorio.paramByName(QStringLiteral("DATA_FINAL")).setAsDate(m_fim);
-        m_relatorio.paramByName(QStringLiteral("FILTRAR_EQUIPE")).setAsInteger(0);
+        bench::setReportParams(m_relatorio, m_inicio, m_fim);
         m_relatorio.open();
     }
 
@@ -121,16 +106,11 @@ int main(int argc, char *argv[])
     QStringList summary;
     try {
         for (const QString &database : args) {
-            const bool postgres = database.startsWith(QLatin1String("postgresql:"));
-            if (!postgres && !QFileInfo::exists(database)) {
-                std::fprintf(stderr, "%s: no such database\n", qPrintable(database));
+            const std::optional<bench::Target> alvo = bench::target(database);
+            if (!alvo)
                 return 1;
-            }
-            const QString nome =
-                postgres ? QStringLiteral("postgres:") +
-                               database.section(QLatin1Char('/'), 3).section(QLatin1Char('?'), 0, 0)
-                         : QFileInfo(database).completeBaseName();
-            Servidor servidor(postgres ? QStringLiteral("POSTGRES") : QStringLiteral("EMBEDDED"), database);
+            const QString &nome = alvo->label;
+            Servidor servidor(alvo->driver, database);
             servidor.inteiro(); // warms the caches
             std::vector<double> inteiro;
             for (int r = 0; r < runs; ++r)

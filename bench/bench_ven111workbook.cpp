@@ -128,14 +128,6 @@ struct Queries
     }
 };
 
-// The resident size just before the export starts, the peak counted from here on (Linux).
-long startExport(bool &peakReset)
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    peakReset = clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
-    return bench::currentRssKb();
-}
-
 void printFigures(double seconds, double cpuSeconds, qint64 rows, long rssBefore, bool peakReset,
                   const QString &file)
 {
@@ -149,7 +141,7 @@ int runPlanilha(const QString &database, const QString &file)
     server::EmbeddedDriver::install();
     Queries q(database);
     bool peakReset = false;
-    const long rssBefore = startExport(peakReset);
+    const long rssBefore = bench::resetPeakRss(peakReset);
     QElapsedTimer timer;
     timer.start();
     const double cpu = bench::cpuSeconds();
@@ -171,7 +163,7 @@ int runLibxlsxwriter(const QString &database, const QString &file)
     server::EmbeddedDriver::install();
     Queries q(database);
     bool peakReset = false;
-    const long rssBefore = startExport(peakReset);
+    const long rssBefore = bench::resetPeakRss(peakReset);
     QElapsedTimer timer;
     timer.start();
     const double cpu = bench::cpuSeconds();
@@ -302,11 +294,7 @@ int main(int argc, char *argv[])
     }
     const QString database = args[1];
     const qint64 rows = args.size() == 3 ? args[2].toLongLong() : 100000;
-    if (!QFileInfo::exists(database)) {
-        std::printf("Creating %s (%lld rows)...\n", qPrintable(database), rows);
-        std::fflush(stdout);
-        makeDatabase(database, rows);
-    }
+    bench::ensureDatabase(database, rows, makeDatabase);
 
     const QString self = QFileInfo(args[0]).absoluteFilePath();
     const QString dir = QDir::tempPath() + QStringLiteral("/ven111-bench-workbook");
@@ -333,8 +321,7 @@ int main(int argc, char *argv[])
             return 1;
         }
         const double seconds = runs.median(QStringLiteral("seconds"));
-        const double exportPeakMb = runs.median(QStringLiteral("export_peak_kb")) / 1024;
-        const double peakMb = exportPeakMb > 0 ? exportPeakMb : runs.peakMb();
+        const double peakMb = runs.peakMb(QStringLiteral("export_peak_kb"));
         const Result r{seconds,
                        runs.median(QStringLiteral("cpu_seconds")),
                        runs.median(QStringLiteral("rows")) / seconds,

@@ -119,17 +119,8 @@ void openQuery(db::Database &database, db::Query &query, const QString &file)
     query.open();
 }
 
-// The resident size just before the export starts, with the data in memory. The peak is
-// counted from here on where the system allows it (Linux: clear_refs), so that what opening
-// the query needed for a moment (SQLite's page cache and sort) is not taken for the export's.
-long startExport(bool &peakReset)
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    peakReset = clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
-    return bench::currentRssKb();
-}
-
-// `rssBefore` from startExport(); the export's peak when it could be counted apart (0 if not).
+// `rssBefore` from bench::resetPeakRss() just before the export; the export's peak when it could
+// be counted apart (0 if not).
 void printFigures(double seconds, double cpuSeconds, qint64 rows, int columns, long rssBefore, bool peakReset,
                   const QString &file)
 {
@@ -146,7 +137,7 @@ int runFront(const QString &database, const QString &file)
     db::Query query;
     openQuery(db, query, database);
     bool peakReset = false;
-    const long rssBefore = startExport(peakReset);
+    const long rssBefore = bench::resetPeakRss(peakReset);
     exporting::XlsxQueryExport exporter;
     QElapsedTimer timer;
     timer.start();
@@ -168,7 +159,7 @@ int runLibxlsxwriter(const QString &database, const QString &file, bool constant
     const qint64 rows = query.recordCount();
     const int columns = query.fieldCount();
     bool peakReset = false;
-    const long rssBefore = startExport(peakReset);
+    const long rssBefore = bench::resetPeakRss(peakReset);
     QElapsedTimer timer;
     timer.start();
     const double cpu = bench::cpuSeconds();
@@ -243,11 +234,7 @@ int main(int argc, char *argv[])
     }
     const QString database = args[1];
     const qint64 rows = args.size() == 3 ? args[2].toLongLong() : 200000;
-    if (!QFileInfo::exists(database)) {
-        std::printf("Creating %s (%lld rows)...\n", qPrintable(database), rows);
-        std::fflush(stdout);
-        makeDatabase(database, rows);
-    }
+    bench::ensureDatabase(database, rows, makeDatabase);
 
     const QString self = QFileInfo(args[0]).absoluteFilePath();
     const QString dir = QDir::tempPath() + QStringLiteral("/ven111-bench-xlsx");
@@ -272,9 +259,7 @@ int main(int argc, char *argv[])
         const double seconds = runs.median(QStringLiteral("seconds"));
         const double cpu = runs.median(QStringLiteral("cpu_seconds"));
         const double cells = runs.median(QStringLiteral("rows")) * runs.median(QStringLiteral("columns"));
-        // The peak of the export alone when the child could count it, else of the whole child.
-        const double exportPeakMb = runs.median(QStringLiteral("export_peak_kb")) / 1024;
-        const double peakMb = exportPeakMb > 0 ? exportPeakMb : runs.peakMb();
+        const double peakMb = runs.peakMb(QStringLiteral("export_peak_kb"));
         const Result r{seconds,
                        cells / seconds,
                        cells / cpu,

@@ -113,6 +113,23 @@ double cpuSeconds()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+void ensureDatabase(const QString &file, qint64 rows,
+                    const std::function<void(const QString &, qint64)> &make)
+{
+    if (QFile::exists(file))
+        return;
+    std::printf("Creating %s (%lld rows)...\n", qPrintable(file), rows);
+    std::fflush(stdout);
+    make(file, rows);
+}
+
+long resetPeakRss(bool &peakReset)
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    peakReset = clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+    return currentRssKb();
+}
+
 double median(std::vector<double> values)
 {
     if (values.empty())
@@ -150,6 +167,12 @@ double RepeatedRun::peakMb() const
     for (const ChildRun &run : m_runs)
         values.push_back(run.peakRssKb / 1024.0);
     return bench::median(values);
+}
+
+double RepeatedRun::peakMb(const QString &key) const
+{
+    const double stepMb = median(key) / 1024;
+    return stepMb > 0 ? stepMb : peakMb();
 }
 
 double RepeatedRun::cpuSeconds() const

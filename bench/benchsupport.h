@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 // Helpers shared by the benchmark programs: every case that reports memory runs in a child
@@ -34,7 +35,17 @@ long currentRssKb();
 // User + system CPU time of this process so far.
 double cpuSeconds();
 
+// This process's current resident size in kB, with the peak counted again from here where
+// the system allows it (Linux: clear_refs; `peakReset` says whether it could), so that what a
+// step before needed for a moment is not taken for what comes after.
+long resetPeakRss(bool &peakReset);
+
 double median(std::vector<double> values);
+
+// A benchmark's generated database `file`: made first by `make` with `rows` rows, saying so,
+// when it does not exist yet.
+void ensureDatabase(const QString &file, qint64 rows,
+                    const std::function<void(const QString &, qint64)> &make);
 
 // Every case of the benchmarks runs this many times; the figures reported are medians.
 constexpr int Runs = 3;
@@ -54,6 +65,9 @@ public:
     // Medians of the operating system's figures for the whole child: peak resident size in
     // MB, CPU seconds, wall seconds.
     double peakMb() const;
+    // The peak of one step alone, the median of the child's `key` figure in kB, where the child
+    // could count it apart (resetPeakRss()); else the whole child's, peakMb().
+    double peakMb(const QString &key) const;
     double cpuSeconds() const;
     double wallSeconds() const;
 

@@ -11,6 +11,21 @@
 namespace server::postgres {
 namespace {
 
+// The date format element that starts at position f of fmt into el, the first of `elements`
+// that matches (they list the longer of two that share a beginning first); ORA-01821 for
+// anything else. TO_DATE and TO_CHAR of dates both read their format this way, where they
+// say %FORMAT_ELEMENT%.
+const char *const formatElement = R"(found := false;
+               FOREACH el IN ARRAY elements LOOP
+                   IF substr(fmt, f, length(el)) = el THEN
+                       found := true;
+                       EXIT;
+                   END IF;
+               END LOOP;
+               IF NOT found THEN
+                   RAISE EXCEPTION 'ORA-01821: date format not recognized';
+               END IF;)";
+
 const char *const statements[] = {
     R"(CREATE SCHEMA ora)",
     R"(GRANT USAGE ON SCHEMA ora TO PUBLIC)",
@@ -182,16 +197,7 @@ const char *const statements[] = {
                    WHILE p <= n AND substr(txt, p, 1) !~ '[[:alnum:]]' LOOP p := p + 1; END LOOP;
                    CONTINUE;
                END IF;
-               found := false;
-               FOREACH el IN ARRAY elements LOOP
-                   IF substr(fmt, f, length(el)) = el THEN
-                       found := true;
-                       EXIT;
-                   END IF;
-               END LOOP;
-               IF NOT found THEN
-                   RAISE EXCEPTION 'ORA-01821: date format not recognized';
-               END IF;
+               %FORMAT_ELEMENT%
                f := f + length(el);
                IF el IN ('FM', 'FX') THEN
                    CONTINUE;
@@ -412,16 +418,7 @@ const char *const statements[] = {
                    f := f + 1;
                    CONTINUE;
                END IF;
-               found := false;
-               FOREACH el IN ARRAY elements LOOP
-                   IF substr(fmt, f, length(el)) = el THEN
-                       found := true;
-                       EXIT;
-                   END IF;
-               END LOOP;
-               IF NOT found THEN
-                   RAISE EXCEPTION 'ORA-01821: date format not recognized';
-               END IF;
+               %FORMAT_ELEMENT%
                -- the element as written, for the letter case of names ('Month', 'mon')
                pg := substr($2, f, length(el));
                f := f + length(el);
@@ -742,7 +739,9 @@ QStringList oracleFunctionStatements()
 {
     QStringList out;
     for (const char *sql : statements)
-        out << QString::fromUtf8(sql).replace(QLatin1String("%VERSION%"), QString::number(schemaVersion));
+        out << QString::fromUtf8(sql)
+                   .replace(QLatin1String("%VERSION%"), QString::number(schemaVersion))
+                   .replace(QLatin1String("%FORMAT_ELEMENT%"), QLatin1String(formatElement));
     return out + arithmeticStatements() + comparisonStatements();
 }
 

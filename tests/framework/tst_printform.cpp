@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "C_Print_Form5.h"
 #include "NumEdit.h"
+#include "fakedriver.h"
 
 #include "core/error.h"
 #include "ui/abort.h"
@@ -8,8 +9,10 @@
 #include "ui/languagedispatcher.h"
 #include "ui/messagedialog.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -41,6 +44,9 @@ public:
     QLineEdit *edtData = new QLineEdit(this);
     QStringList steps;
     std::function<void()> handler;
+
+    using TF_Print_Form5::mostraOrigemDados;
+    using TF_Print_Form5::textoReplica;
 };
 
 void showAndActivate(QWidget *form)
@@ -71,6 +77,8 @@ private slots:
     void enterMovesBetweenFilters();
     void languages_data();
     void languages();
+    void standbyStatusLine_data();
+    void standbyStatusLine();
 
 private:
     ui::Application *m_app = nullptr;
@@ -300,6 +308,49 @@ void tst_PrintForm::languages()
     QCOMPARE(ui::MessageDialog::title(ui::MessageDialog::Warning, ui::MessageDialog::language()),
              warningTitle);
     QCOMPARE(ui::MessageDialog::caption(ui::MessageDialog::Yes, ui::MessageDialog::language()), yesCaption);
+}
+
+void tst_PrintForm::standbyStatusLine_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<std::optional<QDateTime>>("replayed"); // nullopt: not a standby
+    QTest::addColumn<QString>("shown");                     // empty: the line stays hidden
+    const QDateTime at(QDate(2027, 1, 3), QTime(5, 25, 33));
+    QTest::newRow("primary") << 1 << std::optional<QDateTime>() << QString();
+    QTest::newRow("standby, Portuguese")
+        << 1 << std::optional<QDateTime>(at)
+        << "Lido numa réplica do banco de dados (servidor em espera), com os dados até 03/01/2027 05:25:33.";
+    QTest::newRow("standby, Spanish")
+        << 2 << std::optional<QDateTime>(at)
+        << "Leído en una réplica de la base de datos (servidor en espera), con los datos hasta 03/01/2027 "
+           "05:25:33.";
+    QTest::newRow("standby, English")
+        << 3 << std::optional<QDateTime>(at)
+        << "Read on a database standby, with the data up to 03/01/2027 05:25:33.";
+    QTest::newRow("standby that replayed nothing yet") << 1 << std::optional<QDateTime>(QDateTime())
+                                                       << "Lido numa réplica do banco de dados (servidor em "
+                                                          "espera), que ainda não recebeu nenhuma alteração "
+                                                          "do servidor principal.";
+}
+
+void tst_PrintForm::standbyStatusLine()
+{
+    QFETCH(int, language);
+    QFETCH(std::optional<QDateTime>, replayed);
+    QFETCH(QString, shown);
+    FakeServer server;
+    server.log->standbyReplayTime = replayed;
+    server.database.open();
+    const int before = ui::MessageDialog::language();
+    ui::MessageDialog::setLanguage(language);
+    const auto restore = qScopeGuard([before] { ui::MessageDialog::setLanguage(before); });
+    TF_Report form;
+    form.mostraOrigemDados(QStringLiteral("Data_Base"));
+    auto *status = form.findChild<QLabel *>(QStringLiteral("L_StatusLinha"));
+    QVERIFY(status);
+    QCOMPARE(status->text(), shown);
+    QCOMPARE(status->isVisibleTo(&form), !shown.isEmpty());
+    QCOMPARE(server.log->calls.size(), 0); // asked the connection, sent no statement
 }
 
 QTEST_MAIN(tst_PrintForm)

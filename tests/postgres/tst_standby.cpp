@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -208,7 +209,9 @@ void tst_Standby::reportOnStandbyIsThePrimarys()
                      1000))
             .toLocalTime()
             .toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    outcome = runHost(QStringList{"--db", standbyUri} + report + QStringList{onStandby});
+    // The workbook too: the export reads the same rows.
+    const QString workbook = folder.filePath(QStringLiteral("replica.xlsx"));
+    outcome = runHost(QStringList{"--db", standbyUri} + report + QStringList{onStandby, "--xlsx", workbook});
     QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.output));
     // The status line: read on a standby, with the time of the last change it replayed.
     static const QRegularExpression readOnStandby(
@@ -220,6 +223,8 @@ void tst_Standby::reportOnStandbyIsThePrimarys()
     const QString primaryText = pdfText(onPrimary);
     QVERIFY2(primaryText.contains(u"Total Geral"), qPrintable(primaryText.left(400)));
     QCOMPARE(pdfText(onStandby), primaryText);
+    QVERIFY2(outcome.output.contains(u"Planilha gravada: " + workbook), qPrintable(outcome.output));
+    QVERIFY(QFileInfo(workbook).size() > 0);
 
     // Both servers in one URI, as libpq takes them: prefer-standby reads on the standby.
     const auto hostOf = [](const QString &uri) {

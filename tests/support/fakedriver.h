@@ -21,6 +21,7 @@ struct FakeLog
     db::ResultSet result;                     // the answer to every statement
     std::optional<db::DatabaseError> failure; // raised by every statement instead
     int liveConnections = 0;
+    std::optional<QDateTime> standbyReplayTime; // set: the server is a standby
 };
 
 class FakeConnection : public db::Connection
@@ -40,6 +41,7 @@ public:
         return m_log->result;
     }
     QString userName() const override { return QStringLiteral("TESTER"); }
+    std::optional<QDateTime> standbyReplayTime() override { return m_log->standbyReplayTime; }
 
 private:
     std::shared_ptr<FakeLog> m_log;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "report/fontlookups.h"
 #include "report/pagelist.h"
 #include "report/pagepainter.h"
 #include "report/pdfdevice.h"
@@ -199,8 +200,9 @@ void skipUnlessInstalled(const QString &family)
         return;
     if (!QFontDatabase::hasFamily(family))
         QSKIP(qPrintable(family + QStringLiteral(" is not installed (scripts/install-deps.sh tests)")));
+    // Liberation Sans 1 has a GSUB table too, with no feature in it.
     if (family == QLatin1String("Liberation Sans") &&
-        QRawFont::fromFont(QFont(family)).fontTable("GSUB").isEmpty())
+        report::fontRevision(QRawFont::fromFont(QFont(family))) < 2)
         QSKIP("Liberation Sans 2 is not installed (scripts/install-deps.sh tests: fonts-liberation2)");
 }
 
