@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The commission report's statement on PostgreSQL against the same statement on the embedded
 // server, on the same demo data, through the module's data layer; then eight sessions running
-// it on PostgreSQL at once against one session alone.
+// it on PostgreSQL at once against one session alone. Beside wall time it counts CPU time: on
+// the embedded server this process's own, on PostgreSQL this process's and the server's (its
+// backends and parallel workers, read from /proc when the cluster runs on this machine).
 #include "benchsupport.h"
 
 #include "postgres/postgresconnection.h"
@@ -15,9 +17,15 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <unistd.h>
 
 #include <condition_variable>
 #include <cstdio>
@@ -29,6 +37,61 @@ namespace {
 
 constexpr int runs = 5;
 constexpr int sessions = 8;
+
+// The CPU time in ms that the PostgreSQL server behind `uri` has used so far: its postmaster,
+// every process it started and still has (backends, parallel workers, background processes)
+// and the ones it has reaped, whose time the kernel adds to the postmaster's children's time.
+// The postmaster is found from the lock file beside the unix socket of the URI's host; -1
+// when the server is elsewhere or cannot be read.
+class ServerCpu
+{
+public:
+    explicit ServerCpu(const QString &uri)
+    {
+        const QUrlQuery query(QUrl(uri).query());
+        const QString host = query.queryItemValue(QStringLiteral("host"));
+        const QString port = query.hasQueryItem(QStringLiteral("port"))
+                                 ? query.queryItemValue(QStringLiteral("port"))
+                                 : QStringLiteral("5432");
+        QFile lock(host + QStringLiteral("/.s.PGSQL.") + port + QStringLiteral(".lock"));
+        if (host.startsWith(QLatin1Char('/')) && lock.open(QIODevice::ReadOnly))
+            m_postmaster = QString::fromLatin1(lock.readLine()).trimmed().toLongLong();
+    }
+
+    double ms() const
+    {
+        if (m_postmaster <= 0)
+            return -1;
+        const double tick = 1000.0 / double(sysconf(_SC_CLK_TCK));
+        double total = 0;
+        bool found = false;
+        const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &pid : pids) {
+            bool number = false;
+            const qint64 id = pid.toLongLong(&number);
+            if (!number)
+                continue;
+            QFile stat(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            // after "pid (name) ": state ppid ... utime(14) stime(15) cutime(16) cstime(17)
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() < 15)
+                continue;
+            const qint64 parent = fields[1].toLongLong();
+            if (id != m_postmaster && parent != m_postmaster)
+                continue;
+            found = found || id == m_postmaster;
+            for (int f = 11; f <= 14; ++f)
+                total += fields[f].toDouble() * tick;
+        }
+        return found ? total : -1;
+    }
+
+private:
+    qint64 m_postmaster = 0;
+};
 
 struct Period
 {
@@ -87,18 +150,30 @@ public:
         return {last.addMonths(-1), last};
     }
 
-    // The report's detail statement as the report window opens it; its wall time in ms.
-    double run(const Period &period, Outcome *outcome)
+    // The report's detail statement as the report window opens it; its wall time in ms, and
+    // in *cpuMs the CPU time of this process and of `server` (when it can be read).
+    double run(const Period &period, Outcome *outcome, double *cpuMs = nullptr,
+               const ServerCpu *server = nullptr)
     {
         m_query.close();
         m_query.setSql(ven111::qRelatorioSql());
         const db::ParamValues params = reportParams(period);
         for (auto it = params.cbegin(); it != params.cend(); ++it)
             m_query.paramByName(it.key()).setValue(it.value());
+        const double serverBefore = server ? server->ms() : -1;
+        const double cpuBefore = bench::cpuSeconds();
         QElapsedTimer timer;
         timer.start();
         m_query.open();
         const double ms = timer.nsecsElapsed() / 1e6;
+        if (cpuMs) {
+            *cpuMs = (bench::cpuSeconds() - cpuBefore) * 1000;
+            const double serverAfter = server ? server->ms() : -1;
+            if (server && (serverBefore < 0 || serverAfter < 0))
+                *cpuMs = -1;
+            else if (server)
+                *cpuMs += serverAfter - serverBefore;
+        }
         *outcome = {};
         for (; !m_query.eof(); m_query.next()) {
             ++outcome->rows;
@@ -173,12 +248,13 @@ int main(int argc, char *argv[])
     server::EmbeddedDriver::install();
     server::postgres::PostgresDriver::install();
 
-    std::printf("%-16s %8s %12s %12s %7s %12s %14s %7s\n", "database", "rows", "embedded ms", "postgres ms",
-                "ratio", "1 session ms", "8 sessions ms", "ratio");
+    std::printf("%-16s %8s %12s %12s %7s %12s %12s %7s %12s %14s %7s\n", "database", "rows", "embedded ms",
+                "postgres ms", "ratio", "emb. CPU ms", "pg CPU ms", "ratio", "1 session ms", "8 sessions ms",
+                "ratio");
     struct Result
     {
         QString name;
-        double embedded, postgres, one, eight;
+        double embedded, postgres, embeddedCpu, postgresCpu, one, eight;
     };
     std::vector<Result> results;
     try {
@@ -190,6 +266,7 @@ int main(int argc, char *argv[])
             }
             Server embedded(QStringLiteral("EMBEDDED"), file);
             Server postgres(QStringLiteral("POSTGRES"), uri);
+            const ServerCpu serverCpu(uri);
             const Period period = embedded.lastMonth();
             if (postgres.lastMonth().last != period.last) {
                 std::fprintf(stderr,
@@ -209,33 +286,51 @@ int main(int argc, char *argv[])
                              onServer.invoiced, onServer.received);
                 return 1;
             }
-            std::vector<double> fileMs, serverMs;
+            std::vector<double> fileMs, serverMs, fileCpu, serverCpuMs;
             for (int r = 0; r < runs; ++r) {
-                fileMs.push_back(embedded.run(period, &onFile));
-                serverMs.push_back(postgres.run(period, &onServer));
+                double cpu = 0;
+                fileMs.push_back(embedded.run(period, &onFile, &cpu));
+                fileCpu.push_back(cpu);
+                serverMs.push_back(postgres.run(period, &onServer, &cpu, &serverCpu));
+                serverCpuMs.push_back(cpu);
             }
             std::vector<double> oneMs;
             for (int r = 0; r < 3; ++r)
                 oneMs.push_back(together(uri, period, 1, onServer));
             const double eightMs = together(uri, period, sessions, onServer);
 
-            const Result result{QFileInfo(file).completeBaseName(), bench::median(fileMs),
-                                bench::median(serverMs), bench::median(oneMs), eightMs};
-            std::printf("%-16s %8d %12.1f %12.1f %6.2fx %12.1f %14.1f %6.2fx\n", qPrintable(result.name),
-                        onServer.rows, result.embedded, result.postgres, result.postgres / result.embedded,
-                        result.one, result.eight, result.eight / result.one);
+            const Result result{QFileInfo(file).completeBaseName(),
+                                bench::median(fileMs),
+                                bench::median(serverMs),
+                                bench::median(fileCpu),
+                                bench::median(serverCpuMs),
+                                bench::median(oneMs),
+                                eightMs};
+            std::printf("%-16s %8d %12.1f %12.1f %6.2fx %12.1f %12.1f %6.2fx %12.1f %14.1f %6.2fx\n",
+                        qPrintable(result.name), onServer.rows, result.embedded, result.postgres,
+                        result.postgres / result.embedded, result.embeddedCpu, result.postgresCpu,
+                        result.postgresCpu / result.embeddedCpu, result.one, result.eight,
+                        result.eight / result.one);
             results.push_back(result);
         }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_ven111postgres: %s\n", e.what());
         return 1;
     }
-    std::printf("(medians of %d runs through the data layer, wall time; one session: median of 3 runs on a "
-                "session of its own; %d sessions: wall time until the last has its rows, on %d CPUs)\n",
-                runs, sessions, QThread::idealThreadCount());
+    std::printf(
+        "(medians of %d runs through the data layer, wall time; CPU: this process's user and system "
+        "time, on PostgreSQL with the server's processes' (its parallel workers included; negative when "
+        "the server's processes cannot be read); one session: median of 3 runs on a session of its own; "
+        "%d sessions: wall time until the last has its rows, on %d CPUs)\n",
+        runs, sessions, QThread::idealThreadCount());
     for (const Result &r : results) {
         std::printf("SUMMARY|PostgreSQL statement, %s|%.0f ms|%.0f ms (embedded server)|%.2fx|~1x to 1.5x\n",
                     qPrintable(r.name), r.postgres, r.embedded, r.postgres / r.embedded);
+        if (r.postgresCpu >= 0)
+            std::printf(
+                "SUMMARY|PostgreSQL statement on CPU (server and workers), %s|%.0f ms|%.0f ms (embedded "
+                "server)|%.2fx|~1x to 1.5x\n",
+                qPrintable(r.name), r.postgresCpu, r.embeddedCpu, r.postgresCpu / r.embeddedCpu);
         std::printf(
             "SUMMARY|PostgreSQL, %d sessions at once, %s|%.0f ms in all|%.0f ms (one session)|%.2fx|-\n",
             sessions, qPrintable(r.name), r.eight, r.one, r.eight / r.one);

@@ -884,6 +884,118 @@ QString PostgresDialect::render(const Nodes &nodes, QStringList &params) const
     return out;
 }
 
+namespace {
+
+// Whether two expressions are the same tokens, whatever the blanks between them.
+bool sameExpression(const Nodes &a, const Nodes &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].group != b[i].group)
+            return false;
+        if (a[i].group ? !sameExpression(a[i].kids, b[i].kids)
+                       : a[i].tok.kind != b[i].tok.kind || a[i].tok.text != b[i].tok.text)
+            return false;
+    }
+    return true;
+}
+
+// A column, or NVL/COALESCE of such values: an expression that gives the same value each time
+// it is read in one row, and whose text holds no operator that could bind across an "=".
+bool isPlainValue(const Nodes &expr)
+{
+    if (isColumnReference(expr))
+        return !expr.front().isOp("*");
+    if (expr.size() != 2 || !expr[1].group || !(expr[0].isWord("NVL") || expr[0].isWord("COALESCE")))
+        return false;
+    const std::vector<Nodes> args = splitAt(expr[1].kids, ",");
+    for (const Nodes &arg : args)
+        if (!isPlainValue(arg))
+            return false;
+    return !args.empty();
+}
+
+// The commission report narrows its rows with self-comparisons such as
+//   pd.codigo_representante = DECODE(:agente, 0, pd.codigo_representante, :agente)
+// i.e. a = CASE WHEN c THEN a ELSE b END, "every agent unless one is asked for". PostgreSQL
+// cannot estimate how many rows that keeps, guesses far too few and picks nested loops for a
+// whole month. Written as CASE WHEN c THEN a IS NOT NULL ELSE a = b END it estimates each arm.
+//
+// The two are not equal as values under SQL's three-valued logic: when c holds and a is Null,
+// a = a is Null where a IS NOT NULL is false. Everywhere else they agree (when c holds and a is
+// not Null both are true, a being a column or NVL of columns, the same value each time it is
+// read; when c is false or Null both are a = b). A WHERE clause keeps a row only where the
+// whole condition is true, and an AND of conjuncts is true only where each is true, so Null
+// and false are the same to a conjunct of the WHERE's top-level AND chain: only there is the
+// comparison rewritten, never under OR, NOT, a CASE or a select list, where Null and false
+// differ. The rewritten form goes back through DECODE, so it becomes the same CASE as any
+// other DECODE: DECODE(c's subject, c's search, a IS NOT NULL, a = b).
+void estimableSelfCompares(Nodes &nodes)
+{
+    for (Node &n : nodes)
+        if (n.group)
+            estimableSelfCompares(n.kids);
+    for (size_t w = 0; w < nodes.size(); ++w) {
+        if (!nodes[w].isWord("WHERE"))
+            continue;
+        size_t end = w + 1;
+        bool hasOr = false;
+        while (end < nodes.size() && !endsClause(nodes[end]))
+            hasOr = nodes[end++].isWord("OR") || hasOr;
+        if (hasOr) { // AND binds tighter: the conjuncts split at AND would sit under the OR
+            w = end;
+            continue;
+        }
+        // The conjuncts of the clause: split at its top-level AND, except the AND of a BETWEEN.
+        size_t begin = w + 1;
+        bool inBetween = false;
+        for (size_t i = w + 1; i <= end; ++i) {
+            if (i < end && nodes[i].isWord("BETWEEN")) {
+                inBetween = true;
+                continue;
+            }
+            if (i < end && nodes[i].isWord("AND") && inBetween) {
+                inBetween = false;
+                continue;
+            }
+            if (i < end && !nodes[i].isWord("AND"))
+                continue;
+            // [begin, i) is one conjunct: a = DECODE(s, k, a, b) and nothing else.
+            const size_t eq = i >= begin + 4 ? i - 3 : begin;
+            if (i >= begin + 4 && nodes[eq].isOp("=") && nodes[eq + 1].isWord("DECODE") &&
+                nodes[eq + 2].group) {
+                const Nodes left(nodes.begin() + qsizetype(begin), nodes.begin() + qsizetype(eq));
+                std::vector<Nodes> args = splitAt(nodes[eq + 2].kids, ",");
+                if (args.size() == 4 && isPlainValue(left) && sameExpression(left, args[2])) {
+                    const QString space = left.front().tok.space;
+                    Nodes value = left;
+                    value.front().tok.space = QStringLiteral(" ");
+                    Nodes notNull = value;
+                    notNull.push_back(raw(QStringLiteral("IS")));
+                    notNull.push_back(raw(QStringLiteral("NOT")));
+                    notNull.push_back(raw(QStringLiteral("NULL")));
+                    Nodes equal = value;
+                    equal.push_back(op(QStringLiteral("=")));
+                    append(equal, args[3]);
+                    args[2] = std::move(notNull);
+                    args[3] = std::move(equal);
+                    Nodes replacement{raw(QStringLiteral("DECODE"), space),
+                                      groupOf(joinWith(args, op(QStringLiteral(","), QString())), QString())};
+                    nodes.erase(nodes.begin() + qsizetype(begin), nodes.begin() + qsizetype(i));
+                    nodes.insert(nodes.begin() + qsizetype(begin), replacement.begin(), replacement.end());
+                    end -= (i - begin) - replacement.size();
+                    i = begin + replacement.size();
+                }
+            }
+            begin = i + 1;
+        }
+        w = end;
+    }
+}
+
+} // namespace
+
 void PostgresDialect::rewrite(Nodes &nodes) const
 {
     const bool ddl = !nodes.empty() && (nodes.front().isWord("CREATE") || nodes.front().isWord("ALTER"));
@@ -898,6 +1010,7 @@ void PostgresDialect::rewrite(Nodes &nodes) const
     rewriteLike(nodes);
     typeNullTestedParameters(nodes);
     breakTies(nodes);
+    estimableSelfCompares(nodes); // before spellNames, which makes DECODE a CASE
     spellNames(nodes, ddl, false);
     rewriteSessionTables(nodes); // last: it reads the statement as PostgreSQL spells it
 }

@@ -97,7 +97,11 @@ const char *const statements[] = {
     // teams, the team's visibility flag (all orders of the team, or only the user's own or
     // typed ones), and, when the flag is 1, only the teams listed under key 10 of the
     // session's IN-clause table. A single query of a STABLE SQL function, so the planner
-    // inlines it into the statement that calls it.
+    // inlines it into the statement that calls it. The agent and team-visibility filters are
+    // written as the dialect writes the report's own self-comparisons a = CASE WHEN c THEN a
+    // ELSE b END (see estimableSelfCompares): CASE WHEN c THEN a IS NOT NULL ELSE a = b END,
+    // which the planner can estimate; as top-level conjuncts of the WHERE they keep the same
+    // rows, since they differ only where one is Null and the other false.
     R"(CREATE FUNCTION "KAVRA_FIN"."PKG_CONTA_CORRENTE_AGENTE.PPL_VEN111_RECEBIDO"(
            empresa numeric, agente numeric, data_inicial timestamp, data_final timestamp,
            filtrar_equipe numeric)
@@ -132,11 +136,12 @@ const char *const statements[] = {
            ON tp."SEQUENCIAL_TABELA_PRECO" = coalesce(ip."SEQUENCIAL_TABELA_PRECO", pd."SEQUENCIAL_TABELA_PRECO")
          LEFT JOIN "KAVRA_RH"."FUNCIONARIO" f ON f."ID_ENTIDADE" = rp."ID_ENTIDADE"
         WHERE pd."CODIGO_EMPRESA" = $1
-          AND pd."CODIGO_REPRESENTANTE" = CASE WHEN $2 = 0 THEN pd."CODIGO_REPRESENTANTE" ELSE $2 END
+          AND CASE WHEN $2 = 0 THEN pd."CODIGO_REPRESENTANTE" IS NOT NULL
+                   ELSE pd."CODIGO_REPRESENTANTE" = $2 END
           AND pd."DATA_FATURAMENTO" BETWEEN $3 AND $4
-          AND coalesce(f."USERNAME", pd."USUARIO_DIGITACAO") =
-              CASE WHEN fu."VISUALIZA_PEDIDO_EQUIPE" = 1 THEN coalesce(f."USERNAME", pd."USUARIO_DIGITACAO")
-                   ELSE ora.user_name() END
+          AND CASE WHEN fu."VISUALIZA_PEDIDO_EQUIPE" = 1
+                   THEN coalesce(f."USERNAME", pd."USUARIO_DIGITACAO") IS NOT NULL
+                   ELSE coalesce(f."USERNAME", pd."USUARIO_DIGITACAO") = ora.user_name() END
           AND ($5 = 0 OR ($5 = 1 AND fu."CODIGO_EQUIPE_VENDA" IN
                 (SELECT c."CARACTER" FROM ora."CLAUSULA_IN"() c WHERE c."CHAVE" = 10)))
        $$)",

@@ -96,14 +96,22 @@ const char *const businessTables[] = {
 
 // The indexes the report's joins and filters need: orders by company and invoicing date,
 // invoices by order, receipts by order, and the user's teams and employee record. Keys have
-// the parameters' type (numeric, timestamp), so the planner uses them.
+// the parameters' type (numeric, timestamp), so the planner uses them. As on the embedded
+// server, the ones on invoices and receipts also carry (INCLUDE) every other column the report
+// and the row-level policies read from those rows, so that a vacuumed table is read by
+// index-only scans. The orders' index does not: with the order's columns included the planner
+// walks the month's orders by index-only scan in a plan that measured 1.17x slower at scale
+// 100; order items have their primary key, and a covering copy of it measured no faster.
 const char *const indexes[] = {
     R"(CREATE INDEX "IX_PEDIDO_EMPRESA_FATURAMENTO" ON "KAVRA_VEN"."PEDIDO"
         ("CODIGO_EMPRESA", "DATA_FATURAMENTO"))",
     R"(CREATE INDEX "IX_PEDIDO_REPRESENTANTE" ON "KAVRA_VEN"."PEDIDO" ("CODIGO_REPRESENTANTE"))",
-    R"(CREATE INDEX "IX_NOTA_SAIDA_PEDIDO" ON "KAVRA_MAT"."NOTA_SAIDA" ("SEQUENCIAL_PEDIDO"))",
+    R"(CREATE INDEX "IX_NOTA_SAIDA_PEDIDO" ON "KAVRA_MAT"."NOTA_SAIDA" ("SEQUENCIAL_PEDIDO")
+        INCLUDE ("SEQUENCIAL_NOTA_SAIDA", "SITUACAO", "CODIGO_EMPRESA", "CODIGO_CLIENTE"))",
     R"(CREATE INDEX "IX_CCA_PEDIDO" ON "KAVRA_FIN"."CONTA_CORRENTE_AGENTE"
-        ("SEQUENCIAL_PEDIDO", "SEQUENCIAL_PRODUTO"))",
+        ("SEQUENCIAL_PEDIDO", "SEQUENCIAL_PRODUTO")
+        INCLUDE ("CODIGO_EMPRESA", "ALIQUOTA_COMISSAO", "QUANTIDADE_RECEBIDO", "PESO_RECEBIDO",
+                 "VALOR_RECEBIDO", "VALOR_COMISSAO"))",
     R"(CREATE INDEX "IX_FUNCIONARIO_USERNAME" ON "KAVRA_RH"."FUNCIONARIO" ("USERNAME"))",
     R"(CREATE INDEX "IX_FUNCIONARIO_ENTIDADE" ON "KAVRA_RH"."FUNCIONARIO" ("ID_ENTIDADE"))",
     R"(CREATE INDEX "IX_EVU_USERNAME" ON "KAVRA_VEN"."EQUIPE_VENDA_USUARIO" ("USERNAME"))",

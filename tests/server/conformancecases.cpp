@@ -512,6 +512,24 @@ std::span<const ConformanceCase> conformanceCases()
          "select decode(cidade, null, 'sem cidade', cidade) from "
          "kavra_fis.empresa order by codigo_empresa",
          "São Paulo;sem cidade"},
+        // A column compared with a DECODE that gives the column itself is Null where the column
+        // is: such a row passes no filter, and NOT of the comparison is Null too.
+        {"functions 42: a column equal to a DECODE of itself leaves out its Nulls",
+         "select codigo_empresa from kavra_fis.empresa where codigo_empresa between 1 and 2 "
+         "and cidade = decode(codigo_empresa, 2, cidade, 'São Paulo') order by codigo_empresa",
+         "1"},
+        {"functions 43: the other arm of the DECODE compares as written",
+         "select count(*) from kavra_fis.empresa where cidade = decode(1, 0, cidade, 'Rio')", "0"},
+        {"functions 44: NOT of a Null self-comparison keeps no row",
+         "select count(*) from kavra_fis.empresa where not (cidade = decode(1, 1, cidade, 'x'))", "0"},
+        {"functions 45: a self-comparison under OR",
+         "select count(*) from kavra_fis.empresa where codigo_empresa = 9 or not "
+         "(nvl(cidade, uf) = decode(1, 1, nvl(cidade, uf), 'x'))",
+         "0"},
+        {"functions 46: a self-comparison as a value is Null for a Null column",
+         "select case when cidade = decode(1, 1, cidade, 'x') then 'a' when not (cidade = decode(1, 1, "
+         "cidade, 'x')) then 'b' else 'n' end from kavra_fis.empresa order by codigo_empresa",
+         "a;n"},
     };
     return cases;
 }
