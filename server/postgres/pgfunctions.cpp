@@ -8,23 +8,38 @@
 
 #include "pgschema.h"
 
+#include <QRegularExpression>
+
 namespace server::postgres {
 namespace {
 
 // The date format element that starts at position f of fmt into el, the first of `elements`
 // that matches (they list the longer of two that share a beginning first); ORA-01821 for
-// anything else. TO_DATE and TO_CHAR of dates both read their format this way, where they
-// say %FORMAT_ELEMENT%.
+// anything else. TO_DATE and TO_CHAR of dates read their format this way, on a line of its own
+// that says %FORMAT_ELEMENT% (spliced in at that line's indentation).
 const char *const formatElement = R"(found := false;
-               FOREACH el IN ARRAY elements LOOP
-                   IF substr(fmt, f, length(el)) = el THEN
-                       found := true;
-                       EXIT;
-                   END IF;
-               END LOOP;
-               IF NOT found THEN
-                   RAISE EXCEPTION 'ORA-01821: date format not recognized';
-               END IF;)";
+FOREACH el IN ARRAY elements LOOP
+    IF substr(fmt, f, length(el)) = el THEN
+        found := true;
+        EXIT;
+    END IF;
+END LOOP;
+IF NOT found THEN
+    RAISE EXCEPTION 'ORA-01821: date format not recognized';
+END IF;)";
+
+// `sql` with each line that says %FORMAT_ELEMENT% replaced by formatElement, indented as it.
+QString withFormatElement(QString sql)
+{
+    static const QRegularExpression placeholder(QStringLiteral("^( *)%FORMAT_ELEMENT%$"),
+                                                QRegularExpression::MultilineOption);
+    const QStringList lines = QString::fromLatin1(formatElement).split(QLatin1Char('\n'));
+    for (QRegularExpressionMatch m = placeholder.match(sql); m.hasMatch(); m = placeholder.match(sql)) {
+        const QString indent = m.captured(1);
+        sql.replace(m.capturedStart(), m.capturedLength(), indent + lines.join(QLatin1Char('\n') + indent));
+    }
+    return sql;
+}
 
 const char *const statements[] = {
     R"(CREATE SCHEMA ora)",
@@ -324,16 +339,7 @@ const char *const statements[] = {
                ELSIF substr(fmt, f, 1) !~ '[A-Z0-9]' THEN
                    f := f + 1;
                ELSE
-                   found := false;
-                   FOREACH el IN ARRAY elements LOOP
-                       IF substr(fmt, f, length(el)) = el THEN
-                           found := true;
-                           EXIT;
-                       END IF;
-                   END LOOP;
-                   IF NOT found THEN
-                       RAISE EXCEPTION 'ORA-01821: date format not recognized';
-                   END IF;
+                   %FORMAT_ELEMENT%
                    f := f + length(el);
                END IF;
            END LOOP;
@@ -739,9 +745,8 @@ QStringList oracleFunctionStatements()
 {
     QStringList out;
     for (const char *sql : statements)
-        out << QString::fromUtf8(sql)
-                   .replace(QLatin1String("%VERSION%"), QString::number(schemaVersion))
-                   .replace(QLatin1String("%FORMAT_ELEMENT%"), QLatin1String(formatElement));
+        out << withFormatElement(
+            QString::fromUtf8(sql).replace(QLatin1String("%VERSION%"), QString::number(schemaVersion)));
     return out + arithmeticStatements() + comparisonStatements();
 }
 
