@@ -72,20 +72,6 @@ public:
 private:
     friend class XlsxFile;
 
-    // How a cell looks: its number format (Excel's codes, which readers show with their own
-    // locale's separators: "#,##0.00" reads 1.234,50 under a Brazilian locale) and its font and
-    // borders. XlsxFile::style() turns one into the handle the write calls take.
-    struct CellStyle
-    {
-        QString numberFormat; // empty: General
-        bool bold = false;
-        bool italic = false;
-        double fontSize = 0; // points; 0: the workbook's default
-        bool topBorder = false;
-        bool bottomBorder = false;
-
-        bool operator==(const CellStyle &) const = default;
-    };
     XlsxSheet(XlsxFile *file, lxw_worksheet *sheet) : m_file(file), m_sheet(sheet) {}
     void written(int error, int row, int column);
     lxw_format *format(Style style) const;

@@ -107,17 +107,8 @@ void gravaPlanilhaNoLugar(ven111::Planilha &planilha, const QString &arquivo)
 QStringList TF_RComissoesFaturamentoLiquidacao::resumoDoLoteSql(ui::BatchBurst::By por)
 {
     const QString chave = QStringLiteral("z.") + colunaDaParte(por);
-    QStringList sql = {
-        QStringLiteral("select z.numero_tabela"),
-        QStringLiteral("      ,sum(z.quantidade_faturado) quantidade_faturado"),
-        QStringLiteral("      ,sum(z.peso_faturado) peso_faturado"),
-        QStringLiteral("      ,sum(z.valor_faturado) valor_faturado"),
-        QStringLiteral("      ,sum(z.quantidade_recebido) quantidade_recebido"),
-        QStringLiteral("      ,sum(z.peso_recebido) peso_recebido"),
-        QStringLiteral("      ,sum(z.valor_recebido) valor_recebido"),
-        QStringLiteral("      ,sum(z.valor_comissao) valor_comissao"),
-        QStringLiteral("      ,case when sum(z.valor_recebido) = 0 then 0 else (sum(z.valor_comissao) / "
-                       "sum(z.valor_recebido))*100 end aliquota_comissao"),
+    QStringList sql = ven111::resumoColunasSql();
+    sql += QStringList{
         QStringLiteral("      ,%1 parte_lote").arg(chave),
         QStringLiteral(" from ("),
     };

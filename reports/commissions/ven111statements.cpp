@@ -178,22 +178,28 @@ const QStringList &qRelatorioSql()
     return lines;
 }
 
+const QStringList &resumoColunasSql()
+{
+    static const QStringList lines = {
+        QStringLiteral("select z.numero_tabela"),
+        QStringLiteral("      ,sum(z.quantidade_faturado) quantidade_faturado"),
+        QStringLiteral("      ,sum(z.peso_faturado) peso_faturado"),
+        QStringLiteral("      ,sum(z.valor_faturado) valor_faturado"),
+        QStringLiteral("      ,sum(z.quantidade_recebido) quantidade_recebido"),
+        QStringLiteral("      ,sum(z.peso_recebido) peso_recebido"),
+        QStringLiteral("      ,sum(z.valor_recebido) valor_recebido"),
+        QStringLiteral("      ,sum(z.valor_comissao) valor_comissao"),
+        QStringLiteral("      ,case when sum(z.valor_recebido) = 0 then 0 else (sum(z.valor_comissao) / "
+                       "sum(z.valor_recebido))*100 end aliquota_comissao"),
+    };
+    return lines;
+}
+
 const QStringList &qResumoSql()
 {
     static const QStringList lines = [] {
-        QStringList sql = {
-            QStringLiteral("select z.numero_tabela"),
-            QStringLiteral("      ,sum(z.quantidade_faturado) quantidade_faturado"),
-            QStringLiteral("      ,sum(z.peso_faturado) peso_faturado"),
-            QStringLiteral("      ,sum(z.valor_faturado) valor_faturado"),
-            QStringLiteral("      ,sum(z.quantidade_recebido) quantidade_recebido"),
-            QStringLiteral("      ,sum(z.peso_recebido) peso_recebido"),
-            QStringLiteral("      ,sum(z.valor_recebido) valor_recebido"),
-            QStringLiteral("      ,sum(z.valor_comissao) valor_comissao"),
-            QStringLiteral("      ,case when sum(z.valor_recebido) = 0 then 0 else (sum(z.valor_comissao) / "
-                           "sum(z.valor_recebido))*100 end aliquota_comissao"),
-            QStringLiteral(" from ("),
-        };
+        QStringList sql = resumoColunasSql();
+        sql += QStringLiteral(" from (");
         QStringList detail = qRelatorioSql();
         detail.first().prepend(QLatin1Char(' '));
         sql += detail;

@@ -19,6 +19,11 @@ const QStringList &qRelatorioSql();
 // both take them from here, so that the drill-down lists exactly the rows the report summed.
 const QStringList &faturadoFromWhere();
 
+// The summary's select list over the detail statement as "z": the price table, the sums of the
+// detail's figures and the table's overall commission rate, ungrouped; the summary and the
+// batch's summary of every part add what follows.
+const QStringList &resumoColunasSql();
+
 // The summary by price table: the detail statement wrapped and summed, with the table's
 // overall commission rate; same parameters.
 const QStringList &qResumoSql();

@@ -15,13 +15,7 @@ SqlType caseType(const Nodes &e, std::size_t begin, std::size_t end)
     for (std::size_t i = begin; i < end; ++i) {
         if (!(e[i].isWord("THEN") || e[i].isWord("ELSE")))
             continue;
-        std::size_t j = i + 1;
-        int depth = 0;
-        while (j < end &&
-               (depth > 0 || !(e[j].isWord("WHEN") || e[j].isWord("ELSE") || e[j].isWord("END")))) {
-            depth += e[j].isWord("CASE") ? 1 : e[j].isWord("END") ? -1 : 0;
-            ++j;
-        }
+        const std::size_t j = caseResultEnd(e, i + 1, end);
         const SqlType t = staticType(Nodes(e.begin() + qsizetype(i) + 1, e.begin() + qsizetype(j)));
         if (t != SqlType::Null)
             return t;
@@ -90,6 +84,17 @@ SqlType callType(const QString &name, const Nodes &argNodes)
 }
 
 } // namespace
+
+std::size_t caseResultEnd(const Nodes &e, std::size_t from, std::size_t end)
+{
+    std::size_t j = from;
+    int depth = 0;
+    while (j < end && (depth > 0 || !(e[j].isWord("WHEN") || e[j].isWord("ELSE") || e[j].isWord("END")))) {
+        depth += e[j].isWord("CASE") ? 1 : e[j].isWord("END") ? -1 : 0;
+        ++j;
+    }
+    return j;
+}
 
 SqlType staticType(const Nodes &e)
 {

@@ -11,6 +11,10 @@ enum class SqlType { Unknown, Null, Number, Text, Date };
 
 SqlType staticType(const Nodes &expression);
 
+// Where the CASE result that starts at `from` (just after its THEN or ELSE) ends in `e`: at the
+// next WHEN, ELSE or END of the same CASE, else at `end`; nested CASEs are passed over.
+std::size_t caseResultEnd(const Nodes &e, std::size_t from, std::size_t end);
+
 // Oracle's name of a type in ORA-00932 ("NUMBER", "CHAR", "DATE").
 const char *oracleTypeName(SqlType type);
 

@@ -746,13 +746,7 @@ private:
         for (std::size_t i = begin; i < end; ++i) {
             if (!(e[i].isWord("THEN") || e[i].isWord("ELSE")))
                 continue;
-            std::size_t j = i + 1;
-            int depth = 0;
-            while (j < end &&
-                   (depth > 0 || !(e[j].isWord("WHEN") || e[j].isWord("ELSE") || e[j].isWord("END")))) {
-                depth += e[j].isWord("CASE") ? 1 : e[j].isWord("END") ? -1 : 0;
-                ++j;
-            }
+            const std::size_t j = caseResultEnd(e, i + 1, end);
             const Typed t = typeOf(e, i + 1, j, scope);
             if (t.type != SqlType::Null)
                 return {t.type, false};
