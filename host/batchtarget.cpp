@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <optional>
+
 namespace host {
 
 namespace {
@@ -21,19 +23,27 @@ bool sameFile(const QString &a, const QString &b)
            first.st_ino == second.st_ino;
 }
 
+// Which file of the open database `target` is, by the file itself, not by its name (a link or
+// another spelling of the path reaches the same bytes): " (o seu arquivo -wal)" and the like
+// for its companions, empty for the database itself; nothing when it is none of them.
+std::optional<QString> databaseFileAt(const QString &target, const QString &databaseFile)
+{
+    for (const char *companion : {"", "-wal", "-shm", "-journal"}) {
+        if (sameFile(target, databaseFile + QLatin1String(companion)))
+            return *companion ? QStringLiteral(" (o seu arquivo %1)").arg(QLatin1String(companion))
+                              : QString();
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QString batchTargetRefusal(const QString &target, const QString &databaseFile)
 {
-    // By the file itself, not by its name: a link or another spelling of the path reaches the
-    // same bytes.
-    for (const char *companion : {"", "-wal", "-shm", "-journal"}) {
-        if (sameFile(target, databaseFile + QLatin1String(companion)))
-            return QStringLiteral("o arquivo PDF indicado (%1) é o banco de dados aberto%2; escolha outro "
-                                  "nome para o PDF. Nada foi gravado.")
-                .arg(target, *companion ? QStringLiteral(" (o seu arquivo %1)").arg(QLatin1String(companion))
-                                        : QString());
-    }
+    if (const std::optional<QString> which = databaseFileAt(target, databaseFile))
+        return QStringLiteral("o arquivo PDF indicado (%1) é o banco de dados aberto%2; escolha outro "
+                              "nome para o PDF. Nada foi gravado.")
+            .arg(target, *which);
     const QFileInfo info(target);
     if (info.isDir())
         return QStringLiteral(
@@ -51,13 +61,10 @@ QString batchTargetRefusal(const QString &target, const QString &databaseFile)
 
 QString workbookTargetRefusal(const QString &target, const QString &databaseFile)
 {
-    for (const char *companion : {"", "-wal", "-shm", "-journal"}) {
-        if (sameFile(target, databaseFile + QLatin1String(companion)))
-            return QStringLiteral("a planilha indicada (%1) é o banco de dados aberto%2; escolha outro "
-                                  "nome para a planilha. Nada foi gravado.")
-                .arg(target, *companion ? QStringLiteral(" (o seu arquivo %1)").arg(QLatin1String(companion))
-                                        : QString());
-    }
+    if (const std::optional<QString> which = databaseFileAt(target, databaseFile))
+        return QStringLiteral("a planilha indicada (%1) é o banco de dados aberto%2; escolha outro "
+                              "nome para a planilha. Nada foi gravado.")
+            .arg(target, *which);
     const QFileInfo info(target);
     if (info.isDir())
         return QStringLiteral("a planilha indicada (%1) é uma pasta; informe o nome de um arquivo. Nada foi "
