@@ -348,7 +348,7 @@ void TF_RComissoesFaturamentoLiquidacao::gravaPlanilhaDoLote()
         return;
     try {
         const ui::CursorGuard hourglass;
-        m_planilha->writeWorkbook(arquivo);
+        m_planilha->writeInPlace(arquivo); // the host's private, locked file
     } catch (const core::Cancelled &) {
         throw; // no failure: the run was stopped
     } catch (const core::Error &e) {

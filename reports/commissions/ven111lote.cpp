@@ -25,7 +25,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <map>
@@ -73,31 +72,6 @@ QList<QList<QVariant>> linhasDaParte(const QList<QList<QVariant>> &todas, int co
         if (codigo(linha.value(coluna)) == parte)
             linhas.append(linha);
     return linhas;
-}
-
-// Writes the workbook into `arquivo` in place: the host's private file keeps its name, mode
-// and lock (the workbook's writer replaces the file it writes, so it writes a copy first).
-void gravaPlanilhaNoLugar(ven111::Planilha &planilha, const QString &arquivo)
-{
-    QTemporaryDir pasta;
-    if (!pasta.isValid())
-        throw core::Error(QStringLiteral("Não foi possível criar uma pasta temporária para a planilha: %1")
-                              .arg(pasta.errorString()));
-    const QString copia = pasta.filePath(QStringLiteral("planilha.xlsx"));
-    planilha.writeWorkbook(copia);
-    QFile origem(copia);
-    QFile destino(arquivo);
-    if (!origem.open(QIODevice::ReadOnly))
-        throw core::Error(origem.errorString());
-    if (!destino.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw core::Error(destino.errorString());
-    while (!origem.atEnd()) {
-        const QByteArray bloco = origem.read(1 << 16);
-        if (bloco.isEmpty() || destino.write(bloco) != bloco.size())
-            throw core::Error(destino.errorString());
-    }
-    if (!destino.flush())
-        throw core::Error(destino.errorString());
 }
 
 } // namespace
@@ -235,7 +209,7 @@ void TF_RComissoesFaturamentoLiquidacao::imprimeLote(ui::BatchBurst::By por,
                 total.add(Q_Relatorio->valueAt(linha, comissao).toDouble());
             resultado.commission = total.value();
             if (!arquivos.xlsx.isEmpty())
-                gravaPlanilhaNoLugar(*m_planilha, arquivos.xlsx);
+                m_planilha->writeInPlace(arquivos.xlsx);
             if (!arquivos.pdf.isEmpty()) {
                 const std::shared_ptr<const report::PageList> paginas = m_relatorio->generate();
                 resultado.pages = paginas->pageCount();

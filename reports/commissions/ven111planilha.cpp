@@ -3,6 +3,7 @@
 
 #include "ven111relatorio.h"
 
+#include "core/error.h"
 #include "core/floatformat.h"
 #include "core/progress.h"
 #include "core/sum.h"
@@ -11,6 +12,9 @@
 #include "export/exporterror.h"
 #include "export/xlsxfile.h"
 #include "export/xlsxqueryexport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <array>
@@ -517,6 +521,29 @@ Planilha::Planilha(db::Query &relatorio, db::Query &resumo, std::function<Cabeca
 void Planilha::writeWorkbook(const QString &path)
 {
     write(m_relatorio, m_resumo, m_cabecalho ? m_cabecalho() : CabecalhoPlanilha{}, path);
+}
+
+void Planilha::writeInPlace(const QString &arquivo)
+{
+    QTemporaryDir pasta;
+    if (!pasta.isValid())
+        throw core::Error(QStringLiteral("Não foi possível criar uma pasta temporária para a planilha: %1")
+                              .arg(pasta.errorString()));
+    const QString copia = pasta.filePath(QStringLiteral("planilha.xlsx"));
+    writeWorkbook(copia);
+    QFile origem(copia);
+    QFile destino(arquivo);
+    if (!origem.open(QIODevice::ReadOnly))
+        throw core::Error(origem.errorString());
+    if (!destino.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw core::Error(destino.errorString());
+    while (!origem.atEnd()) {
+        const QByteArray bloco = origem.read(1 << 16);
+        if (bloco.isEmpty() || destino.write(bloco) != bloco.size())
+            throw core::Error(destino.errorString());
+    }
+    if (!destino.flush())
+        throw core::Error(destino.errorString());
 }
 
 void Planilha::write(db::Query &relatorio, db::Query &resumo, const CabecalhoPlanilha &cabecalho,

@@ -48,6 +48,11 @@ public:
     Planilha(db::Query &relatorio, db::Query &resumo, std::function<CabecalhoPlanilha()> cabecalho);
 
     void writeWorkbook(const QString &path) override;
+    // Writes the workbook into the existing file `arquivo` without replacing it: a private
+    // file that the host's batch holds locked keeps its name, mode and lock (writeWorkbook()
+    // would put a new, unlocked file under that name, which another run's clean-up of
+    // abandoned files may then remove). Raises core::Error.
+    void writeInPlace(const QString &arquivo);
 
     static void write(db::Query &relatorio, db::Query &resumo, const CabecalhoPlanilha &cabecalho,
                       const QString &path);

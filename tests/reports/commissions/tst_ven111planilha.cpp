@@ -21,6 +21,7 @@
 #include "db/database.h"
 #include "db/query.h"
 #include "export/exporterror.h"
+#include "export/partialfile.h"
 #include "report/pagelist.h"
 #include "report/printerdevice.h"
 #include "report/report.h"
@@ -109,6 +110,7 @@ private slots:
     void closedQueryLeavesTargetAlone();
     void previewExportsWorkbookAndPdf();
     void batchWorkbookOnlyWithoutUser();
+    void batchWorkbookKeepsTheHostsLock();
     void previewButtonFollowsTheLanguage_data();
     void previewButtonFollowsTheLanguage();
     void numbersUnderABrazilianLocale();
@@ -547,6 +549,30 @@ void tst_Ven111Planilha::batchWorkbookOnlyWithoutUser()
     QCOMPARE(ui::MessageDialog::records().size(), 0);
     QString error;
     const QJsonObject book = m_reader.read(path, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    compareFormula(WorkbookReader::cells(book, 1), "I5", "=SUM(I3:I4)", 30.0, "#,##0.00");
+}
+
+// The batch's private file is locked for as long as the run holds it, so that another run's
+// clean-up of abandoned files leaves it alone; the workbook is written into that very file,
+// never swapped for a new, unlocked one under the same name.
+void tst_Ven111Planilha::batchWorkbookKeepsTheHostsLock()
+{
+    REQUIRE_READER();
+    const QString target = m_dir.filePath("trancada.xlsx");
+    exporting::PartialFile partial(target);
+    ui::PrintAnswer::setWorkbookFile(partial.fileName());
+    m_form->edtDataFatIni->setDate(QDate(2026, 11, 1));
+    m_form->edtDataFatFim->setDate(QDate(2026, 11, 30));
+    m_form->B_Imprime->click();
+    ui::PrintAnswer::setWorkbookFile(QString());
+    QCOMPARE(ui::MessageDialog::records().size(), 0);
+    // What a second run starting in the same folder does first.
+    QCOMPARE(exporting::PartialFile::removeRemnants(m_dir.path(), QFileInfo(target).fileName()), 0);
+    QVERIFY(QFileInfo::exists(partial.fileName()));
+    partial.commit();
+    QString error;
+    const QJsonObject book = m_reader.read(target, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     compareFormula(WorkbookReader::cells(book, 1), "I5", "=SUM(I3:I4)", 30.0, "#,##0.00");
 }
