@@ -10,14 +10,13 @@
 //   bench_ven111workbook DATABASE [ROWS]     makes DATABASE when missing (default 100000 rows)
 //   bench_ven111workbook --case planilha|lxw DATABASE FILE
 #include "benchsupport.h"
+#include "generatedtable.h"
 
 #include "ven111planilha.h"
 
 #include "core/sum.h"
 #include "db/database.h"
 #include "db/query.h"
-#include "sqlite/checksumvfs.h"
-#include "sqlite/embeddedconnection.h"
 #include "sqlite/embeddeddriver.h"
 
 #include <QCoreApplication>
@@ -46,14 +45,6 @@ const char tableDdl[] = R"(CREATE TABLE "KAVRA.BENCH_VEN111" (
 constexpr int ratesPerAgent = 4;
 constexpr int agentsPerTeam = 25;
 
-void check(sqlite3 *db, int rc)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "bench_ven111workbook: %s\n", sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
-
 double amount(qint64 row, int column)
 {
     quint64 x = quint64(row) * 6364136223846793005ULL + quint64(column) * 1442695040888963407ULL;
@@ -63,20 +54,10 @@ double amount(qint64 row, int column)
 
 void makeDatabase(const QString &file, qint64 rows)
 {
-    const QString partial = file + QStringLiteral(".part");
-    QFile::remove(partial);
-    server::EmbeddedConnection::createDatabase(partial);
-    sqlite3 *db = nullptr;
-    // Through the server's own VFS, which keeps the pages' checksums as the server writes them.
-    check(db, sqlite3_open_v2(partial.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
-                              server::checksumvfs::name()));
-    check(db, sqlite3_exec(db, tableDdl, nullptr, nullptr, nullptr));
-    check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
-    sqlite3_stmt *insert = nullptr;
-    check(db, sqlite3_prepare_v2(db,
-                                 R"(INSERT INTO "KAVRA.BENCH_VEN111" VALUES
-                                    (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13))",
-                                 -1, &insert, nullptr));
+    bench::GeneratedTable table("bench_ven111workbook", file, tableDdl,
+                                R"(INSERT INTO "KAVRA.BENCH_VEN111" VALUES
+                                    (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13))");
+    sqlite3_stmt *insert = table.row();
     for (qint64 i = 0; i < rows; ++i) {
         const qint64 agent = i / ratesPerAgent;
         const qint64 team = agent / agentsPerTeam;
@@ -93,14 +74,9 @@ void makeDatabase(const QString &file, qint64 rows)
         sqlite3_bind_int(insert, 11, int(i % 4) + 1);
         sqlite3_bind_double(insert, 12, 1.0 + double(i % ratesPerAgent) * 0.5);
         sqlite3_bind_double(insert, 13, amount(i, 7) * 0.02);
-        check(db, sqlite3_step(insert));
-        sqlite3_reset(insert);
+        table.insertRow();
     }
-    sqlite3_finalize(insert);
-    check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
-    sqlite3_close(db);
-    QFile::remove(file);
-    QFile::rename(partial, file);
+    table.finish();
 }
 
 struct Queries

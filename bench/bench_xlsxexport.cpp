@@ -11,13 +11,12 @@
 //   bench_xlsxexport DATABASE [ROWS]     makes DATABASE when missing (default 200000 rows)
 //   bench_xlsxexport --case front|lxw|lxw-cm DATABASE FILE
 #include "benchsupport.h"
+#include "generatedtable.h"
 
 #include "export/xlsxqueryexport.h"
 
 #include "db/database.h"
 #include "db/query.h"
-#include "sqlite/checksumvfs.h"
-#include "sqlite/embeddedconnection.h"
 #include "sqlite/embeddeddriver.h"
 
 #include <QCoreApplication>
@@ -42,32 +41,14 @@ const char tableDdl[] = R"(CREATE TABLE "KAVRA.BENCH_EXPORTACAO" (
     VALOR NUMBER, ALIQUOTA NUMBER, COMISSAO NUMBER, UF VARCHAR2(2), CIDADE VARCHAR2(60),
     SITUACAO CHAR(1), OBSERVACAO VARCHAR2(200)))";
 
-void check(sqlite3 *db, int rc)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "bench_xlsxexport: %s\n", sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
-
 // A database of the server's schema with one more table of `rows` rows: numbers, texts
 // (some repeated, one different in every row) and dates, as a report query returns them.
 void makeDatabase(const QString &file, qint64 rows)
 {
-    const QString partial = file + QStringLiteral(".part");
-    QFile::remove(partial);
-    server::EmbeddedConnection::createDatabase(partial);
-    sqlite3 *db = nullptr;
-    // Through the server's own VFS, which keeps the pages' checksums as the server writes them.
-    check(db, sqlite3_open_v2(partial.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
-                              server::checksumvfs::name()));
-    check(db, sqlite3_exec(db, tableDdl, nullptr, nullptr, nullptr));
-    check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
-    sqlite3_stmt *insert = nullptr;
-    check(db, sqlite3_prepare_v2(db,
-                                 R"(INSERT INTO "KAVRA.BENCH_EXPORTACAO" VALUES
-                                    (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16))",
-                                 -1, &insert, nullptr));
+    bench::GeneratedTable table("bench_xlsxexport", file, tableDdl,
+                                R"(INSERT INTO "KAVRA.BENCH_EXPORTACAO" VALUES
+                                    (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16))");
+    sqlite3_stmt *insert = table.row();
     const char *const ufs[] = {"SP", "RJ", "MG", "PR", "SC", "RS", "BA", "GO"};
     const char *const cidades[] = {"São Paulo",     "Rio de Janeiro", "Belo Horizonte", "Curitiba",
                                    "Florianópolis", "Porto Alegre",   "Salvador",       "Goiânia"};
@@ -100,14 +81,9 @@ void makeDatabase(const QString &file, qint64 rows)
         sqlite3_bind_text(insert, 14, cidades[i % 8], -1, SQLITE_STATIC);
         sqlite3_bind_text(insert, 15, i % 10 == 0 ? "C" : "N", -1, SQLITE_STATIC);
         sqlite3_bind_text(insert, 16, observacao.constData(), -1, SQLITE_TRANSIENT);
-        check(db, sqlite3_step(insert));
-        sqlite3_reset(insert);
+        table.insertRow();
     }
-    sqlite3_finalize(insert);
-    check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
-    sqlite3_close(db);
-    QFile::remove(file);
-    QFile::rename(partial, file);
+    table.finish();
 }
 
 void openQuery(db::Database &database, db::Query &query, const QString &file)
