@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 struct sqlite3;
@@ -34,6 +35,10 @@ struct CatalogEntry
     int maxArgs;
     const char *target = nullptr;          // Function: SQLite name; Macro/TableFunction: template
     server::Procedure procedure = nullptr; // Procedure
+    // TableFunction whose rows the front cannot read from `target`: the result columns that
+    // hold a column of a table's row found by its primary key from another result column,
+    // "COLUMN=SCHEMA.TABLE.TABLE_COLUMN(KEY_COLUMN) ..." (see groupbykeys.h).
+    const char *keyedColumns = nullptr;
 };
 
 // The entry for a qualified upper-case name, or nullptr.
@@ -45,6 +50,10 @@ enum class ColumnType { Unknown, Number, Varchar2, Char, Date };
 // The type of the column SCHEMA.TABLE.COLUMN (upper case) on the embedded server; Unknown for
 // a column or table it does not have.
 ColumnType columnType(const QString &schema, const QString &table, const QString &column);
+
+// The columns of the primary key of SCHEMA.TABLE (upper case) on the embedded server, in
+// their order; empty for a table it does not have or one without a primary key.
+QStringList primaryKeyColumns(const QString &schema, const QString &table);
 
 // Whether an upper-case name is one of the ERP's schemas (KAVRA, KAVRA_VEN, ...).
 bool isSchemaName(const QString &name);

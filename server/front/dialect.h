@@ -27,6 +27,10 @@ public:
     // implicit conversions; Unknown when the backend has no such column.
     virtual ColumnType columnType(const QString &schema, const QString &table, const QString &column) const;
 
+    // The columns of the primary key of the ERP's table SCHEMA.TABLE (upper-case names), in
+    // their order; empty for a table the backend does not have or one without a primary key.
+    virtual QStringList primaryKey(const QString &schema, const QString &table) const;
+
     // The table SCHEMA.TABLE of the ERP's schemas, as the backend names it.
     virtual tree::Nodes tableName(const QString &schema, const QString &table, const QString &space) const;
 

@@ -4,6 +4,7 @@
 #include "columnheadings.h"
 #include "dialect.h"
 #include "functioncalls.h"
+#include "groupbykeys.h"
 #include "implicitconversions.h"
 #include "lexer.h"
 #include "operatorcalls.h"
@@ -553,6 +554,8 @@ void rewriteExtract(Nodes &nodes)
 // itself names them from the written text, and again after them).
 void translateNodes(Nodes &nodes, bool written = true, const ColumnHeadings *headings = nullptr)
 {
+    if (written && groupByOnKeys())
+        rewriteGroupByOnKeys(nodes, dialect());
     expandTemplates(nodes);
     rewriteExtract(nodes);
     rewriteListagg(nodes);
@@ -758,6 +761,11 @@ const CatalogEntry *Dialect::findCatalogEntry(const QString &qualifiedName) cons
 ColumnType Dialect::columnType(const QString &schema, const QString &table, const QString &column) const
 {
     return server::columnType(schema, table, column);
+}
+
+QStringList Dialect::primaryKey(const QString &schema, const QString &table) const
+{
+    return server::primaryKeyColumns(schema, table);
 }
 
 Nodes Dialect::tableName(const QString &schema, const QString &table, const QString &space) const

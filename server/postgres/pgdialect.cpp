@@ -847,6 +847,11 @@ ColumnType PostgresDialect::columnType(const QString &schema, const QString &tab
     return declaredColumnType(schema, table, column);
 }
 
+QStringList PostgresDialect::primaryKey(const QString &schema, const QString &table) const
+{
+    return primaryKeyColumns(schema, table);
+}
+
 Nodes PostgresDialect::tableName(const QString &schema, const QString &table, const QString &space) const
 {
     if (isSessionTable(schema, table))

@@ -32,6 +32,7 @@ class PostgresDialect : public Dialect
 public:
     const CatalogEntry *findCatalogEntry(const QString &qualifiedName) const override;
     ColumnType columnType(const QString &schema, const QString &table, const QString &column) const override;
+    QStringList primaryKey(const QString &schema, const QString &table) const override;
     tree::Nodes tableName(const QString &schema, const QString &table, const QString &space) const override;
     bool outerJoinBesidePartner() const override { return true; }
     void rewrite(tree::Nodes &nodes) const override;

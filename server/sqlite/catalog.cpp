@@ -99,6 +99,11 @@ ColumnType columnType(const QString &schema, const QString &table, const QString
     return declaredColumnType(schema + QLatin1Char('.') + table, column);
 }
 
+QStringList primaryKeyColumns(const QString &schema, const QString &table)
+{
+    return declaredPrimaryKey(schema + QLatin1Char('.') + table);
+}
+
 bool isSchemaName(const QString &name)
 {
     static const QStringList schemas = {
