@@ -5,7 +5,7 @@
 // checks that both sides return the same values: the grand total of every column.
 #include "benchsupport.h"
 
-#include "front/catalog.h"
+#include "sqlite/embeddeddialect.h"
 #include "front/statementtranslator.h"
 #include "sqlite/checksumvfs.h"
 #include "sqlite/datetext.h"
@@ -321,7 +321,7 @@ int printPlans(const QString &file)
     server::registerPackageFunctions(db, &state);
     server::createSessionTables(db);
     const QByteArray translated =
-        server::translate(ven111::qRelatorioSql().join(QLatin1Char('\n'))).sql.toUtf8();
+        server::translate(ven111::qRelatorioSql().join(QLatin1Char('\n')), server::EmbeddedDialect::instance()).sql.toUtf8();
     std::printf("-- translated detail statement\n%s\n", translated.constData());
     for (const QByteArray &sql : {translated, QByteArray(baselineDetail)}) {
         std::printf("-- plan of the %s\n", sql == translated ? "translated statement" : "baseline");

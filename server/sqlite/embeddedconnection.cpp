@@ -4,7 +4,7 @@
 #include "checksumvfs.h"
 #include "databasefile.h"
 #include "datetext.h"
-#include "front/catalog.h"
+#include "embeddeddialect.h"
 #include "front/rolepassword.h"
 #include "front/statementtranslator.h"
 #include "front/statementtree.h"
@@ -338,7 +338,7 @@ std::shared_ptr<const Translation> EmbeddedConnection::translation(const QString
 {
     if (const auto it = m_translations.constFind(sql); it != m_translations.constEnd())
         return *it;
-    auto t = std::make_shared<const Translation>(translate(sql));
+    auto t = std::make_shared<const Translation>(translate(sql, EmbeddedDialect::instance()));
     if (t->kind != Translation::SetRole) {
         // A session seldom runs more than a few dozen different statements; one that makes
         // up its texts as it goes (literals instead of binds) starts the cache afresh.

@@ -5,6 +5,7 @@
 #include "databasefile.h"
 
 #include "front/oraerror.h"
+#include "embeddeddialect.h"
 #include "front/statementtree.h"
 
 #include <QRegularExpression>
