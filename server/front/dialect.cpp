@@ -14,11 +14,17 @@ Nodes Dialect::rowLimit(Nodes count) const
 {
     if (!count.empty())
         count.front().tok.space.clear();
-    Nodes clause{word(QStringLiteral("LIMIT")), word(QStringLiteral("CASE")), word(QStringLiteral("WHEN")),
-                 groupOf(count), op(QStringLiteral("<")),
+    Nodes clause{word(QStringLiteral("LIMIT")),
+                 word(QStringLiteral("CASE")),
+                 word(QStringLiteral("WHEN")),
+                 groupOf(count),
+                 op(QStringLiteral("<")),
                  Node{Token{Token::Number, QStringLiteral("0"), QStringLiteral(" ")}, {}, {}, false},
-                 word(QStringLiteral("THEN")), word(QStringLiteral("NULL")), word(QStringLiteral("ELSE")),
-                 groupOf(std::move(count)), word(QStringLiteral("END"))};
+                 word(QStringLiteral("THEN")),
+                 word(QStringLiteral("NULL")),
+                 word(QStringLiteral("ELSE")),
+                 groupOf(std::move(count)),
+                 word(QStringLiteral("END"))};
     return clause;
 }
 

@@ -101,7 +101,8 @@ void emitNodes(const Nodes &nodes, QString &out, QStringList &params, QString (*
             params << n.tok.text.toUpper();
         } else if (n.tok.kind == Token::QuotedIdentifier) {
             QString name = spellQuoted ? spellQuoted(n.tok.text) : n.tok.text;
-            out += QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+            out +=
+                QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
         } else if (n.tok.kind == Token::Substitution) {
             // "&1" is a substitution variable of SQL*Plus, which sends the server no such text:
             // the server reads '&' as a character no SQL has.

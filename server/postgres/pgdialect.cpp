@@ -823,7 +823,8 @@ Nodes PostgresDialect::rowLimit(Nodes count) const
     Nodes greatest{raw(QStringLiteral("greatest"), QString()), groupOf(std::move(args), QString())};
     greatest.push_back(op(QStringLiteral(","), QString()));
     greatest.push_back(Node{Token{Token::Number, QStringLiteral("-1"), QStringLiteral(" ")}, {}, {}, false});
-    return {raw(QStringLiteral("LIMIT")), raw(QStringLiteral("nullif")), groupOf(std::move(greatest), QString())};
+    return {raw(QStringLiteral("LIMIT")), raw(QStringLiteral("nullif")),
+            groupOf(std::move(greatest), QString())};
 }
 
 Nodes PostgresDialect::tableName(const QString &schema, const QString &table, const QString &space) const

@@ -165,10 +165,14 @@ namespace {
 class PostgresCatalog : public Catalog
 {
 public:
-    const CatalogEntry *findEntry(const QString &qualifiedName) const override { return m_index.find(qualifiedName); }
+    const CatalogEntry *findEntry(const QString &qualifiedName) const override
+    {
+        return m_index.find(qualifiedName);
+    }
 
 protected:
-    ColumnType tableColumnType(const QString &schema, const QString &table, const QString &column) const override
+    ColumnType tableColumnType(const QString &schema, const QString &table,
+                               const QString &column) const override
     {
         return declaredColumnType(schema, table, column);
     }

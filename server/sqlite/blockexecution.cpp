@@ -6,6 +6,7 @@
 #include "embeddedconnection.h"
 
 #include "front/oraerror.h"
+#include "packages.h"
 #include "sqliteutil.h"
 
 #include <sqlite3.h>

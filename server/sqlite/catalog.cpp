@@ -83,10 +83,14 @@ const CatalogEntry entries[] = {
 class EmbeddedCatalog : public Catalog
 {
 public:
-    const CatalogEntry *findEntry(const QString &qualifiedName) const override { return m_index.find(qualifiedName); }
+    const CatalogEntry *findEntry(const QString &qualifiedName) const override
+    {
+        return m_index.find(qualifiedName);
+    }
 
 protected:
-    ColumnType tableColumnType(const QString &schema, const QString &table, const QString &column) const override
+    ColumnType tableColumnType(const QString &schema, const QString &table,
+                               const QString &column) const override
     {
         return declaredColumnType(schema + QLatin1Char('.') + table, column);
     }

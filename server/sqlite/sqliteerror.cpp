@@ -4,8 +4,8 @@
 #include "checksumvfs.h"
 #include "databasefile.h"
 
-#include "front/oraerror.h"
 #include "embeddeddialect.h"
+#include "front/oraerror.h"
 #include "front/statementtree.h"
 
 #include <QRegularExpression>
