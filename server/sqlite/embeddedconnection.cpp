@@ -9,6 +9,7 @@
 #include "front/statementtranslator.h"
 #include "front/statementtree.h"
 #include "functions.h"
+#include "packages.h"
 #include "schema.h"
 #include "sqliteerror.h"
 #include "sqliteutil.h"
@@ -25,8 +26,6 @@
 
 namespace server {
 namespace {
-
-constexpr qsizetype MaxTranslations = 256;
 
 const char rolePasswordKey[] = "SENHA_PAPEL_KAVRA_USER";
 
@@ -334,19 +333,9 @@ void EmbeddedConnection::addPageChecksums(const QString &file)
     checksumvfs::addChecksums(connection->m_db);
 }
 
-std::shared_ptr<const Translation> EmbeddedConnection::translation(const QString &sql)
+Translation EmbeddedConnection::translateStatement(QStringView oracleSql) const
 {
-    if (const auto it = m_translations.constFind(sql); it != m_translations.constEnd())
-        return *it;
-    auto t = std::make_shared<const Translation>(translate(sql, EmbeddedDialect::instance()));
-    if (t->kind != Translation::SetRole) {
-        // A session seldom runs more than a few dozen different statements; one that makes
-        // up its texts as it goes (literals instead of binds) starts the cache afresh.
-        if (m_translations.size() >= MaxTranslations)
-            m_translations.clear();
-        m_translations.insert(sql, t);
-    }
-    return t;
+    return translate(oracleSql, EmbeddedDialect::instance());
 }
 
 void EmbeddedConnection::cancel() noexcept
@@ -355,45 +344,31 @@ void EmbeddedConnection::cancel() noexcept
     sqlite3_interrupt(m_db);
 }
 
-db::ResultSet EmbeddedConnection::execute(const QString &sql, const db::ParamValues &params)
+void EmbeddedConnection::atomically(Unit unit, const std::function<void()> &work)
 {
-    const std::shared_ptr<const Translation> kept = translation(sql);
-    const Translation &t = *kept;
-    switch (t.kind) {
-    case Translation::Query:
-        return run(t.sql, t.paramNames, params, true);
-    case Translation::Dml:
-        return run(t.sql, t.paramNames, params, false);
-    case Translation::SetRole:
-        setRole(t.role, t.password);
-        return {};
-    case Translation::Transaction:
-        return {};
-    case Translation::Block:
-        break;
-    }
-
-    // An anonymous block succeeds or fails as a whole.
-    sqliteutil::exec(m_db, "SAVEPOINT oracle_block");
+    const bool block = unit == Unit::Block;
+    sqliteutil::exec(m_db, block ? "SAVEPOINT oracle_block" : "SAVEPOINT oracle_statement");
     try {
-        runBlock(t.steps, t.handlers, params, nullptr);
-        sqliteutil::exec(m_db, "RELEASE oracle_block");
+        work();
+        sqliteutil::exec(m_db, block ? "RELEASE oracle_block" : "RELEASE oracle_statement");
     } catch (...) {
         // A write that was interrupted (cancel()) or hit a full disk rolls the whole
         // transaction back by itself, savepoint and all: then there is nothing to undo here.
         if (!sqlite3_get_autocommit(m_db)) {
-            sqliteutil::exec(m_db, "ROLLBACK TO oracle_block");
-            sqliteutil::exec(m_db, "RELEASE oracle_block");
+            sqliteutil::exec(m_db, block ? "ROLLBACK TO oracle_block" : "ROLLBACK TO oracle_statement");
+            sqliteutil::exec(m_db, block ? "RELEASE oracle_block" : "RELEASE oracle_statement");
         }
         throw;
     }
-    db::ResultSet result;
-    result.rowsAffected = 1; // Oracle reports one "row" for a successful block
-    return result;
 }
 
-db::ResultSet EmbeddedConnection::run(const QString &sql, const QStringList &paramNames,
-                                      const db::ParamValues &params, bool query)
+void EmbeddedConnection::callProcedure(const CatalogEntry &entry, const QVariantList &args)
+{
+    ProcedureContext context{m_db, &m_state};
+    entry.procedure(context, args);
+}
+
+db::ResultSet EmbeddedConnection::runStatement(const QString &sql, const QVariantList &values, bool query)
 {
     // A failure that rolled the snapshot's transaction back (a full disk, an I/O error) must
     // not let the statements after it read newer data as though nothing had happened.
@@ -407,12 +382,8 @@ db::ResultSet EmbeddedConnection::run(const QString &sql, const QStringList &par
     int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &s.stmt, nullptr);
     if (rc != SQLITE_OK)
         prepareFailed(rc);
-    for (int i = 0; i < paramNames.size(); ++i) {
-        const auto it = params.constFind(paramNames[i]);
-        if (it == params.cend())
-            throw oracleError(1008, "not all variables bound");
-        bind(m_db, s.stmt, i + 1, *it);
-    }
+    for (int i = 0; i < values.size(); ++i)
+        bind(m_db, s.stmt, i + 1, values[i]);
 
     db::ResultSet result;
     const int columns = sqlite3_column_count(s.stmt);
@@ -532,20 +503,18 @@ void EmbeddedConnection::setRolePassword(const QString &given)
         throw oracleError(
             988,
             QStringLiteral("missing or invalid password(s) (%1)").arg(unpresentableRolePasswordReason()));
-    db::ParamValues params;
-    params.insert(QStringLiteral("NOME"), QString::fromLatin1(rolePasswordKey));
+    const QString name = QString::fromLatin1(rolePasswordKey);
     if (password.isEmpty()) {
-        run(QStringLiteral(R"(DELETE FROM main."KAVRA.PARAMETRO_SERVIDOR" WHERE NOME = ?)"),
-            {QStringLiteral("NOME")}, params, false);
+        runStatement(QStringLiteral(R"(DELETE FROM main."KAVRA.PARAMETRO_SERVIDOR" WHERE NOME = ?)"), {name},
+                     false);
         return;
     }
     QByteArray salt(16, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), salt.size() / 4);
-    params.insert(QStringLiteral("VALOR"), QString(QString::fromLatin1(salt.toHex()) + QLatin1Char('$') +
-                                                   hashPassword(salt, password)));
-    run(QStringLiteral(
-            R"(INSERT OR REPLACE INTO main."KAVRA.PARAMETRO_SERVIDOR" (NOME, VALOR) VALUES (?, ?))"),
-        {QStringLiteral("NOME"), QStringLiteral("VALOR")}, params, false);
+    const QString value = QString::fromLatin1(salt.toHex()) + QLatin1Char('$') + hashPassword(salt, password);
+    runStatement(QStringLiteral(
+                     R"(INSERT OR REPLACE INTO main."KAVRA.PARAMETRO_SERVIDOR" (NOME, VALOR) VALUES (?, ?))"),
+                 {name, value}, false);
 }
 
 } // namespace server

@@ -23,10 +23,14 @@ const CatalogEntry entries[] = {
 class TestCatalog : public Catalog
 {
 public:
-    const CatalogEntry *findEntry(const QString &qualifiedName) const override { return m_index.find(qualifiedName); }
+    const CatalogEntry *findEntry(const QString &qualifiedName) const override
+    {
+        return m_index.find(qualifiedName);
+    }
 
 protected:
-    ColumnType tableColumnType(const QString &schema, const QString &table, const QString &column) const override
+    ColumnType tableColumnType(const QString &schema, const QString &table,
+                               const QString &column) const override
     {
         if (schema == QLatin1String("KAVRA_VEN") && table == QLatin1String("PEDIDO"))
             return column == QLatin1String("DATA_PEDIDO") ? ColumnType::Date : ColumnType::Number;
@@ -88,9 +92,9 @@ void TestFrontAlone::neutralText_data()
         << "select decode(codigo_empresa, 1, 'a', 'b'), 1 + 2 * -codigo_empresa from kavra_ven.pedido"
         << "SELECT DECODE(CODIGO_EMPRESA, 1, 'a', 'b'), 1 + 2 * -CODIGO_EMPRESA FROM KAVRA_VEN.PEDIDO"
         << QStringList();
-    QTest::newRow("parameters")
-        << "select 1 from dual where :a = :b or :a is null"
-        << "SELECT 1 FROM DUAL WHERE ? = ? OR ? IS NULL" << QStringList{"A", "B", "A"};
+    QTest::newRow("parameters") << "select 1 from dual where :a = :b or :a is null"
+                                << "SELECT 1 FROM DUAL WHERE ? = ? OR ? IS NULL"
+                                << QStringList{"A", "B", "A"};
     // ROWNUM's limit: every row is a negative count, which the default writes as Null.
     QTest::newRow("rownum limit")
         << "select 1 x from dual where rownum <= 5"
@@ -101,9 +105,8 @@ void TestFrontAlone::neutralText_data()
         << "SELECT * FROM (SELECT 1 X FROM DUAL LIMIT CASE WHEN (-1) < 0 THEN NULL ELSE (-1) END)"
         << QStringList();
     // The catalogue's entries: a function by its backend's name, a macro by its template.
-    QTest::newRow("package function")
-        << "select kavra.pkg_kavra.get_empresa x from dual" << "SELECT get_empresa() X FROM DUAL"
-        << QStringList();
+    QTest::newRow("package function") << "select kavra.pkg_kavra.get_empresa x from dual"
+                                      << "SELECT get_empresa() X FROM DUAL" << QStringList();
     QTest::newRow("macro") << "select kavra.permissao_empresa(3) x from dual"
                            << "SELECT ((3) + 0) X FROM DUAL" << QStringList();
     // The catalogue's column types: text beside a DATE column is read as a date.
