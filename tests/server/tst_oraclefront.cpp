@@ -101,8 +101,8 @@ void tst_OracleFront::statements_data()
     QTest::newRow("concat of a number uses the session's decimal comma")
         << "select 'x' || 1.5 || 'y' from dual"
         << "x1,5y";
-    QTest::newRow("concat binds looser than arithmetic") << "select 1 + 2 || 'z' from dual"
-                                                         << "3z";
+    QTest::newRow("concat and addition on one level, from the left") << "select 1 + 2 || 'z' from dual"
+                                                                     << "3z";
     QTest::newRow("concat of columns with alias")
         << "select codigo_empresa || ' - ' || uf sigla from kavra_fis.empresa order by 1"
         << "1 - SP;2 - RJ";
