@@ -32,7 +32,6 @@ Viewer::Viewer(QWidget *parent)
       m_screen(std::make_unique<ScreenDevice>(
           [this](const std::shared_ptr<const PageList> &pages) { setPages(pages); }))
 {
-    PrinterDevice::install();
     setFrameShape(QFrame::NoFrame);
     // Nothing to look at, nothing to focus: the window's first field takes the focus.
     setFocusPolicy(Qt::NoFocus);
