@@ -265,11 +265,11 @@ bool readSource(const Nodes &ref, const Dialect &dialect, QString &alias, FromSo
         if (nameEnd + 1 != inner.size() || !inner[nameEnd].group)
             return false;
         source.kind = FromSource::Function;
-        source.entry = dialect.findCatalogEntry(parts.join(QLatin1Char('.')));
+        source.entry = dialect.catalog().findEntry(parts.join(QLatin1Char('.')));
         if (!source.entry || source.entry->kind != CatalogEntry::TableFunction)
             return false;
         end = 2;
-    } else if (ref[0].tok.kind == Token::Identifier && isSchemaName(ref[0].tok.text)) {
+    } else if (ref[0].tok.kind == Token::Identifier && dialect.catalog().isSchemaName(ref[0].tok.text)) {
         const QStringList parts = dottedName(ref, 0, end);
         if (parts.size() != 2)
             return false;
@@ -430,7 +430,7 @@ std::optional<Source> proveInBlock(const Block &block, const Nodes &nameExpr, co
     }
     if (!plainKeyExpression(keyExpr))
         return std::nullopt;
-    const QStringList primaryKey = dialect.primaryKey(source.schema, source.table);
+    const QStringList primaryKey = dialect.catalog().primaryKey(source.schema, source.table);
     if (primaryKey.size() != 1)
         return std::nullopt;
     const Nodes keyColumn{Node{Token{Token::Identifier, alias, QString()}, {}, {}, false},
@@ -678,7 +678,7 @@ bool rewriteBlock(Nodes &nodes, const Dialect &dialect)
     for (size_t k = 0; k < lookups.size(); ++k) {
         const Lookup &l = lookups[k];
         const qsizetype dot = l.table.indexOf(QLatin1Char('.'));
-        const QStringList primaryKey = dialect.primaryKey(l.table.left(dot), l.table.mid(dot + 1));
+        const QStringList primaryKey = dialect.catalog().primaryKey(l.table.left(dot), l.table.mid(dot + 1));
         outer.push_back(word(k == 0 ? QStringLiteral("WHERE") : QStringLiteral("AND")));
         const Nodes left = qualified(l.alias, name(primaryKey.front()));
         outer.insert(outer.end(), left.begin(), left.end());

@@ -9,6 +9,7 @@
 #include "front/groupbykeys.h"
 #include "front/statementtranslator.h"
 #include "postgres/pgdialect.h"
+#include "sqlite/embeddeddialect.h"
 
 #include <QTest>
 
@@ -235,7 +236,7 @@ void tst_GroupByKeys::proof()
     QFETCH(QString, sql);
     QFETCH(bool, applies);
     QFETCH(QString, lookup);
-    const server::Dialect *dialects[] = {&server::Dialect::embedded(),
+    const server::Dialect *dialects[] = {&server::EmbeddedDialect::instance(),
                                          &server::postgres::PostgresDialect::instance()};
     for (const server::Dialect *dialect : dialects) {
         const QString translated = server::translate(sql, *dialect).sql;
@@ -257,7 +258,7 @@ void tst_GroupByKeys::proof()
 void tst_GroupByKeys::ven111StatementOnBothBackends()
 {
     const QString sql = ven111::qRelatorioSql().join(QLatin1Char('\n'));
-    const server::Dialect *dialects[] = {&server::Dialect::embedded(),
+    const server::Dialect *dialects[] = {&server::EmbeddedDialect::instance(),
                                          &server::postgres::PostgresDialect::instance()};
     for (const server::Dialect *dialect : dialects) {
         QString translated = server::translate(sql, *dialect).sql;
@@ -275,16 +276,16 @@ void tst_GroupByKeys::ven111StatementOnBothBackends()
 void tst_GroupByKeys::declaredKeysMatchTheEmbeddedTemplate()
 {
     const QString name = QStringLiteral("KAVRA_FIN.PKG_CONTA_CORRENTE_AGENTE.PPL_VEN111_RECEBIDO");
-    const server::CatalogEntry *embedded = server::Dialect::embedded().findCatalogEntry(name);
+    const server::CatalogEntry *embedded = server::EmbeddedDialect::instance().catalog().findEntry(name);
     const server::CatalogEntry *postgres =
-        server::postgres::PostgresDialect::instance().findCatalogEntry(name);
+        server::postgres::PostgresDialect::instance().catalog().findEntry(name);
     QVERIFY(embedded && postgres);
     const auto key = [](const server::KeyedColumn &k) -> QString {
         return k.column + QLatin1Char('=') + k.table + QLatin1Char('.') + k.tableColumn + QLatin1Char('(') +
                k.key + QLatin1Char(')');
     };
     QStringList proven, declared;
-    for (const auto &k : server::provenKeyedColumns(*embedded, server::Dialect::embedded()))
+    for (const auto &k : server::provenKeyedColumns(*embedded, server::EmbeddedDialect::instance()))
         proven << key(k);
     for (const auto &k : server::declaredKeyedColumns(*postgres))
         declared << key(k);
@@ -341,7 +342,8 @@ void tst_GroupByKeys::sameRowsWithAndWithout()
 {
     QFETCH(QString, sql);
     QFETCH(QString, expected);
-    QCOMPARE(server::translate(sql).sql.contains(QLatin1String("GBK_G")), true);
+    QCOMPARE(server::translate(sql, server::EmbeddedDialect::instance()).sql.contains(QLatin1String("GBK_G")),
+             true);
     QCOMPARE(rows(sql, false), expected);
     QCOMPARE(rows(sql, true), expected);
 }
