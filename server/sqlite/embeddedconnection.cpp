@@ -2,13 +2,15 @@
 #include "embeddedconnection.h"
 
 #include "checksumvfs.h"
+#include "core/valuekind.h"
 #include "databasefile.h"
 #include "datetext.h"
-#include "front/catalog.h"
+#include "embeddeddialect.h"
 #include "front/rolepassword.h"
 #include "front/statementtranslator.h"
 #include "front/statementtree.h"
 #include "functions.h"
+#include "packages.h"
 #include "schema.h"
 #include "sqliteerror.h"
 #include "sqliteutil.h"
@@ -22,6 +24,8 @@
 #include <QScopeGuard>
 
 #include <sqlite3.h>
+
+#include <limits>
 
 namespace server {
 namespace {
@@ -40,31 +44,32 @@ void bind(sqlite3 *db, sqlite3_stmt *stmt, int index, const QVariant &value)
     if (value.isNull()) {
         rc = sqlite3_bind_null(stmt, index);
     } else {
-        switch (value.typeId()) {
-        case QMetaType::Double:
-        case QMetaType::Float:
+        const int typeId = value.typeId();
+        switch (core::valueKind(typeId)) {
+        case core::ValueKind::Decimal:
             rc = sqlite3_bind_double(stmt, index, value.toDouble());
             break;
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Char:
-        case QMetaType::UChar:
-        case QMetaType::Bool:
-            rc = sqlite3_bind_int64(stmt, index, value.toLongLong());
+        case core::ValueKind::Integer:
+            // Beyond 64 signed bits a number keeps its size, not its last digits.
+            if (core::isUnsignedInteger(typeId) &&
+                value.toULongLong() > quint64(std::numeric_limits<sqlite3_int64>::max()))
+                rc = sqlite3_bind_double(stmt, index, value.toDouble());
+            else
+                rc = sqlite3_bind_int64(stmt, index, value.toLongLong());
             break;
-        case QMetaType::QDate:
+        case core::ValueKind::Bool:
+            rc = sqlite3_bind_int64(stmt, index, value.toBool() ? 1 : 0);
+            break;
+        case core::ValueKind::Date:
             rc = sqlite3_bind_text(stmt, index,
                                    dateToStorage(value.toDate().startOfDay()).toUtf8().constData(), -1,
                                    SQLITE_TRANSIENT);
             break;
-        case QMetaType::QDateTime:
+        case core::ValueKind::DateTime:
             rc = sqlite3_bind_text(stmt, index, dateToStorage(value.toDateTime()).toUtf8().constData(), -1,
                                    SQLITE_TRANSIENT);
             break;
-        case QMetaType::QByteArray: {
+        case core::ValueKind::Bytes: {
             const QByteArray bytes = value.toByteArray();
             rc = bytes.isEmpty()
                      ? sqlite3_bind_null(stmt, index)
@@ -155,7 +160,7 @@ QVariant convert(const QVariant &raw, db::FieldType type)
     case db::FieldType::Bcd:
         return raw.toString();
     default:
-        if (raw.typeId() == QMetaType::Double)
+        if (core::valueKind(raw.typeId()) == core::ValueKind::Decimal)
             return QString::number(raw.toDouble(), 'g', 15);
         return raw.toString();
     }
@@ -334,7 +339,7 @@ void EmbeddedConnection::addPageChecksums(const QString &file)
 
 Translation EmbeddedConnection::translateStatement(QStringView oracleSql) const
 {
-    return translate(oracleSql);
+    return translate(oracleSql, EmbeddedDialect::instance());
 }
 
 void EmbeddedConnection::cancel() noexcept
