@@ -159,15 +159,34 @@ QString knownErrorValues()
 
 } // namespace
 
-const CatalogEntry *findPostgresCatalogEntry(const QString &qualifiedName)
+namespace {
+
+// The PostgreSQL backend's catalogue: the entries above, the column types of its schema.
+class PostgresCatalog : public Catalog
 {
-    static const QHash<QString, const CatalogEntry *> byName = [] {
-        QHash<QString, const CatalogEntry *> map;
-        for (const CatalogEntry &e : entries)
-            map.insert(QString::fromLatin1(e.name), &e);
-        return map;
-    }();
-    return byName.value(qualifiedName);
+public:
+    const CatalogEntry *findEntry(const QString &qualifiedName) const override
+    {
+        return m_index.find(qualifiedName);
+    }
+
+protected:
+    ColumnType tableColumnType(const QString &schema, const QString &table,
+                               const QString &column) const override
+    {
+        return declaredColumnType(schema, table, column);
+    }
+
+private:
+    CatalogIndex m_index{entries};
+};
+
+} // namespace
+
+const Catalog &postgresCatalog()
+{
+    static const PostgresCatalog catalog;
+    return catalog;
 }
 
 QStringList packageStatements()
