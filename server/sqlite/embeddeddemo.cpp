@@ -76,10 +76,12 @@ private:
             check(sqlite3_bind_double(stmt, i, v.real));
             return;
         case DemoValue::Text:
-            check(sqlite3_bind_text(stmt, i, v.bytes, int(v.size), v.lasting ? SQLITE_STATIC : SQLITE_TRANSIENT));
+            check(sqlite3_bind_text(stmt, i, v.bytes, int(v.size),
+                                    v.lasting ? SQLITE_STATIC : SQLITE_TRANSIENT));
             return;
         case DemoValue::Blob:
-            check(sqlite3_bind_blob(stmt, i, v.bytes, int(v.size), v.lasting ? SQLITE_STATIC : SQLITE_TRANSIENT));
+            check(sqlite3_bind_blob(stmt, i, v.bytes, int(v.size),
+                                    v.lasting ? SQLITE_STATIC : SQLITE_TRANSIENT));
             return;
         }
     }
