@@ -183,15 +183,15 @@ void tst_PreviewProgress::inUseWhileTheRestIsLaidOut()
     preview.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&preview));
     QTRY_VERIFY(preview.executed());
-    QVERIFY2(status.startsWith(QStringLiteral("Página 1 de \u2026 (")) && status.contains(QStringLiteral(" montada")),
+    QVERIFY2(status.startsWith(QStringLiteral("Página 1 de \u2026 (")) &&
+                 status.contains(QStringLiteral(" montada")),
              qPrintable(status));
     QVERIFY(waited);
     QCOMPARE(shownWhileWaiting, 1);
     QCOMPARE(preview.ppViewer1->absolutePageNo(), 3);
     QCOMPARE(preview.NumEdit1->Value(), 3.0);
     QVERIFY(preview.ppViewer1->pages()->isComplete());
-    QCOMPARE(preview.L_Status->text(),
-             QStringLiteral("Página 3 de %1").arg(preview.ppViewer1->pageCount()));
+    QCOMPARE(preview.L_Status->text(), QStringLiteral("Página 3 de %1").arg(preview.ppViewer1->pageCount()));
     QVERIFY(!preview.cancelado());
     QCOMPARE(m_exceptions, QStringList());
 }
@@ -260,7 +260,8 @@ void tst_PreviewProgress::waitingShowsTheProgressWindowAndCancelarReturns()
     QVERIFY(modal);
     QVERIFY2(text.startsWith(QStringLiteral("Montando a página ")), qPrintable(text));
     QCOMPARE(pageWhileWaiting, 1);
-    QVERIFY2(statusWhileWaiting.contains(QStringLiteral(" páginas montadas)")), qPrintable(statusWhileWaiting));
+    QVERIFY2(statusWhileWaiting.contains(QStringLiteral(" páginas montadas)")),
+             qPrintable(statusWhileWaiting));
     QVERIFY(preview->cancelado());
     QVERIFY(!preview->isVisible());
     QVERIFY(!preview->executed());
@@ -343,8 +344,9 @@ void tst_PreviewProgress::printWaitsForTheLastPage()
     QCOMPARE(dialogs, 0);
     const auto records = ui::MessageDialog::records();
     QCOMPARE(records.size(), 1);
-    QCOMPARE(records.first().text,
-             QStringLiteral("O relatório ainda está sendo gerado. Aguarde a última página e imprima novamente."));
+    QCOMPARE(
+        records.first().text,
+        QStringLiteral("O relatório ainda está sendo gerado. Aguarde a última página e imprima novamente."));
     // Done, it prints.
     preview.B_Imprime->click();
     QCOMPARE(dialogs, 1);
@@ -360,12 +362,13 @@ void tst_PreviewProgress::cancelWhilePrintingKeepsThePreview()
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("o arquivo anterior");
     old.close();
-    report::PrinterDevice::setDialogHook([&](QPrinter &printer, const report::PrinterDevice::DialogRequest &) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        report::PrinterDevice::replaceFileWhenComplete();
-        return true;
-    });
+    report::PrinterDevice::setDialogHook(
+        [&](QPrinter &printer, const report::PrinterDevice::DialogRequest &) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            report::PrinterDevice::replaceFileWhenComplete();
+            return true;
+        });
     TF_Preview preview;
     F_Preview = &preview;
     preview.ppViewer1->setReport(&m_report->fixture.report);
@@ -382,7 +385,8 @@ void tst_PreviewProgress::cancelWhilePrintingKeepsThePreview()
         if (r.stage != Stage::Printing || r.done < 3)
             return false;
         cancelledAt = r.text;
-        underWay = QDir(m_folder.path()).entryList({QStringLiteral(".ven111-print-*")}, QDir::Files | QDir::Hidden);
+        underWay =
+            QDir(m_folder.path()).entryList({QStringLiteral(".ven111-print-*")}, QDir::Files | QDir::Hidden);
         return true;
     });
     preview.B_Imprime->click();
@@ -390,7 +394,8 @@ void tst_PreviewProgress::cancelWhilePrintingKeepsThePreview()
     QCOMPARE(underWay.size(), 1);
     QCOMPARE(preview.L_Status->text(), QStringLiteral("Cancelado pelo usuário"));
     QCOMPARE(contents(pdf), QByteArray("o arquivo anterior"));
-    QCOMPARE(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("relatorio.pdf")});
+    QCOMPARE(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("relatorio.pdf")});
     QVERIFY(preview.isVisible());
     QCOMPARE(preview.ppViewer1->absolutePageNo(), 2);
     QCOMPARE(ui::MessageDialog::records().size(), 0);
@@ -399,7 +404,8 @@ void tst_PreviewProgress::cancelWhilePrintingKeepsThePreview()
     ProgressWindow::setCancelWhen({});
     preview.B_Imprime->click();
     QVERIFY(contents(pdf).startsWith("%PDF-"));
-    QCOMPARE(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("relatorio.pdf")});
+    QCOMPARE(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("relatorio.pdf")});
     preview.SpeedButton5->click();
     QCOMPARE(preview.ppViewer1->absolutePageNo(), 3);
 }
