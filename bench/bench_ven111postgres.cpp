@@ -27,6 +27,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <future>
@@ -141,13 +142,14 @@ public:
         prepareSession(m_database.connection());
     }
 
-    Period lastMonth()
+    // The last `months` months of invoicing.
+    Period lastMonths(int months = 1)
     {
         m_query.close();
         m_query.setSql(QStringLiteral("select max(data_faturamento) from kavra_ven.pedido"));
         m_query.open();
         const QDate last = m_query.field(0).asDateTime().date();
-        return {last.addMonths(-1), last};
+        return {last.addMonths(-months), last};
     }
 
     // The report's detail statement as the report window opens it; its wall time in ms, and
@@ -235,13 +237,19 @@ double together(const QString &uri, const Period &period, int count, const Outco
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
+    int months = 1;
+    if (args.size() > 2 && args[0] == QLatin1String("--months")) {
+        months = std::clamp(args[1].toInt(), 1, 36);
+        args = args.mid(2);
+    }
     if (args.isEmpty() || args.size() % 2 != 0) {
         std::fputs(
-            "Usage: bench_ven111postgres FILE URI [FILE URI]...\n"
+            "Usage: bench_ven111postgres [--months N] FILE URI [FILE URI]...\n"
             "Each FILE (embedded server) and URI (PostgreSQL) hold the same demo data. Runs the VEN111\n"
             "detail statement for user DEMO, company 1, the last month of data on both, then eight\n"
-            "PostgreSQL sessions at once against one.\n",
+            "PostgreSQL sessions at once against one; with --months, the last N months, and no\n"
+            "sessions at once.\n",
             stderr);
         return 2;
     }
@@ -267,12 +275,12 @@ int main(int argc, char *argv[])
             Server embedded(QStringLiteral("EMBEDDED"), file);
             Server postgres(QStringLiteral("POSTGRES"), uri);
             const ServerCpu serverCpu(uri);
-            const Period period = embedded.lastMonth();
-            if (postgres.lastMonth().last != period.last) {
+            const Period period = embedded.lastMonths(months);
+            if (postgres.lastMonths().last != period.last) {
                 std::fprintf(stderr,
                              "%s and its PostgreSQL copy hold different data (last invoice %s and %s)\n",
                              qPrintable(file), qPrintable(period.last.toString(Qt::ISODate)),
-                             qPrintable(postgres.lastMonth().last.toString(Qt::ISODate)));
+                             qPrintable(postgres.lastMonths().last.toString(Qt::ISODate)));
                 return 1;
             }
             Outcome onFile, onServer;
@@ -295,16 +303,20 @@ int main(int argc, char *argv[])
                 serverCpuMs.push_back(cpu);
             }
             std::vector<double> oneMs;
-            for (int r = 0; r < 3; ++r)
-                oneMs.push_back(together(uri, period, 1, onServer));
-            const double eightMs = together(uri, period, sessions, onServer);
+            double eightMs = -1;
+            if (months == 1) { // a year's report is a controller's, not eight users' at once
+                for (int r = 0; r < 3; ++r)
+                    oneMs.push_back(together(uri, period, 1, onServer));
+                eightMs = together(uri, period, sessions, onServer);
+            }
 
-            const Result result{QFileInfo(file).completeBaseName(),
+            const Result result{QFileInfo(file).completeBaseName() +
+                                    (months > 1 ? QStringLiteral(", %1 months").arg(months) : QString()),
                                 bench::median(fileMs),
                                 bench::median(serverMs),
                                 bench::median(fileCpu),
                                 bench::median(serverCpuMs),
-                                bench::median(oneMs),
+                                oneMs.empty() ? -1 : bench::median(oneMs),
                                 eightMs};
             std::printf("%-16s %8d %12.1f %12.1f %6.2fx %12.1f %12.1f %6.2fx %12.1f %14.1f %6.2fx\n",
                         qPrintable(result.name), onServer.rows, result.embedded, result.postgres,
@@ -331,9 +343,10 @@ int main(int argc, char *argv[])
                 "SUMMARY|PostgreSQL statement on CPU (server and workers), %s|%.0f ms|%.0f ms (embedded "
                 "server)|%.2fx|~1x to 1.5x\n",
                 qPrintable(r.name), r.postgresCpu, r.embeddedCpu, r.postgresCpu / r.embeddedCpu);
-        std::printf(
-            "SUMMARY|PostgreSQL, %d sessions at once, %s|%.0f ms in all|%.0f ms (one session)|%.2fx|-\n",
-            sessions, qPrintable(r.name), r.eight, r.one, r.eight / r.one);
+        if (r.eight >= 0)
+            std::printf(
+                "SUMMARY|PostgreSQL, %d sessions at once, %s|%.0f ms in all|%.0f ms (one session)|%.2fx|-\n",
+                sessions, qPrintable(r.name), r.eight, r.one, r.eight / r.one);
     }
     return 0;
 }
