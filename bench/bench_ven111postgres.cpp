@@ -5,6 +5,7 @@
 // the embedded server this process's own, on PostgreSQL this process's and the server's (its
 // backends and parallel workers, read from /proc when the cluster runs on this machine).
 #include "benchsupport.h"
+#include "front/groupbykeys.h"
 
 #include "postgres/postgresconnection.h"
 #include "postgres/postgresdriver.h"
@@ -133,9 +134,9 @@ void prepareSession(db::Connection &connection)
 class Server
 {
 public:
-    Server(const QString &driver, const QString &database)
+    Server(const QString &driver, const QString &database, const QString &name = {})
     {
-        m_database.setDatabaseName(QStringLiteral("Bench_") + driver);
+        m_database.setDatabaseName(QStringLiteral("Bench_") + driver + name);
         m_database.setDriverName(driver);
         m_database.setParams({QStringLiteral("SERVER NAME=") + database, QStringLiteral("USER NAME=DEMO")});
         m_query.setDatabaseName(m_database.databaseName());
@@ -262,7 +263,7 @@ int main(int argc, char *argv[])
     struct Result
     {
         QString name;
-        double embedded, postgres, embeddedCpu, postgresCpu, one, eight;
+        double embedded, postgres, embeddedCpu, postgresCpu, one, eight, written;
     };
     std::vector<Result> results;
     try {
@@ -302,6 +303,25 @@ int main(int argc, char *argv[])
                 serverMs.push_back(postgres.run(period, &onServer, &cpu, &serverCpu));
                 serverCpuMs.push_back(cpu);
             }
+            // The statement as written, without grouping on keys (the switch counts where a
+            // session translates it), in a session of its own.
+            server::setGroupByOnKeys(false);
+            Server asWritten(QStringLiteral("POSTGRES"), uri, QStringLiteral("_Como_Escrito"));
+            std::vector<double> writtenMs;
+            Outcome warm;
+            asWritten.run(period, &warm); // as above: the first run warms the kept statement
+            for (int r = 0; r < 3; ++r) {
+                Outcome outcome;
+                writtenMs.push_back(asWritten.run(period, &outcome));
+                if (!(outcome == onServer)) {
+                    std::fprintf(stderr,
+                                 "%s: PostgreSQL gave other rows or totals (invoiced, received) without "
+                                 "grouping on keys\n",
+                                 qPrintable(uri));
+                    return 1;
+                }
+            }
+            server::setGroupByOnKeys(true);
             std::vector<double> oneMs;
             double eightMs = -1;
             if (months == 1) { // a year's report is a controller's, not eight users' at once
@@ -317,12 +337,17 @@ int main(int argc, char *argv[])
                                 bench::median(fileCpu),
                                 bench::median(serverCpuMs),
                                 oneMs.empty() ? -1 : bench::median(oneMs),
-                                eightMs};
+                                eightMs,
+                                bench::median(writtenMs)};
             std::printf("%-16s %8d %12.1f %12.1f %6.2fx %12.1f %12.1f %6.2fx %12.1f %14.1f %6.2fx\n",
                         qPrintable(result.name), onServer.rows, result.embedded, result.postgres,
                         result.postgres / result.embedded, result.embeddedCpu, result.postgresCpu,
                         result.postgresCpu / result.embeddedCpu, result.one, result.eight,
                         result.eight / result.one);
+            std::printf(
+                "%-16s without grouping on keys: %.1f ms on PostgreSQL (%.2fx the time with it); rows, "
+                "invoiced and received totals equal\n",
+                "", result.written, result.postgres / result.written);
             results.push_back(result);
         }
     } catch (const std::exception &e) {
@@ -343,6 +368,11 @@ int main(int argc, char *argv[])
                 "SUMMARY|PostgreSQL statement on CPU (server and workers), %s|%.0f ms|%.0f ms (embedded "
                 "server)|%.2fx|~1x to 1.5x\n",
                 qPrintable(r.name), r.postgresCpu, r.embeddedCpu, r.postgresCpu / r.embeddedCpu);
+        std::printf("SUMMARY|Grouping on keys on PostgreSQL, %s (medians of %d and 3; rows, invoiced and "
+                    "received totals "
+                    "equal)|%.0f ms with|%.0f ms "
+                    "without|%.2fx|-\n",
+                    qPrintable(r.name), runs, r.postgres, r.written, r.postgres / r.written);
         if (r.eight >= 0)
             std::printf(
                 "SUMMARY|PostgreSQL, %d sessions at once, %s|%.0f ms in all|%.0f ms (one session)|%.2fx|-\n",
