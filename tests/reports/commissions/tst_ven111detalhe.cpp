@@ -248,13 +248,10 @@ std::unique_ptr<TF_Detalhe> tst_Ven111Detalhe::detalhe(const Figura &figura)
     const auto chaves = ven111::chavesDaFigura(figura.link, m_form->ppLayout);
     if (!chaves)
         return nullptr;
-    db::Query faturado;
-    db::Query recebido;
-    ven111::abreDetalhe(faturado, recebido, *m_form->Q_Relatorio, *chaves);
+    // As the preview opens it: the window reads the statements itself.
+    ven111::ConsultasDetalhe consultas(*m_form->Q_Relatorio, *chaves);
     auto janela = std::make_unique<TF_Detalhe>();
-    janela->Carrega(chaves->descricao + QStringLiteral(" — ") + figura.texto,
-                    {{"Faturado", ven111::tituloFaturado(), &faturado, ven111::colunasFaturado()},
-                     {"Recebido", ven111::tituloRecebido(), &recebido, ven111::colunasRecebido()}});
+    janela->Carrega(chaves->descricao + QStringLiteral(" — ") + figura.texto, consultas.secoes());
     return janela;
 }
 
