@@ -88,15 +88,21 @@ std::vector<TDetalheCarga::Pagina> TDetalheCarga::primeiraPagina(int linhas)
     auto semSnapshot = qScopeGuard([this] { m_snapshot.reset(); });
     const ui::LongWork work(nullptr, core::Progress::Stage::List);
     std::vector<Pagina> paginas;
+    // The first rows of `instrucao`; one row more than shown tells whether there are more.
+    const auto primeiras = [&](const TDetalheInstrucao &instrucao, const QList<TDetalheColuna> &colunas) {
+        const QString texto =
+            QStringLiteral("select * from (\n%1\n) where rownum <= %2").arg(instrucao.texto).arg(linhas + 1);
+        return TDetalheModelo::linhasDe(executa(*m_conexao, texto, instrucao.valores), colunas);
+    };
     for (size_t i = 0; i < m_listas.size(); ++i) {
         const Lista &lista = m_listas[i];
-        // One row more than shown tells whether there are more.
-        const QString texto = QStringLiteral("select * from (\n%1\n) where rownum <= %2")
-                                  .arg(lista.linhas.texto)
-                                  .arg(linhas + 1);
         Pagina pagina;
-        pagina.linhas =
-            TDetalheModelo::linhasDe(executa(*m_conexao, texto, lista.linhas.valores), lista.colunas);
+        // The quicker statement tells only when it has more rows than shown: otherwise the
+        // list may still go on beyond what it reads.
+        if (lista.primeiras)
+            pagina.linhas = primeiras(*lista.primeiras, lista.colunas);
+        if (pagina.linhas.size() <= size_t(linhas))
+            pagina.linhas = primeiras(lista.linhas, lista.colunas);
         pagina.completa = pagina.linhas.size() <= size_t(linhas);
         if (!pagina.completa) {
             pagina.linhas.resize(size_t(linhas));
