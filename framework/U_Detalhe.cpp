@@ -327,8 +327,6 @@ void TF_Detalhe::Carrega(const QString &descricao, const std::vector<TDetalheSec
         m_carga->aoLerTotais = [this](int lista, const QVariantList &totais, qint64 linhas) {
             const size_t s = size_t(m_listaDaCarga.at(size_t(lista)));
             m_listas.at(s).modelo->poeTotais(totais, linhas);
-            mostraTotal(s);
-            mostraStatus();
         };
         m_carga->aoLerLinhas = [this](int lista, std::vector<QVariantList> linhas) {
             const size_t s = size_t(m_listaDaCarga.at(size_t(lista)));
@@ -395,6 +393,11 @@ void TF_Detalhe::Carrega(const QString &descricao, const std::vector<TDetalheSec
         m_corpo->layout()->addWidget(l.titulo);
         static_cast<QVBoxLayout *>(m_corpo->layout())->addWidget(l.grade, 1);
         m_corpo->layout()->addWidget(l.total);
+        // The total line says what the list knows, as soon as it knows it.
+        connect(l.modelo.get(), &TDetalheModelo::totaisProntos, this, [this, s] {
+            mostraTotal(s);
+            mostraStatus();
+        });
         m_listas.push_back(std::move(l));
         mostraTotal(s);
     }
