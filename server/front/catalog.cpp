@@ -21,6 +21,11 @@ bool Catalog::isSchemaName(const QString &name) const
     return schemas.contains(name);
 }
 
+QStringList Catalog::primaryKey(const QString &, const QString &) const
+{
+    return {};
+}
+
 CatalogIndex::CatalogIndex(const CatalogEntry *entries, std::size_t count)
 {
     m_byName.reserve(qsizetype(count));

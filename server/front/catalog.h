@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <cstddef>
@@ -30,6 +31,10 @@ struct CatalogEntry
     int maxArgs;
     const char *target = nullptr;          // Function: the backend's name; Macro/TableFunction: template
     server::Procedure procedure = nullptr; // Procedure written in C++; else the backend's `target`
+    // TableFunction whose rows the front cannot read from `target`: the result columns that
+    // hold a column of a table's row found by its primary key from another result column,
+    // "COLUMN=SCHEMA.TABLE.TABLE_COLUMN(KEY_COLUMN) ..." (see groupbykeys.h).
+    const char *keyedColumns = nullptr;
 };
 
 // The Oracle type a column of the ERP's tables is declared with.
@@ -52,6 +57,11 @@ public:
     // Whether an upper-case name is one of the ERP's schemas (KAVRA, KAVRA_VEN, ...). The
     // default knows the ERP's six.
     virtual bool isSchemaName(const QString &name) const;
+
+    // The columns of the primary key of the ERP's table SCHEMA.TABLE (upper case), in their
+    // order; empty for a table the backend does not have or one without a primary key. The
+    // default knows none, so that nothing is proven from keys a backend does not give.
+    virtual QStringList primaryKey(const QString &schema, const QString &table) const;
 
 protected:
     // The declared type of a column of the ERP's tables; Unknown for a column or table the

@@ -4,6 +4,7 @@
 #include "columnheadings.h"
 #include "dialect.h"
 #include "functioncalls.h"
+#include "groupbykeys.h"
 #include "implicitconversions.h"
 #include "lexer.h"
 #include "operatorcalls.h"
@@ -557,6 +558,8 @@ void rewriteExtract(Nodes &nodes)
 // itself names them from the written text, and again after them).
 void translateNodes(Nodes &nodes, bool written = true, const ColumnHeadings *headings = nullptr)
 {
+    if (written && groupByOnKeys())
+        rewriteGroupByOnKeys(nodes, dialect());
     expandTemplates(nodes);
     rewriteExtract(nodes);
     rewriteListagg(nodes);

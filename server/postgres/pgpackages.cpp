@@ -26,8 +26,13 @@ const CatalogEntry entries[] = {
      R"("KAVRA_FIS"."PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA")"},
     // table(...) of the pipelined function: a query on the set-returning function, which the
     // planner inlines into the report's statement.
+    // Its rows hold the agent's name and the price table's number by their keys, as the
+    // embedded server's template of the same function shows the front (tst_groupbykeys).
     {"KAVRA_FIN.PKG_CONTA_CORRENTE_AGENTE.PPL_VEN111_RECEBIDO", CatalogEntry::TableFunction, 5, 5,
-     R"(select * from "KAVRA_FIN"."PKG_CONTA_CORRENTE_AGENTE.PPL_VEN111_RECEBIDO"(&1, &2, &3, &4, &5))"},
+     R"(select * from "KAVRA_FIN"."PKG_CONTA_CORRENTE_AGENTE.PPL_VEN111_RECEBIDO"(&1, &2, &3, &4, &5))",
+     nullptr,
+     "NOME_REPRESENTANTE=KAVRA_FIN.REPRESENTANTE.RAZAO_SOCIAL(CODIGO_REPRESENTANTE) "
+     "NUMERO_TABELA=KAVRA_VEN.TABELA_PRECO.NUMERO_TABELA(SEQUENCIAL_TABELA_PRECO)"},
 };
 
 const char *const statements[] = {
@@ -168,6 +173,11 @@ public:
     const CatalogEntry *findEntry(const QString &qualifiedName) const override
     {
         return m_index.find(qualifiedName);
+    }
+
+    QStringList primaryKey(const QString &schema, const QString &table) const override
+    {
+        return primaryKeyColumns(schema, table);
     }
 
 protected:

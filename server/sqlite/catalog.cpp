@@ -88,6 +88,11 @@ public:
         return m_index.find(qualifiedName);
     }
 
+    QStringList primaryKey(const QString &schema, const QString &table) const override
+    {
+        return declaredPrimaryKey(schema + QLatin1Char('.') + table);
+    }
+
 protected:
     ColumnType tableColumnType(const QString &schema, const QString &table,
                                const QString &column) const override
