@@ -5,15 +5,16 @@
 #include <QString>
 #include <QtGlobal>
 
-struct sqlite3;
-
 namespace server {
+
+class DemoTarget;
 
 struct DemoOptions
 {
-    int scale = 1; // about 1000 * scale invoice items
+    int scale = 1; // about 1000 * scale invoice items every three months
     quint64 seed = 20261215;
-    QDate today; // the last day of the three months covered; today when invalid
+    QDate today;    // the last day of the months covered; today when invalid
+    int months = 3; // the months covered, ending today
 };
 
 // What a demo load wrote, for the tool's summary.
@@ -23,7 +24,9 @@ struct DemoSummary
         receipts = 0;
 };
 
-// Fills an empty schema with deterministic demo data (same seed and date, same rows).
-DemoSummary loadDemoData(sqlite3 *db, const DemoOptions &options);
+// Fills an empty schema with deterministic demo data (same seed and date, same rows, whatever
+// the backend behind `target`). Refuses, before writing anything, a database whose tables hold
+// rows already. The caller makes the load one transaction.
+DemoSummary loadDemoData(DemoTarget &target, const DemoOptions &options);
 
 } // namespace server
