@@ -135,8 +135,13 @@ StandbyCluster::~StandbyCluster()
 
 void StandbyCluster::waitForReplay(const QString &primaryUri) const
 {
+    // The end of what the primary's sessions have logged, not pg_current_wal_lsn(): the test
+    // clusters commit asynchronously (synchronous_commit = off), so the write position can
+    // stand before the commit of the last transaction, which then reaches the standby only
+    // when the WAL writer next flushes. A wait for the write position could end before the
+    // standby has the last change (a role just granted, as tst_standby's report needs).
     const QString written = db::postgres::PgConnection::open(primaryUri)
-                                ->execute(QStringLiteral("SELECT pg_current_wal_lsn()::text"))
+                                ->execute(QStringLiteral("SELECT pg_current_wal_insert_lsn()::text"))
                                 .rows.value(0)
                                 .value(0)
                                 .toString();
