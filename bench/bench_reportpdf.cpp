@@ -279,7 +279,7 @@ int runFind(qint64 rows)
                 const report::PageSearch::Position at = search.firstFrom(0);
                 const report::Page page = pages->page(at.page);
                 for (const report::PageSearch::Hit &hit : search.hitsOn(page, at.page))
-                    report::PageSearch::area(*pages, page.items[size_t(hit.item)], hit.match);
+                    report::PageSearch::areas(*pages, page, hit);
                 first = timer.nsecsElapsed() / 1e9;
             }
         }

@@ -10,7 +10,6 @@
 #include "db/field.h"
 #include "db/query.h"
 #include "report/label.h"
-#include "report/printerdevice.h"
 #include "report/querypipeline.h"
 #include "report/report.h"
 #include "ui/application.h"
@@ -96,7 +95,6 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 
     buildGrid();
     buildReport();
-    report::PrinterDevice::install();
 
     // Active as soon as the form exists.
     const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);

@@ -3,6 +3,7 @@
 
 #include "core/floatformat.h"
 #include "core/sum.h"
+#include "core/valuekind.h"
 #include "core/variant.h"
 #include "db/query.h"
 
@@ -15,10 +16,10 @@ bool menor(const QVariant &a, const QVariant &b)
 {
     if (a.isNull() || b.isNull())
         return a.isNull() && !b.isNull();
-    const int tipo = a.metaType().id();
-    if (tipo == QMetaType::QDateTime || tipo == QMetaType::QDate)
+    const core::ValueKind tipo = core::valueKind(a.metaType().id());
+    if (tipo == core::ValueKind::DateTime || tipo == core::ValueKind::Date)
         return a.toDateTime() < b.toDateTime();
-    if (tipo == QMetaType::QString)
+    if (tipo == core::ValueKind::Text)
         return QString::localeAwareCompare(a.toString(), b.toString()) < 0;
     return a.toDouble() < b.toDouble();
 }

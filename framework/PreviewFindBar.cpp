@@ -215,11 +215,11 @@ void TPreviewFindBar::pageShown()
     if (page < 0 || page >= pages.pageCount())
         return;
     const report::Page shown = pages.page(page);
-    std::vector<QRectF> areas;
+    std::vector<report::Viewer::Mark> marks;
     for (const report::PageSearch::Hit &hit : m_search->hitsOn(shown, page))
-        areas.push_back(report::PageSearch::area(pages, shown.items[size_t(hit.item)], hit.match,
-                                                 m_viewer->viewport(), m_viewer->pixelsPerMm()));
-    m_viewer->setMarks(std::move(areas), m_current.page == page ? m_current.index : -1);
+        marks.push_back(
+            report::PageSearch::areas(pages, shown, hit, m_viewer->viewport(), m_viewer->pixelsPerMm()));
+    m_viewer->setMarks(std::move(marks), m_current.page == page ? m_current.index : -1);
 }
 
 void TPreviewFindBar::showHit(const report::PageSearch::Position &position)
@@ -232,8 +232,13 @@ void TPreviewFindBar::showHit(const report::PageSearch::Position &position)
     else
         pageShown();
     const int current = m_viewer->currentMark();
-    if (current >= 0)
-        m_viewer->showArea(m_viewer->marks()[size_t(current)]);
+    if (current >= 0) {
+        // All of it, when it lies in several texts.
+        QRectF area;
+        for (const QRectF &piece : m_viewer->marks()[size_t(current)])
+            area = area.isNull() ? piece : area.united(piece);
+        m_viewer->showArea(area);
+    }
     updateResult();
 }
 

@@ -9,6 +9,7 @@
 #include "U_Datamodule_Library.h"
 
 #include "core/error.h"
+#include "core/valuekind.h"
 #include "export/exporterror.h"
 #include "export/xlsxfile.h"
 #include "report/textmatcher.h"
@@ -335,12 +336,11 @@ void TF_Detalhe::exportaPlanilha(const QString &caminho) const
                 const QVariant v = m.valor(r, c);
                 if (v.isNull())
                     continue;
-                const int tipo = v.metaType().id();
+                const core::ValueKind tipo = core::valueKind(v.metaType().id());
                 // Numbers as numbers, also those shown as they come (orders, tables).
-                if (m.ehNumero(c) || tipo == QMetaType::Double || tipo == QMetaType::Int ||
-                    tipo == QMetaType::LongLong)
+                if (m.ehNumero(c) || core::isNumberKind(tipo))
                     planilha.writeNumber(r + 1, c, v.toDouble());
-                else if (tipo == QMetaType::QDateTime || tipo == QMetaType::QDate)
+                else if (tipo == core::ValueKind::DateTime || tipo == core::ValueKind::Date)
                     planilha.writeDateTime(r + 1, c, v.toDateTime());
                 else
                     planilha.writeText(r + 1, c, m.texto(r, c));

@@ -2,6 +2,7 @@
 #include "GradeSelecao.h"
 
 #include "core/error.h"
+#include "core/valuekind.h"
 #include "db/query.h"
 
 #include <QApplication>
@@ -34,7 +35,7 @@ protected:
         if (a.isNull() || b.isNull())
             return a.isNull() && !b.isNull();
         const QPartialOrdering ordem = QVariant::compare(a, b);
-        if (ordem != QPartialOrdering::Unordered && a.typeId() != QMetaType::QString)
+        if (ordem != QPartialOrdering::Unordered && core::valueKind(a.typeId()) != core::ValueKind::Text)
             return ordem == QPartialOrdering::Less;
         return QString::localeAwareCompare(a.toString(), b.toString()) < 0;
     }

@@ -88,6 +88,8 @@ void load()
 
     DataModule_Library = new TDataModule_Library(g_application);
 
+    // Every report of the module that prints sends its pages to the device "Printer".
+    report::PrinterDevice::install();
     // With nobody at the screen, the report's print dialog prints to the file the host has
     // named, or is cancelled.
     report::PrinterDevice::setDialogHook(

@@ -4,6 +4,7 @@
 #include "core/dateformat.h"
 #include "core/error.h"
 #include "core/floatformat.h"
+#include "core/valuekind.h"
 
 #include <cmath>
 #include <limits>
@@ -41,36 +42,6 @@ QString typeName(const QVariant &value)
                     .arg(typeName(value), QLatin1String(target)));
 }
 
-bool isInteger(int typeId)
-{
-    switch (typeId) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isFloat(int typeId)
-{
-    return typeId == QMetaType::Double || typeId == QMetaType::Float;
-}
-
-bool isText(int typeId)
-{
-    return typeId == QMetaType::QString || typeId == QMetaType::QByteArray || typeId == QMetaType::QChar;
-}
-
 // Rounds to the nearest integer, halves to even, as the platform turns a float variant into
 // an integer; raises when it does not fit in 32 bits.
 int toInt32(double value, const QVariant &source)
@@ -93,20 +64,19 @@ QString varToStr(const QVariant &value, const FormatSettings &fs)
 {
     if (varIsNull(value))
         return {};
-    const int type = value.metaType().id();
-    if (isFloat(type))
+    switch (valueKind(value)) {
+    case ValueKind::Decimal:
         return floatToStr(value.toDouble(), fs);
-    switch (type) {
-    case QMetaType::Bool:
+    case ValueKind::Bool:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::QDate:
+    case ValueKind::Date:
         return dateToStr(value.toDate(), fs);
-    case QMetaType::QDateTime:
+    case ValueKind::DateTime:
         return dateTimeToStr(value.toDateTime(), fs);
-    case QMetaType::QTime:
+    case ValueKind::Time:
         // UTC keeps the fields as they are: no daylight-saving gap on the way.
         return formatDateTime(fs.longTimeFormat, QDateTime(kEpoch, value.toTime(), Qt::UTC), fs);
-    case QMetaType::QByteArray:
+    case ValueKind::Bytes:
         return QString::fromUtf8(value.toByteArray());
     default:
         return value.toString();
@@ -117,19 +87,20 @@ double varToFloat(const QVariant &value, const FormatSettings &fs)
 {
     if (varIsNull(value))
         return 0.0;
-    const int type = value.metaType().id();
-    if (isFloat(type) || isInteger(type))
+    switch (valueKind(value)) {
+    case ValueKind::Integer:
+    case ValueKind::Decimal:
         return value.toDouble();
-    if (isText(type))
+    case ValueKind::Text:
+    case ValueKind::Bytes:
         return strToFloat(value.toString(), fs);
-    switch (type) {
-    case QMetaType::Bool:
+    case ValueKind::Bool:
         return value.toBool() ? 1.0 : 0.0;
-    case QMetaType::QDate:
+    case ValueKind::Date:
         return value.toDate().isValid() ? dateTimeValue(value.toDate(), QTime(0, 0)) : 0.0;
-    case QMetaType::QDateTime:
+    case ValueKind::DateTime:
         return toDateTimeValue(value.toDateTime());
-    case QMetaType::QTime:
+    case ValueKind::Time:
         return timeFraction(value.toTime());
     default:
         cannotConvert(value, "Double");
@@ -140,23 +111,24 @@ int varToInt(const QVariant &value, const FormatSettings &fs)
 {
     if (varIsNull(value))
         return 0;
-    const int type = value.metaType().id();
-    if (isInteger(type)) {
+    const ValueKind kind = valueKind(value);
+    if (kind == ValueKind::Integer) {
         bool ok = false;
         const qlonglong n = value.toLongLong(&ok);
         if (!ok || n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max() ||
-            (type == QMetaType::ULongLong && value.toULongLong() > std::numeric_limits<int>::max()))
+            (isUnsignedInteger(value.metaType().id()) &&
+             value.toULongLong() > std::numeric_limits<int>::max()))
             throw Error(QStringLiteral("Overflow while converting variant of type (%1) into type (Integer)")
                             .arg(typeName(value)));
         return static_cast<int>(n);
     }
-    if (isText(type)) {
+    if (kind == ValueKind::Text || kind == ValueKind::Bytes) {
         int n = 0;
         if (tryStrToInt(value.toString(), n))
             return n;
         return toInt32(strToFloat(value.toString(), fs), value);
     }
-    if (type == QMetaType::Bool)
+    if (kind == ValueKind::Bool)
         return value.toBool() ? 1 : 0;
     return toInt32(varToFloat(value, fs), value);
 }

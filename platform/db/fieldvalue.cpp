@@ -3,6 +3,7 @@
 
 #include "core/dateformat.h"
 #include "core/floatformat.h"
+#include "core/valuekind.h"
 #include "core/variant.h"
 #include "db/databaseerror.h"
 
@@ -15,42 +16,11 @@ namespace db::fieldvalue {
 
 namespace {
 
-enum class Kind { Null, Text, Floating, Whole, Boolean, Date, DateTime, Bytes, Other };
+using Kind = core::ValueKind;
 
 Kind kindOf(const QVariant &v)
 {
-    if (isNull(v))
-        return Kind::Null;
-    switch (v.metaType().id()) {
-    case QMetaType::QString:
-    case QMetaType::QChar:
-        return Kind::Text;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return Kind::Floating;
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return Kind::Whole;
-    case QMetaType::Bool:
-        return Kind::Boolean;
-    case QMetaType::QDate:
-        return Kind::Date;
-    case QMetaType::QDateTime:
-        return Kind::DateTime;
-    case QMetaType::QByteArray:
-        return Kind::Bytes;
-    default:
-        return Kind::Other;
-    }
+    return isNull(v) ? Kind::Null : core::valueKind(v.metaType().id());
 }
 
 DatabaseError notConvertible(const QVariant &v, const char *what)
@@ -124,11 +94,14 @@ bool isNull(const QVariant &value)
     if (!value.isValid() || value.isNull())
         return true;
     // An invalid date-time has no value to show or compute with.
-    if (value.metaType().id() == QMetaType::QDateTime)
+    switch (core::valueKind(value.metaType().id())) {
+    case core::ValueKind::DateTime:
         return !value.toDateTime().isValid();
-    if (value.metaType().id() == QMetaType::QDate)
+    case core::ValueKind::Date:
         return !value.toDate().isValid();
-    return false;
+    default:
+        return false;
+    }
 }
 
 QString toString(const QVariant &value, FieldType type)
@@ -142,11 +115,11 @@ QString toString(const QVariant &value, FieldType type)
             return core::floatToStr(d);
         return value.toString();
     }
-    case Kind::Floating:
+    case Kind::Decimal:
         return core::floatToStr(value.toDouble());
-    case Kind::Whole:
+    case Kind::Integer:
         return value.toString();
-    case Kind::Boolean:
+    case Kind::Bool:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case Kind::Date:
         return core::dateToStr(value.toDate());
@@ -154,6 +127,8 @@ QString toString(const QVariant &value, FieldType type)
         return core::dateTimeToStr(value.toDateTime());
     case Kind::Bytes:
         return QString::fromUtf8(value.toByteArray());
+    case Kind::Time:
+        return core::varToStr(value);
     case Kind::Other:
         break;
     }
@@ -171,15 +146,17 @@ double toFloat(const QVariant &value, FieldType type)
             return d;
         return textToFloat(value.toString());
     }
-    case Kind::Floating:
-    case Kind::Whole:
+    case Kind::Decimal:
+    case Kind::Integer:
         return value.toDouble();
-    case Kind::Boolean:
+    case Kind::Bool:
         return value.toBool() ? 1 : 0;
     case Kind::Date:
         return core::toDateTimeValue(atMidnight(value.toDate()));
     case Kind::DateTime:
         return core::toDateTimeValue(value.toDateTime());
+    case Kind::Time:
+        return core::varToFloat(value); // the fraction of a day
     case Kind::Bytes:
     case Kind::Other:
         break;
@@ -202,18 +179,19 @@ int toInteger(const QVariant &value, FieldType type)
             return floatToInteger(d);
         throw DatabaseError(QStringLiteral("'%1' is not a valid integer value").arg(text));
     }
-    case Kind::Whole: {
+    case Kind::Integer: {
         bool ok = false;
         const qlonglong n = value.toLongLong(&ok);
         if (ok && n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
             return int(n);
         throw DatabaseError(QStringLiteral("%1 is not within the range of an integer").arg(value.toString()));
     }
-    case Kind::Floating:
+    case Kind::Decimal:
     case Kind::Date:
     case Kind::DateTime:
+    case Kind::Time:
         return floatToInteger(toFloat(value, type));
-    case Kind::Boolean:
+    case Kind::Bool:
         return value.toBool() ? 1 : 0;
     case Kind::Bytes:
     case Kind::Other:
@@ -231,12 +209,14 @@ QDateTime toDateTime(const QVariant &value, FieldType)
         return value.toDateTime();
     case Kind::Date:
         return atMidnight(value.toDate());
-    case Kind::Floating:
-    case Kind::Whole:
+    case Kind::Decimal:
+    case Kind::Integer:
         return core::fromDateTimeValue(value.toDouble());
     case Kind::Text:
         return textToDateTime(value.toString());
-    case Kind::Boolean:
+    case Kind::Time:
+        return core::fromDateTimeValue(core::varToFloat(value)); // on day 0, 1899-12-30
+    case Kind::Bool:
     case Kind::Bytes:
     case Kind::Other:
         break;

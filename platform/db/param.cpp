@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "param.h"
 
+#include "core/valuekind.h"
 #include "db/databaseerror.h"
 
 #include <limits>
@@ -43,46 +44,47 @@ void Param::setValue(const QVariant &v)
         clear();
         return;
     }
-    switch (v.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
+    const int typeId = v.metaType().id();
+    switch (core::valueKind(typeId)) {
+    case core::ValueKind::Decimal:
         setAsFloat(v.toDouble());
         return;
-    case QMetaType::Bool:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        setAsInteger(v.toInt());
+    case core::ValueKind::Bool:
+        setAsInteger(v.toBool() ? 1 : 0);
         return;
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong: {
+    case core::ValueKind::Integer: {
         // Wider whole numbers go as Integer when they fit, as Float otherwise, so that no
         // digit is cut off.
+        if (!core::isWideInteger(typeId)) {
+            setAsInteger(v.toInt());
+            return;
+        }
         bool ok = false;
-        const qlonglong n = v.toLongLong(&ok);
-        if (ok && n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
+        qint64 n = 0;
+        if (core::isUnsignedInteger(typeId)) {
+            const quint64 u = v.toULongLong(&ok);
+            ok = ok && u <= quint64(std::numeric_limits<int>::max());
+            n = qint64(u);
+        } else {
+            n = v.toLongLong(&ok);
+            ok = ok && n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max();
+        }
+        if (ok)
             setAsInteger(int(n));
         else
             setAsFloat(v.toDouble());
         return;
     }
-    case QMetaType::QDate:
+    case core::ValueKind::Date:
         setAsDate(v.toDate());
         return;
-    case QMetaType::QDateTime:
+    case core::ValueKind::DateTime:
         setAsDateTime(v.toDateTime());
         return;
-    case QMetaType::QString:
-    case QMetaType::QChar:
+    case core::ValueKind::Text:
         setAsString(v.toString());
         return;
-    case QMetaType::QByteArray:
+    case core::ValueKind::Bytes:
         m_type = FieldType::Blob;
         m_value = v.toByteArray();
         return;

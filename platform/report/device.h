@@ -17,7 +17,7 @@ using PagesReceiver = std::function<void(const std::shared_ptr<const PageList> &
 // Where generated pages go. Devices only render the page list; they decide nothing about
 // the layout. Device types are found by name ("Screen", "Printer", "PDFFile"), as reports
 // are told where to print; the printer registers from the desktop layer, which owns the
-// print dialog.
+// print dialog (PrinterDevice::install(), once, when the module loads).
 class Device
 {
 public:

@@ -3,37 +3,20 @@
 
 #include "core/dateformat.h"
 #include "core/floatformat.h"
+#include "core/valuekind.h"
 
 #include <QDateTime>
 
 namespace report {
 
-namespace {
-
-bool isNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 QString DisplayFormat::apply(const QVariant &value) const
 {
-    if (!value.isValid() || value.isNull())
+    const core::ValueKind kind = core::valueKind(value);
+    if (kind == core::ValueKind::Null)
         return QString();
-    if (isNumber(value))
+    if (core::isNumberKind(kind))
         return m_format.isEmpty() ? core::floatToStr(value.toDouble()) : m_number.apply(value.toDouble());
-    if (value.typeId() == QMetaType::QDateTime || value.typeId() == QMetaType::QDate) {
+    if (kind == core::ValueKind::DateTime || kind == core::ValueKind::Date) {
         const QDateTime dt = value.toDateTime();
         return m_format.isEmpty() ? core::dateTimeToStr(dt) : core::formatDateTime(m_format, dt);
     }
@@ -50,9 +33,10 @@ QString DisplayFormat::apply(const QVariant &value) const
 
 double DisplayFormat::toNumber(const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
+    const core::ValueKind kind = core::valueKind(value);
+    if (kind == core::ValueKind::Null)
         return 0;
-    if (isNumber(value))
+    if (core::isNumberKind(kind))
         return value.toDouble();
     bool ok = false;
     const double number = value.toString().toDouble(&ok);

@@ -2,6 +2,7 @@
 #include "pagefile.h"
 
 #include "core/error.h"
+#include "core/valuekind.h"
 #include "report/wording.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace report {
 
@@ -169,23 +171,29 @@ bool isLatin1(const QString &text)
 }
 
 // The most bytes a link's value takes, its characters included.
+// Whether a value is written as a number or date of its own (writeValue), not as its text.
+bool writtenAsNumber(const QVariant &value)
+{
+    switch (core::valueKind(value.metaType().id())) {
+    case core::ValueKind::Null:
+    case core::ValueKind::Bool:
+    case core::ValueKind::Decimal:
+    case core::ValueKind::Date:
+    case core::ValueKind::DateTime:
+        return true;
+    case core::ValueKind::Integer:
+        // Beyond 64 signed bits only the text keeps every digit.
+        return !core::isUnsignedInteger(value.metaType().id()) ||
+               value.toULongLong() <= quint64(std::numeric_limits<qint64>::max());
+    default:
+        return false;
+    }
+}
+
+// The most bytes a link's value takes, its characters included.
 qsizetype valueBound(const QVariant &value)
 {
-    switch (value.metaType().id()) {
-    case QMetaType::UnknownType:
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::QDateTime:
-    case QMetaType::QDate:
-        return 11;
-    default:
-        return 6 + 2 * value.toString().size();
-    }
+    return writtenAsNumber(value) ? 11 : 6 + 2 * value.toString().size();
 }
 
 void writeText(Writer &out, const QString &text)
@@ -207,19 +215,15 @@ void writeValue(Writer &out, const QVariant &value)
         out.byte(NullValue);
         return;
     }
-    switch (value.metaType().id()) {
-    case QMetaType::Bool:
+    switch (writtenAsNumber(value) ? core::valueKind(value.metaType().id()) : core::ValueKind::Text) {
+    case core::ValueKind::Bool:
         out.byte(value.toBool() ? TrueValue : FalseValue);
         return;
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::Short:
+    case core::ValueKind::Integer:
         out.byte(IntegerValue);
         out.signed64(value.toLongLong());
         return;
-    case QMetaType::Double:
-    case QMetaType::Float: {
+    case core::ValueKind::Decimal: {
         const double number = value.toDouble();
         for (int k = 0; k <= MaxDecimals; ++k) {
             const double digits = std::round(number * powersOfTen[k]);
@@ -235,11 +239,11 @@ void writeValue(Writer &out, const QVariant &value)
         out.bytes(&raw, sizeof raw);
         return;
     }
-    case QMetaType::QDateTime:
+    case core::ValueKind::DateTime:
         out.byte(DateTimeValue);
         out.signed64(value.toDateTime().toMSecsSinceEpoch());
         return;
-    case QMetaType::QDate:
+    case core::ValueKind::Date:
         out.byte(DateValue);
         out.signed64(value.toDate().toJulianDay());
         return;
@@ -459,7 +463,7 @@ QByteArray PageFile::encode(const Page &page)
                 continue;
             }
             lastValues.insert(link.fields[i], value);
-            const auto shown = value.metaType().id() == QMetaType::QString
+            const auto shown = core::valueKind(value.metaType().id()) == core::ValueKind::Text
                                    ? printed.constFind(value.toString())
                                    : printed.constEnd();
             if (shown != printed.constEnd() && !value.toString().isEmpty()) {

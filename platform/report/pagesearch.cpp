@@ -13,9 +13,13 @@
 namespace report {
 
 PageSearch::PageSearch(std::shared_ptr<const PageList> pages, TextMatcher matcher)
-    : m_pages(std::move(pages)), m_matcher(std::move(matcher))
+    : m_pages(std::move(pages)), m_matcher(std::move(matcher)),
+      m_text(m_pages ? std::make_unique<PageText>(*m_pages) : nullptr),
+      m_blankPattern(m_matcher.pattern().trimmed().isEmpty())
 {
 }
+
+PageSearch::~PageSearch() = default;
 
 int PageSearch::pageCountToSearch() const
 {
@@ -46,14 +50,14 @@ void PageSearch::run(int budgetMs)
     while (searchedPages() < last) {
         const int index = searchedPages();
         const Page page = m_pages->page(index);
-        int count = 0;
-        for (const PageItem &item : page.items) {
-            if (item.kind != PageItem::Kind::Text || item.text.isEmpty())
-                continue;
-            const int found = m_matcher.count(item.text);
-            count += found;
-            if (found && item.pageField && !complete)
-                m_pageFieldMatchedEarly = true;
+        m_text->read(page);
+        const int count = m_blankPattern ? int(hitsOnRead(index).size()) : m_matcher.count(m_text->text());
+        if (count > 0 && !complete && !m_pageFieldMatchedEarly) {
+            for (const Hit &hit : hitsOnRead(index)) {
+                for (const Piece &piece : hit.pieces)
+                    m_pageFieldMatchedEarly =
+                        m_pageFieldMatchedEarly || page.items[size_t(piece.item)].pageField;
+            }
         }
         m_counts.push_back(count);
         m_total += count;
@@ -76,15 +80,20 @@ std::vector<PageSearch::Hit> PageSearch::hitsOn(int page) const
 
 std::vector<PageSearch::Hit> PageSearch::hitsOn(const Page &page, int index) const
 {
+    if (m_matcher.isEmpty() || !m_text)
+        return {};
+    m_text->read(page);
+    return hitsOnRead(index);
+}
+
+std::vector<PageSearch::Hit> PageSearch::hitsOnRead(int index) const
+{
     std::vector<Hit> hits;
-    if (m_matcher.isEmpty())
-        return hits;
-    for (size_t i = 0; i < page.items.size(); ++i) {
-        const PageItem &item = page.items[i];
-        if (item.kind != PageItem::Kind::Text || item.text.isEmpty())
-            continue;
-        for (const TextMatcher::Match &match : m_matcher.find(item.text))
-            hits.push_back({index, int(i), match});
+    for (const TextMatcher::Match &match : m_matcher.find(m_text->text())) {
+        Hit hit{index, {}};
+        m_text->piecesOf(match.start, match.length, hit.pieces);
+        if (!hit.pieces.empty())
+            hits.push_back(std::move(hit));
     }
     return hits;
 }
@@ -190,6 +199,17 @@ QRectF PageSearch::area(const PageList &pages, const PageItem &item, const TextM
         x += (item.width - full) / 2;
     const double before = width(item.text.left(match.start));
     return QRectF(x + before, item.y, width(item.text.mid(match.start, match.length)), height);
+}
+
+std::vector<QRectF> PageSearch::areas(const PageList &pages, const Page &page, const Hit &hit,
+                                      const QPaintDevice *device, double pixelsPerMm)
+{
+    std::vector<QRectF> out;
+    out.reserve(hit.pieces.size());
+    for (const Piece &piece : hit.pieces)
+        out.push_back(
+            area(pages, page.items[size_t(piece.item)], {piece.start, piece.length}, device, pixelsPerMm));
+    return out;
 }
 
 } // namespace report

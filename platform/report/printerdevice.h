@@ -34,8 +34,9 @@ public:
     PrinterDevice();
     ~PrinterDevice() override;
 
-    // Registers the device type "Printer"; the viewer does it as well, and doing it again
-    // changes nothing.
+    // Registers the device type "Printer". The module does it once, when it loads; a program
+    // (or test) that prints reports without the module does it itself. Doing it again changes
+    // nothing.
     static void install();
     // The dialog of every printer device from now on; an empty hook brings back the
     // interactive QPrintDialog. Non-interactive runs put in one that answers for the user.

@@ -14,8 +14,10 @@ namespace report {
 // letter or digit right before or after it. Texts are compared as printed, so a figure is
 // found as it shows ("1.234,56").
 //
-// Folding keeps one character for one character (an accented letter becomes its base
-// letter), so a match's position in the folded text is its position in the printed one.
+// Folding turns an accented letter into its base letter and drops combining accents, so a
+// text in decomposed form ("C" followed by U+0327) reads as its precomposed form ("Ç") does,
+// in the text and in the pattern alike. Matches are told in positions of the text searched,
+// a letter's combining accents included.
 class TextMatcher
 {
 public:
@@ -47,7 +49,8 @@ public:
     int count(QStringView text) const;
     bool matches(QStringView text) const { return count(text) > 0; }
 
-    // `text` with its accents dropped and, unless `caseSensitive`, in one letter case.
+    // `text` with its accents dropped and, unless `caseSensitive`, in one letter case. It is
+    // shorter than `text` by the combining accents that `text` holds.
     static QString fold(QStringView text, bool caseSensitive);
 
 private:
@@ -57,6 +60,8 @@ private:
     Options m_options;
     QString m_folded;
     mutable QString m_buffer; // the folded text, reused from one call to the next
+    // Where each character of m_buffer is in the text searched, when accents were dropped.
+    mutable std::vector<qsizetype> m_origin;
 };
 
 } // namespace report

@@ -32,7 +32,6 @@ Viewer::Viewer(QWidget *parent)
       m_screen(std::make_unique<ScreenDevice>(
           [this](const std::shared_ptr<const PageList> &pages) { setPages(pages); }))
 {
-    PrinterDevice::install();
     setFrameShape(QFrame::NoFrame);
     // Nothing to look at, nothing to focus: the window's first field takes the focus.
     setFocusPolicy(Qt::NoFocus);
@@ -352,9 +351,9 @@ const QPixmap &Viewer::renderedPage()
     return m_cache;
 }
 
-void Viewer::setMarks(std::vector<QRectF> areas, int current)
+void Viewer::setMarks(std::vector<Mark> marks, int current)
 {
-    m_marks = std::move(areas);
+    m_marks = std::move(marks);
     m_currentMark = current >= 0 && current < int(m_marks.size()) ? current : -1;
     viewport()->update();
 }
@@ -393,16 +392,17 @@ void Viewer::paintEvent(QPaintEvent *)
     // Found text under a see-through marker, the current one in a stronger colour and framed.
     painter.setRenderHint(QPainter::Antialiasing, true);
     for (int i = 0; i < int(m_marks.size()); ++i) {
-        const QRectF &area = m_marks[size_t(i)];
-        const QRectF pixels(page.x() + area.x() * m_scale, page.y() + area.y() * m_scale,
-                            area.width() * m_scale, area.height() * m_scale);
-        const QRectF marked = pixels.adjusted(-1, 0, 1, 0);
-        if (i == m_currentMark) {
-            painter.fillRect(marked, QColor(255, 140, 0, 130));
-            painter.setPen(QPen(QColor(200, 70, 0), 1.5));
-            painter.drawRect(marked);
-        } else {
-            painter.fillRect(marked, QColor(255, 225, 0, 110));
+        for (const QRectF &area : m_marks[size_t(i)]) {
+            const QRectF pixels(page.x() + area.x() * m_scale, page.y() + area.y() * m_scale,
+                                area.width() * m_scale, area.height() * m_scale);
+            const QRectF marked = pixels.adjusted(-1, 0, 1, 0);
+            if (i == m_currentMark) {
+                painter.fillRect(marked, QColor(255, 140, 0, 130));
+                painter.setPen(QPen(QColor(200, 70, 0), 1.5));
+                painter.drawRect(marked);
+            } else {
+                painter.fillRect(marked, QColor(255, 225, 0, 110));
+            }
         }
     }
 }

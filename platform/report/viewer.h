@@ -90,10 +90,12 @@ public:
     // Where the current page is drawn in the viewport, in pixels.
     QRect pageRect() const;
 
-    // Areas of the page shown to mark (found text), in millimetres from the sheet's corner;
-    // `current` (an index into them, -1 for none) stands out. Another page clears them.
-    void setMarks(std::vector<QRectF> areas, int current = -1);
-    const std::vector<QRectF> &marks() const { return m_marks; }
+    // Marks on the page shown (found texts), each of one area or more (a text found across
+    // two printed items), in millimetres from the sheet's corner; `current` (an index into
+    // them, -1 for none) stands out. Another page clears them.
+    using Mark = std::vector<QRectF>;
+    void setMarks(std::vector<Mark> marks, int current = -1);
+    const std::vector<Mark> &marks() const { return m_marks; }
     int currentMark() const { return m_currentMark; }
     // Scrolls so that `area` (millimetres) of the page shown is in view, a third down the
     // window when it was not.
@@ -142,7 +144,7 @@ private:
         int page = -1;
     };
     Shown m_before;
-    std::vector<QRectF> m_marks;
+    std::vector<Mark> m_marks;
     int m_currentMark = -1;
 };
 

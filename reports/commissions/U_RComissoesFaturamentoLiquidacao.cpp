@@ -22,7 +22,6 @@
 #include "report/band.h"
 #include "report/image.h"
 #include "report/label.h"
-#include "report/printerdevice.h"
 #include "report/querypipeline.h"
 #include "report/report.h"
 #include "report/sumcalc.h"
@@ -153,7 +152,6 @@ void TF_RComissoesFaturamentoLiquidacao::criaRelatorio()
 
     ppBDERelatorio = std::make_unique<report::QueryPipeline>(*Q_Relatorio, QStringLiteral("BDERelatorio"));
     ppBDEPipelineResumo = std::make_unique<report::QueryPipeline>(*QResumo, QStringLiteral("BDEResumo"));
-    report::PrinterDevice::install(); // Imprime sends the report to the device "Printer"
     m_relatorio = std::make_unique<report::Report>();
     m_relatorio->setObjectName(QStringLiteral("ppRelatorio"));
     ppRelatorio = m_relatorio.get();
@@ -251,15 +249,7 @@ void TF_RComissoesFaturamentoLiquidacao::B_VisualizaClick(QObject *Sender)
     });
     std::vector<ui::BatchBurst::Part> partes;
 
-    const QVariant empresa = Q_Empresa->isActive() && !Q_Empresa->isEmpty()
-                                 ? Q_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value()
-                                 : QVariant();
-    db::Param &codigoEmpresa = Q_Relatorio->paramByName(QStringLiteral("CODIGO_EMPRESA"));
-    if (empresa.isNull())
-        codigoEmpresa.clear();
-    else
-        codigoEmpresa.setAsFloat(empresa.toDouble());
-    m_empresaRelatorio = empresa;
+    m_empresaRelatorio = defineEmpresa(*Q_Relatorio);
     Q_Relatorio->paramByName(QStringLiteral("CODIGO_REPRESENTANTE")).setAsFloat(edtRep->Value());
     Q_Relatorio->paramByName(QStringLiteral("DATA_INICIAL")).setAsDate(edtDataFatIni->date());
     Q_Relatorio->paramByName(QStringLiteral("DATA_FINAL")).setAsDate(edtDataFatFim->date());
@@ -494,6 +484,24 @@ void TF_RComissoesFaturamentoLiquidacao::B_AgenteClick(QObject *)
     edtRepExit(edtRep);
 }
 
+QVariant TF_RComissoesFaturamentoLiquidacao::empresaEscolhida() const
+{
+    if (!Q_Empresa->isActive() || Q_Empresa->isEmpty())
+        return QVariant();
+    return Q_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
+}
+
+QVariant TF_RComissoesFaturamentoLiquidacao::defineEmpresa(db::Query &consulta) const
+{
+    const QVariant empresa = empresaEscolhida();
+    db::Param &codigoEmpresa = consulta.paramByName(QStringLiteral("CODIGO_EMPRESA"));
+    if (empresa.isNull())
+        codigoEmpresa.clear();
+    else
+        codigoEmpresa.setAsFloat(empresa.toDouble());
+    return empresa;
+}
+
 void TF_RComissoesFaturamentoLiquidacao::edtRepExit(QObject *)
 {
     if (edtRep->Value() == 0) {
@@ -505,13 +513,7 @@ void TF_RComissoesFaturamentoLiquidacao::edtRepExit(QObject *)
     consulta->setDatabaseName(QStringLiteral("Data_Base"));
     consulta->setSql(ven111::agenteCheckSql());
     consulta->paramByName(QStringLiteral("CODIGO_REPRESENTANTE")).setAsFloat(edtRep->Value());
-    QVariant empresa;
-    if (Q_Empresa->isActive() && !Q_Empresa->isEmpty())
-        empresa = Q_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
-    if (empresa.isNull())
-        consulta->paramByName(QStringLiteral("CODIGO_EMPRESA")).clear();
-    else
-        consulta->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa.toDouble());
+    defineEmpresa(*consulta);
     {
         const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);
         consulta->open();

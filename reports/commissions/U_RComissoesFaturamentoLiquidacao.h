@@ -118,6 +118,10 @@ private:
     QLabel *estado(const char *name, const QString &texto, int top);
     void criaRelatorio();
     void informa(const QString &texto);
+    // The company chosen in the box: its code, or null while the list is closed or empty.
+    QVariant empresaEscolhida() const;
+    // :CODIGO_EMPRESA of `consulta` takes the chosen company; null when there is none.
+    QVariant defineEmpresa(db::Query &consulta) const;
     void gravaPlanilhaDoLote();
     // A batch that asks for the report in parts (ui::BatchBurst; ven111lote.cpp): the summary
     // grouped by part too, the parts (read in the report's snapshot), and their files.

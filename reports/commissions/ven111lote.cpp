@@ -12,6 +12,7 @@
 #include "core/error.h"
 #include "core/progress.h"
 #include "core/sum.h"
+#include "core/valuekind.h"
 #include "db/field.h"
 #include "db/query.h"
 #include "report/label.h"
@@ -44,7 +45,7 @@ QString codigo(const QVariant &valor)
 {
     bool numero = false;
     const double d = valor.toDouble(&numero);
-    if (numero && valor.typeId() != QMetaType::QString && d == double(qint64(d)))
+    if (numero && core::valueKind(valor.typeId()) != core::ValueKind::Text && d == double(qint64(d)))
         return QString::number(qint64(d));
     return valor.toString().trimmed();
 }

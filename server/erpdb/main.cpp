@@ -11,6 +11,7 @@
 #include "sqlscript.h"
 #include "users.h"
 
+#include "core/valuekind.h"
 #include "db/databaseerror.h"
 #include "db/postgres/pgconnection.h"
 
@@ -105,12 +106,13 @@ QString cellText(const QVariant &value)
 {
     if (value.isNull())
         return {};
-    switch (value.typeId()) {
-    case QMetaType::Double:
+    switch (core::valueKind(value.typeId())) {
+    case core::ValueKind::Decimal:
         return QString::number(value.toDouble(), 'g', 15);
-    case QMetaType::QDateTime:
+    case core::ValueKind::Date:
+    case core::ValueKind::DateTime:
         return server::dateToStorage(value.toDateTime());
-    case QMetaType::QByteArray:
+    case core::ValueKind::Bytes:
         return QStringLiteral("<%1 bytes>").arg(value.toByteArray().size());
     default:
         return value.toString()

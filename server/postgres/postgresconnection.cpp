@@ -14,11 +14,6 @@
 #include <libpq-fe.h>
 
 namespace server::postgres {
-namespace {
-
-constexpr qsizetype MaxTranslations = 256;
-
-} // namespace
 
 std::unique_ptr<PostgresConnection> PostgresConnection::open(const QString &uri, const QString &userName,
                                                              const QString &password)
@@ -60,17 +55,9 @@ QString PostgresConnection::userName() const
     return m_client->userName().toUpper();
 }
 
-std::shared_ptr<const Translation> PostgresConnection::translation(const QString &sql)
+Translation PostgresConnection::translateStatement(QStringView oracleSql) const
 {
-    if (const auto it = m_translations.constFind(sql); it != m_translations.constEnd())
-        return *it;
-    auto t = std::make_shared<const Translation>(translate(sql, PostgresDialect::instance()));
-    if (t->kind != Translation::SetRole) {
-        if (m_translations.size() >= MaxTranslations)
-            m_translations.clear();
-        m_translations.insert(sql, t);
-    }
-    return t;
+    return translate(oracleSql, PostgresDialect::instance());
 }
 
 void PostgresConnection::cancel() noexcept
@@ -78,46 +65,22 @@ void PostgresConnection::cancel() noexcept
     m_client->cancel();
 }
 
-db::ResultSet PostgresConnection::execute(const QString &sql, const db::ParamValues &params)
+db::ResultSet PostgresConnection::runStatement(const QString &sql, const QVariantList &values, bool query)
 {
-    const std::shared_ptr<const Translation> kept = translation(sql);
-    const Translation &t = *kept;
-    switch (t.kind) {
-    case Translation::Query:
-        return run(t.sql, t.paramNames, params);
-    case Translation::Dml: {
-        db::ResultSet result = run(t.sql, t.paramNames, params);
-        if (result.columns.size() == 1 && result.columns.front().name == QLatin1String(sessionRowsColumn)) {
-            // A change of a session table: its rows live in the session (pgsessionstate.h)
-            // and the statement answers how many it changed.
-            result.rowsAffected = result.rows.value(0).value(0).toInt();
-            result.columns.clear();
-            result.rows.clear();
-        }
-        return result;
+    db::ResultSet result = runInSnapshot(sql, values);
+    if (!query && result.columns.size() == 1 &&
+        result.columns.front().name == QLatin1String(sessionRowsColumn)) {
+        // A change of a session table: its rows live in the session (pgsessionstate.h) and
+        // the statement answers how many it changed.
+        result.rowsAffected = result.rows.value(0).value(0).toInt();
+        result.columns.clear();
+        result.rows.clear();
     }
-    case Translation::SetRole:
-        setRole(t.role, t.password);
-        return {};
-    case Translation::Transaction:
-        return {}; // each statement is committed by itself
-    case Translation::Block:
-        break;
-    }
-    return runBlock(t, params);
+    return result;
 }
 
-db::ResultSet PostgresConnection::run(const QString &sql, const QStringList &paramNames,
-                                      const db::ParamValues &params)
+db::ResultSet PostgresConnection::runInSnapshot(const QString &sql, const QVariantList &values)
 {
-    QList<QVariant> values;
-    values.reserve(paramNames.size());
-    for (const QString &name : paramNames) {
-        const auto it = params.constFind(name);
-        if (it == params.cend())
-            throw oracleError(1008, "not all variables bound");
-        values << *it;
-    }
     if (!inReadSnapshot())
         return m_client->execute(sql, values);
     // A failed statement undoes only itself, as in an Oracle transaction: without the
@@ -138,6 +101,29 @@ db::ResultSet PostgresConnection::run(const QString &sql, const QStringList &par
     }
 }
 
+void PostgresConnection::atomically(Unit unit, const std::function<void()> &work)
+{
+    if (unit == Unit::Block) {
+        // An anonymous block succeeds or fails as a whole; its procedures are functions the
+        // dialect calls with SELECT.
+        inTransaction(*m_client, work);
+        return;
+    }
+    // The block's transaction goes on after a statement that failed.
+    m_client->executeScript(QStringLiteral("SAVEPOINT oracle_statement"));
+    try {
+        work();
+        m_client->executeScript(QStringLiteral("RELEASE oracle_statement"));
+    } catch (const db::DatabaseError &) {
+        try {
+            m_client->executeScript(QStringLiteral("ROLLBACK TO oracle_statement; RELEASE oracle_statement"));
+        } catch (const db::DatabaseError &) {
+            // the connection is gone: so is the transaction
+        }
+        throw;
+    }
+}
+
 void PostgresConnection::startReadSnapshot()
 {
     m_client->beginReadSnapshot();
@@ -149,82 +135,6 @@ void PostgresConnection::finishReadSnapshot()
         m_client->commit();
     } catch (const db::DatabaseError &) {
         m_client->rollback();
-        throw;
-    }
-}
-
-db::ResultSet PostgresConnection::runBlock(const Translation &block, const db::ParamValues &params)
-{
-    // An anonymous block succeeds or fails as a whole; its procedures are functions the
-    // dialect calls with SELECT.
-    inTransaction(*m_client, [&] { runSteps(block.steps, block.handlers, params, nullptr, false); });
-    db::ResultSet result;
-    result.rowsAffected = 1; // Oracle reports one "row" for a successful block
-    return result;
-}
-
-void PostgresConnection::runSteps(const std::vector<Translation::Step> &body,
-                                  const std::vector<Translation::Handler> &handlers,
-                                  const db::ParamValues &params, const db::DatabaseError *handling,
-                                  bool guarded)
-{
-    try {
-        for (const Translation::Step &step : body)
-            runStep(step, params, handling, guarded || !handlers.empty());
-    } catch (const db::DatabaseError &error) {
-        const Translation::Handler *handler = nullptr;
-        for (const Translation::Handler &h : handlers)
-            if (!handler && (h.others || h.codes.contains(error.code())))
-                handler = &h;
-        if (!handler || error.code() == 3113 || error.code() == 3114)
-            throw;
-        const db::DatabaseError handled = error;
-        for (const Translation::Step &step : handler->steps)
-            runStep(step, params, &handled, guarded);
-    }
-}
-
-void PostgresConnection::runStep(const Translation::Step &step, const db::ParamValues &params,
-                                 const db::DatabaseError *handling, bool guarded)
-{
-    switch (step.kind) {
-    case Translation::Step::Block:
-        runSteps(step.body, step.handlers, params, handling, guarded);
-        return;
-    case Translation::Step::Reraise:
-        if (!handling)
-            throw oracleError(6550, "PLS-00367: a RAISE statement with no exception name must be inside an "
-                                    "exception handler");
-        throw *handling;
-    case Translation::Step::ApplicationError: {
-        const QVariantList args = run(step.sql, step.paramNames, params).rows.value(0);
-        const int code = args.value(0).toInt();
-        if (args.size() < 2 || code > -20000 || code < -20999)
-            throw oracleError(21000,
-                              QStringLiteral("error number argument to raise_application_error of %1 is "
-                                             "out of range")
-                                  .arg(args.value(0).toString()));
-        throw oracleError(-code, args.value(1).toString());
-    }
-    case Translation::Step::Statement:
-        break;
-    }
-    if (!guarded) {
-        run(step.sql, step.paramNames, params);
-        return;
-    }
-    // One statement: all of it or nothing, as Oracle undoes a failed statement; the block's
-    // transaction goes on after it.
-    m_client->executeScript(QStringLiteral("SAVEPOINT oracle_statement"));
-    try {
-        run(step.sql, step.paramNames, params);
-        m_client->executeScript(QStringLiteral("RELEASE oracle_statement"));
-    } catch (const db::DatabaseError &) {
-        try {
-            m_client->executeScript(QStringLiteral("ROLLBACK TO oracle_statement; RELEASE oracle_statement"));
-        } catch (const db::DatabaseError &) {
-            // the connection is gone: so is the transaction
-        }
         throw;
     }
 }

@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "db/databaseerror.h"
-#include "db/driver.h"
-#include "front/statementtranslator.h"
+#include "front/oraclesession.h"
 
-#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -19,7 +16,7 @@ namespace server::postgres {
 // One session of the ERP on a PostgreSQL server: the Oracle front with the PostgreSQL
 // dialect in front of a libpq session. Statements arrive in Oracle SQL and answer as the
 // embedded server answers them.
-class PostgresConnection : public db::Connection
+class PostgresConnection : public OracleSession
 {
 public:
     // Opens a session on the database a libpq URI names, as the login role `userName` (when
@@ -32,7 +29,6 @@ public:
 
     ~PostgresConnection() override;
 
-    db::ResultSet execute(const QString &sql, const db::ParamValues &params) override;
     // The session's login role in upper case, as USER answers it.
     QString userName() const override;
     // PostgreSQL's cancel request, on a connection of its own.
@@ -54,26 +50,19 @@ protected:
     void startReadSnapshot() override;
     void finishReadSnapshot() override;
 
+    Translation translateStatement(QStringView oracleSql) const override;
+    // Inside a read snapshot each statement runs in a savepoint of its own. A change of a
+    // session table answers the rows it changed (pgsessionstate.h).
+    db::ResultSet runStatement(const QString &sql, const QVariantList &values, bool query) override;
+    // A block is a transaction (a savepoint inside the caller's); a statement a savepoint.
+    void atomically(Unit unit, const std::function<void()> &work) override;
+    void setRole(const QString &role, const QString &password) override;
+
 private:
     explicit PostgresConnection(std::unique_ptr<db::postgres::PgConnection> client);
-    db::ResultSet run(const QString &sql, const QStringList &paramNames, const db::ParamValues &params);
-    db::ResultSet runBlock(const Translation &block, const db::ParamValues &params);
-    // A block's statements and, when one fails with an error a handler names, that handler's
-    // statements instead of the rest; `handling` is the error a handler runs for (RAISE).
-    // `guarded`: a handler around may catch a failure, so each statement runs in a savepoint
-    // (without one, a failure ends the whole block and its transaction anyway).
-    void runSteps(const std::vector<Translation::Step> &body,
-                  const std::vector<Translation::Handler> &handlers, const db::ParamValues &params,
-                  const db::DatabaseError *handling, bool guarded);
-    void runStep(const Translation::Step &step, const db::ParamValues &params,
-                 const db::DatabaseError *handling, bool guarded);
-    void setRole(const QString &role, const QString &password);
-    std::shared_ptr<const Translation> translation(const QString &sql);
+    db::ResultSet runInSnapshot(const QString &sql, const QVariantList &values);
 
     std::unique_ptr<db::postgres::PgConnection> m_client;
-    // The session's translated statements, as Oracle keeps its cursors (and the client keeps
-    // their prepared statements). Texts that fail to translate are not kept, nor SET ROLE.
-    QHash<QString, std::shared_ptr<const Translation>> m_translations;
 };
 
 } // namespace server::postgres

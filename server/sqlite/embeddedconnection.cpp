@@ -2,13 +2,15 @@
 #include "embeddedconnection.h"
 
 #include "checksumvfs.h"
+#include "core/valuekind.h"
 #include "databasefile.h"
 #include "datetext.h"
-#include "front/catalog.h"
+#include "embeddeddialect.h"
 #include "front/rolepassword.h"
 #include "front/statementtranslator.h"
 #include "front/statementtree.h"
 #include "functions.h"
+#include "packages.h"
 #include "schema.h"
 #include "sqliteerror.h"
 #include "sqliteutil.h"
@@ -23,10 +25,10 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
 namespace server {
 namespace {
-
-constexpr qsizetype MaxTranslations = 256;
 
 const char rolePasswordKey[] = "SENHA_PAPEL_KAVRA_USER";
 
@@ -42,31 +44,32 @@ void bind(sqlite3 *db, sqlite3_stmt *stmt, int index, const QVariant &value)
     if (value.isNull()) {
         rc = sqlite3_bind_null(stmt, index);
     } else {
-        switch (value.typeId()) {
-        case QMetaType::Double:
-        case QMetaType::Float:
+        const int typeId = value.typeId();
+        switch (core::valueKind(typeId)) {
+        case core::ValueKind::Decimal:
             rc = sqlite3_bind_double(stmt, index, value.toDouble());
             break;
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Char:
-        case QMetaType::UChar:
-        case QMetaType::Bool:
-            rc = sqlite3_bind_int64(stmt, index, value.toLongLong());
+        case core::ValueKind::Integer:
+            // Beyond 64 signed bits a number keeps its size, not its last digits.
+            if (core::isUnsignedInteger(typeId) &&
+                value.toULongLong() > quint64(std::numeric_limits<sqlite3_int64>::max()))
+                rc = sqlite3_bind_double(stmt, index, value.toDouble());
+            else
+                rc = sqlite3_bind_int64(stmt, index, value.toLongLong());
             break;
-        case QMetaType::QDate:
+        case core::ValueKind::Bool:
+            rc = sqlite3_bind_int64(stmt, index, value.toBool() ? 1 : 0);
+            break;
+        case core::ValueKind::Date:
             rc = sqlite3_bind_text(stmt, index,
                                    dateToStorage(value.toDate().startOfDay()).toUtf8().constData(), -1,
                                    SQLITE_TRANSIENT);
             break;
-        case QMetaType::QDateTime:
+        case core::ValueKind::DateTime:
             rc = sqlite3_bind_text(stmt, index, dateToStorage(value.toDateTime()).toUtf8().constData(), -1,
                                    SQLITE_TRANSIENT);
             break;
-        case QMetaType::QByteArray: {
+        case core::ValueKind::Bytes: {
             const QByteArray bytes = value.toByteArray();
             rc = bytes.isEmpty()
                      ? sqlite3_bind_null(stmt, index)
@@ -157,7 +160,7 @@ QVariant convert(const QVariant &raw, db::FieldType type)
     case db::FieldType::Bcd:
         return raw.toString();
     default:
-        if (raw.typeId() == QMetaType::Double)
+        if (core::valueKind(raw.typeId()) == core::ValueKind::Decimal)
             return QString::number(raw.toDouble(), 'g', 15);
         return raw.toString();
     }
@@ -334,19 +337,9 @@ void EmbeddedConnection::addPageChecksums(const QString &file)
     checksumvfs::addChecksums(connection->m_db);
 }
 
-std::shared_ptr<const Translation> EmbeddedConnection::translation(const QString &sql)
+Translation EmbeddedConnection::translateStatement(QStringView oracleSql) const
 {
-    if (const auto it = m_translations.constFind(sql); it != m_translations.constEnd())
-        return *it;
-    auto t = std::make_shared<const Translation>(translate(sql));
-    if (t->kind != Translation::SetRole) {
-        // A session seldom runs more than a few dozen different statements; one that makes
-        // up its texts as it goes (literals instead of binds) starts the cache afresh.
-        if (m_translations.size() >= MaxTranslations)
-            m_translations.clear();
-        m_translations.insert(sql, t);
-    }
-    return t;
+    return translate(oracleSql, EmbeddedDialect::instance());
 }
 
 void EmbeddedConnection::cancel() noexcept
@@ -355,45 +348,31 @@ void EmbeddedConnection::cancel() noexcept
     sqlite3_interrupt(m_db);
 }
 
-db::ResultSet EmbeddedConnection::execute(const QString &sql, const db::ParamValues &params)
+void EmbeddedConnection::atomically(Unit unit, const std::function<void()> &work)
 {
-    const std::shared_ptr<const Translation> kept = translation(sql);
-    const Translation &t = *kept;
-    switch (t.kind) {
-    case Translation::Query:
-        return run(t.sql, t.paramNames, params, true);
-    case Translation::Dml:
-        return run(t.sql, t.paramNames, params, false);
-    case Translation::SetRole:
-        setRole(t.role, t.password);
-        return {};
-    case Translation::Transaction:
-        return {};
-    case Translation::Block:
-        break;
-    }
-
-    // An anonymous block succeeds or fails as a whole.
-    sqliteutil::exec(m_db, "SAVEPOINT oracle_block");
+    const bool block = unit == Unit::Block;
+    sqliteutil::exec(m_db, block ? "SAVEPOINT oracle_block" : "SAVEPOINT oracle_statement");
     try {
-        runBlock(t.steps, t.handlers, params, nullptr);
-        sqliteutil::exec(m_db, "RELEASE oracle_block");
+        work();
+        sqliteutil::exec(m_db, block ? "RELEASE oracle_block" : "RELEASE oracle_statement");
     } catch (...) {
         // A write that was interrupted (cancel()) or hit a full disk rolls the whole
         // transaction back by itself, savepoint and all: then there is nothing to undo here.
         if (!sqlite3_get_autocommit(m_db)) {
-            sqliteutil::exec(m_db, "ROLLBACK TO oracle_block");
-            sqliteutil::exec(m_db, "RELEASE oracle_block");
+            sqliteutil::exec(m_db, block ? "ROLLBACK TO oracle_block" : "ROLLBACK TO oracle_statement");
+            sqliteutil::exec(m_db, block ? "RELEASE oracle_block" : "RELEASE oracle_statement");
         }
         throw;
     }
-    db::ResultSet result;
-    result.rowsAffected = 1; // Oracle reports one "row" for a successful block
-    return result;
 }
 
-db::ResultSet EmbeddedConnection::run(const QString &sql, const QStringList &paramNames,
-                                      const db::ParamValues &params, bool query)
+void EmbeddedConnection::callProcedure(const CatalogEntry &entry, const QVariantList &args)
+{
+    ProcedureContext context{m_db, &m_state};
+    entry.procedure(context, args);
+}
+
+db::ResultSet EmbeddedConnection::runStatement(const QString &sql, const QVariantList &values, bool query)
 {
     // A failure that rolled the snapshot's transaction back (a full disk, an I/O error) must
     // not let the statements after it read newer data as though nothing had happened.
@@ -407,12 +386,8 @@ db::ResultSet EmbeddedConnection::run(const QString &sql, const QStringList &par
     int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &s.stmt, nullptr);
     if (rc != SQLITE_OK)
         prepareFailed(rc);
-    for (int i = 0; i < paramNames.size(); ++i) {
-        const auto it = params.constFind(paramNames[i]);
-        if (it == params.cend())
-            throw oracleError(1008, "not all variables bound");
-        bind(m_db, s.stmt, i + 1, *it);
-    }
+    for (int i = 0; i < values.size(); ++i)
+        bind(m_db, s.stmt, i + 1, values[i]);
 
     db::ResultSet result;
     const int columns = sqlite3_column_count(s.stmt);
@@ -532,20 +507,18 @@ void EmbeddedConnection::setRolePassword(const QString &given)
         throw oracleError(
             988,
             QStringLiteral("missing or invalid password(s) (%1)").arg(unpresentableRolePasswordReason()));
-    db::ParamValues params;
-    params.insert(QStringLiteral("NOME"), QString::fromLatin1(rolePasswordKey));
+    const QString name = QString::fromLatin1(rolePasswordKey);
     if (password.isEmpty()) {
-        run(QStringLiteral(R"(DELETE FROM main."KAVRA.PARAMETRO_SERVIDOR" WHERE NOME = ?)"),
-            {QStringLiteral("NOME")}, params, false);
+        runStatement(QStringLiteral(R"(DELETE FROM main."KAVRA.PARAMETRO_SERVIDOR" WHERE NOME = ?)"), {name},
+                     false);
         return;
     }
     QByteArray salt(16, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), salt.size() / 4);
-    params.insert(QStringLiteral("VALOR"), QString(QString::fromLatin1(salt.toHex()) + QLatin1Char('$') +
-                                                   hashPassword(salt, password)));
-    run(QStringLiteral(
-            R"(INSERT OR REPLACE INTO main."KAVRA.PARAMETRO_SERVIDOR" (NOME, VALOR) VALUES (?, ?))"),
-        {QStringLiteral("NOME"), QStringLiteral("VALOR")}, params, false);
+    const QString value = QString::fromLatin1(salt.toHex()) + QLatin1Char('$') + hashPassword(salt, password);
+    runStatement(QStringLiteral(
+                     R"(INSERT OR REPLACE INTO main."KAVRA.PARAMETRO_SERVIDOR" (NOME, VALOR) VALUES (?, ?))"),
+                 {name, value}, false);
 }
 
 } // namespace server

@@ -2,12 +2,9 @@
 #pragma once
 
 #include "accessrules.h"
-#include "db/databaseerror.h"
-#include "db/driver.h"
-#include "front/statementtranslator.h"
+#include "front/oraclesession.h"
 #include "sessionstate.h"
 
-#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -18,7 +15,7 @@ namespace server {
 
 // One session of the embedded ERP server: a SQLite connection on the database file, with the
 // Oracle front in front of it. Statements arrive in Oracle SQL and answer as Oracle would.
-class EmbeddedConnection : public db::Connection
+class EmbeddedConnection : public OracleSession
 {
 public:
     // Opens a session on an existing database file for `userName` (any letter case; USER
@@ -51,7 +48,6 @@ public:
 
     ~EmbeddedConnection() override;
 
-    db::ResultSet execute(const QString &sql, const db::ParamValues &params) override;
     QString userName() const override { return m_state.userName; }
     // sqlite3_interrupt: the statement running stops at its next step.
     void cancel() noexcept override;
@@ -72,30 +68,24 @@ protected:
     void startReadSnapshot() override;
     void finishReadSnapshot() override;
 
+    Translation translateStatement(QStringView oracleSql) const override;
+    db::ResultSet runStatement(const QString &sql, const QVariantList &values, bool query) override;
+    // A savepoint; a write that was interrupted (cancel()) or hit a full disk rolls the whole
+    // transaction back by itself, savepoint and all, and then there is nothing to undo.
+    void atomically(Unit unit, const std::function<void()> &work) override;
+    void setRole(const QString &role, const QString &password) override;
+    // The packaged procedures written in C++ (packages.cpp), on this session's connection.
+    void callProcedure(const CatalogEntry &entry, const QVariantList &args) override;
+
 private:
     EmbeddedConnection(sqlite3 *db, QString userName, SessionAccess access);
     // Raises the error of a statement SQLite would not prepare (rc): the rule that refused it,
     // when one did, or SQLite's own.
     [[noreturn]] void prepareFailed(int rc);
-    db::ResultSet run(const QString &sql, const QStringList &paramNames, const db::ParamValues &params,
-                      bool query);
-    void setRole(const QString &role, const QString &password);
-    // The statements of an anonymous block and its handlers (blockexecution.cpp); `handling`
-    // is the error a handler being run handles, which RAISE raises again.
-    void runBlock(const std::vector<Translation::Step> &body,
-                  const std::vector<Translation::Handler> &handlers, const db::ParamValues &params,
-                  const db::DatabaseError *handling);
-    void runStep(const Translation::Step &step, const db::ParamValues &params,
-                 const db::DatabaseError *handling);
-    std::shared_ptr<const Translation> translation(const QString &sql);
 
     sqlite3 *m_db = nullptr;
     SessionState m_state;
     accessrules::Rules m_rules;
-    // The session's parsed statements, as Oracle keeps its cursors: a report run again
-    // translates nothing. Texts that fail to translate are not kept, nor SET ROLE (it
-    // carries a password).
-    QHash<QString, std::shared_ptr<const Translation>> m_translations;
 };
 
 } // namespace server

@@ -98,6 +98,7 @@ private:
 
 void tst_ProcessarContabilizacaoInconsistencia::initTestCase()
 {
+    report::PrinterDevice::install(); // as the module does when it loads
     core::formatSettings().shortDateFormat = "dd/mm/yyyy";
     // The server's clock runs three days ahead, so its date cannot pass for this computer's.
     m_erp.setClockOffset(3 * 24 * 3600);

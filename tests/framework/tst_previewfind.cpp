@@ -76,6 +76,7 @@ private slots:
     void typingFindsOnEveryPage_data();
     void typingFindsOnEveryPage();
     void enterAndF3StepThroughHits();
+    void phraseAcrossTextsIsMarkedInEachPiece();
     void wrapsWithANote();
     void currentHitInViewAtAnyZoom_data();
     void currentHitInViewAtAnyZoom();
@@ -223,6 +224,31 @@ void tst_PreviewFind::enterAndF3StepThroughHits()
     QVERIFY(bar()->L_Aviso->text().isEmpty());
 }
 
+// The page header prints "Empresa:" and the company as two texts side by side: typed as one
+// reads it, the phrase is found on every page and marked in both texts.
+void tst_PreviewFind::phraseAcrossTextsIsMarkedInEachPiece()
+{
+    open();
+    type(u"empresa: (1) emp"_s);
+    const int pages = m_form->ppViewer1->pageCount();
+    QCOMPARE(bar()->search()->total(), pages);
+    QCOMPARE(result(), u"1 de %1 · página 1"_s.arg(pages));
+    const report::Viewer *viewer = m_form->ppViewer1;
+    QCOMPARE(int(viewer->marks().size()), 1);
+    const report::Viewer::Mark &mark = viewer->marks().front();
+    QCOMPARE(int(mark.size()), 2);
+    // "Empresa:" ends at its box's edge, 20 mm into the band (5 mm of margin); the company
+    // starts 1 mm after it.
+    QVERIFY2(qAbs(mark[0].right() - 25) < 0.3, qPrintable(QString::number(mark[0].right())));
+    QVERIFY2(qAbs(mark[1].left() - 26) < 0.3, qPrintable(QString::number(mark[1].left())));
+    QCOMPARE(mark[0].top(), mark[1].top());
+    QVERIFY(mark[1].width() > 2 && mark[1].width() < mark[0].width() * 3);
+    QTest::keyClick(bar()->edtLocalizar, Qt::Key_F3);
+    QCOMPARE(result(), u"2 de %1 · página 2"_s.arg(pages));
+    QCOMPARE(viewer->absolutePageNo(), 2);
+    QCOMPARE(int(viewer->marks().front().size()), 2);
+}
+
 void tst_PreviewFind::wrapsWithANote()
 {
     open();
@@ -257,7 +283,8 @@ void tst_PreviewFind::currentHitInViewAtAnyZoom()
     // The summary is at the foot of the last page: the view scrolled to it.
     QCOMPARE(m_form->ppViewer1->absolutePageNo(), m_form->ppViewer1->pageCount());
     const report::Viewer *viewer = m_form->ppViewer1;
-    const QRectF mark = viewer->marks().at(size_t(viewer->currentMark()));
+    QCOMPARE(int(viewer->marks().at(size_t(viewer->currentMark())).size()), 1);
+    const QRectF mark = viewer->marks().at(size_t(viewer->currentMark())).front();
     const QRect page = viewer->pageRect();
     const double scale = viewer->pixelsPerMm();
     const QRectF pixels(page.x() + mark.x() * scale, page.y() + mark.y() * scale, mark.width() * scale,

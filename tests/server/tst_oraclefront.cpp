@@ -23,6 +23,8 @@ private slots:
     void fieldTypes();
     void boundValues_data();
     void boundValues();
+    void boundNumbersOfEveryType_data();
+    void boundNumbersOfEveryType();
     void textConvertedOnInsert_data();
     void textConvertedOnInsert();
     void blocksAndCompany();
@@ -99,8 +101,8 @@ void tst_OracleFront::statements_data()
     QTest::newRow("concat of a number uses the session's decimal comma")
         << "select 'x' || 1.5 || 'y' from dual"
         << "x1,5y";
-    QTest::newRow("concat binds looser than arithmetic") << "select 1 + 2 || 'z' from dual"
-                                                         << "3z";
+    QTest::newRow("concat and addition on one level, from the left") << "select 1 + 2 || 'z' from dual"
+                                                                     << "3z";
     QTest::newRow("concat of columns with alias")
         << "select codigo_empresa || ' - ' || uf sigla from kavra_fis.empresa order by 1"
         << "1 - SP;2 - RJ";
@@ -355,6 +357,47 @@ void tst_OracleFront::boundValues()
     } catch (const db::DatabaseError &e) {
         QCOMPARE(e.message().left(9), expected);
     }
+}
+
+void tst_OracleFront::boundNumbersOfEveryType_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<double>("expected");
+    // Every integer type travels as a number, whatever its width or sign (char types are
+    // numbers in a variant); one of them used to travel as its text on one backend or the
+    // other, and came back as a text column.
+    QTest::newRow("char") << QVariant::fromValue(char(5)) << 5.0;
+    QTest::newRow("signed char") << QVariant::fromValue<signed char>(-5) << -5.0;
+    QTest::newRow("unsigned char") << QVariant::fromValue<uchar>(200) << 200.0;
+    QTest::newRow("short") << QVariant::fromValue<short>(-300) << -300.0;
+    QTest::newRow("unsigned short") << QVariant::fromValue<ushort>(60000) << 60000.0;
+    QTest::newRow("int") << QVariant(-7) << -7.0;
+    QTest::newRow("unsigned int") << QVariant(4000000000u) << 4000000000.0;
+    QTest::newRow("long") << QVariant::fromValue(-5000000000L) << -5000000000.0;
+    QTest::newRow("unsigned long") << QVariant::fromValue(5000000000UL) << 5000000000.0;
+    QTest::newRow("long long") << QVariant(qlonglong(-5000000000LL)) << -5000000000.0;
+    QTest::newRow("unsigned long long") << QVariant(qulonglong(5000000000ULL)) << 5000000000.0;
+    QTest::newRow("float") << QVariant(2.5f) << 2.5;
+    QTest::newRow("double") << QVariant(2.5) << 2.5;
+    QTest::newRow("bool") << QVariant(true) << 1.0;
+}
+
+void tst_OracleFront::boundNumbersOfEveryType()
+{
+    QFETCH(QVariant, value);
+    QFETCH(double, expected);
+    db::ParamValues params;
+    params.insert(QStringLiteral("V"), value);
+    db::ResultSet result;
+    try {
+        result = m_db->execute(QStringLiteral("select :v, :v + 1 from dual"), params);
+    } catch (const db::DatabaseError &e) {
+        QFAIL(qPrintable(e.message()));
+    }
+    QCOMPARE(result.columns.value(0).type, db::FieldType::Float);
+    QCOMPARE(result.rows.value(0).value(0).typeId(), int(QMetaType::Double));
+    QCOMPARE(result.rows.value(0).value(0).toDouble(), expected);
+    QCOMPARE(result.rows.value(0).value(1).toDouble(), expected + 1);
 }
 
 void tst_OracleFront::textConvertedOnInsert_data()

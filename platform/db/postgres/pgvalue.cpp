@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "pgvalue.h"
 
+#include "core/valuekind.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QTimeZone>
@@ -45,24 +47,17 @@ QByteArray timestampText(const QDateTime &value)
 
 unsigned typeOfNull(int metaType)
 {
-    switch (metaType) {
-    case QMetaType::QString:
-    case QMetaType::QChar:
+    switch (core::valueKind(metaType)) {
+    case core::ValueKind::Text:
         return oid::Text;
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
+    case core::ValueKind::Date:
+    case core::ValueKind::DateTime:
         return oid::Timestamp;
-    case QMetaType::QByteArray:
+    case core::ValueKind::Bytes:
         return oid::Bytea;
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Bool:
+    case core::ValueKind::Decimal:
+    case core::ValueKind::Integer:
+    case core::ValueKind::Bool:
         return oid::Numeric;
     default:
         return oid::Unknown;
@@ -161,34 +156,27 @@ WireParam wireParam(const QVariant &value)
         return nullParam(oid::Unknown);
     if (value.isNull())
         return nullParam(typeOfNull(type));
-    switch (type) {
-    case QMetaType::QString: {
+    switch (core::valueKind(type)) {
+    case core::ValueKind::Text: {
         const QString text = value.toString();
         return text.isEmpty() ? nullParam(oid::Text) : textParam(oid::Text, text.toUtf8());
     }
-    case QMetaType::QChar:
-        return textParam(oid::Text, QString(value.toChar()).toUtf8());
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case core::ValueKind::Decimal:
         return textParam(oid::Numeric, numericText(value.toDouble()));
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::LongLong:
-        return textParam(oid::Numeric, QByteArray::number(value.toLongLong()));
-    case QMetaType::UInt:
-    case QMetaType::UShort:
-    case QMetaType::ULongLong:
-        return textParam(oid::Numeric, QByteArray::number(value.toULongLong()));
-    case QMetaType::Bool:
+    case core::ValueKind::Integer:
+        return textParam(oid::Numeric, core::isUnsignedInteger(type)
+                                           ? QByteArray::number(value.toULongLong())
+                                           : QByteArray::number(value.toLongLong()));
+    case core::ValueKind::Bool:
         return textParam(oid::Numeric, value.toBool() ? QByteArrayLiteral("1") : QByteArrayLiteral("0"));
-    case QMetaType::QDate:
+    case core::ValueKind::Date:
         return textParam(oid::Timestamp, timestampText(value.toDate().startOfDay()));
-    case QMetaType::QDateTime: {
+    case core::ValueKind::DateTime: {
         const QDateTime dateTime = value.toDateTime();
         return dateTime.isValid() ? textParam(oid::Timestamp, timestampText(dateTime))
                                   : nullParam(oid::Timestamp);
     }
-    case QMetaType::QByteArray:
+    case core::ValueKind::Bytes:
         return WireParam{oid::Bytea, value.toByteArray(), false, true};
     default:
         // Anything else goes as its text, and the server reads it for the place it stands in.

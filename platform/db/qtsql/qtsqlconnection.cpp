@@ -4,6 +4,7 @@
 #include "qtsqlerror.h"
 #include "qtsqlpostgres.h"
 
+#include "core/valuekind.h"
 #include "db/sqlparams.h"
 
 #include <QDateTime>
@@ -23,22 +24,16 @@ namespace {
 
 FieldType fieldTypeOf(QMetaType type)
 {
-    switch (type.id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
+    switch (core::valueKind(type.id())) {
+    case core::ValueKind::Decimal:
         return FieldType::Float;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return FieldType::Integer;
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return FieldType::Float; // numbers beyond 32 bits reach the client as floats
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
+    case core::ValueKind::Integer:
+        // Numbers that may not fit in 32 bits reach the client as floats.
+        return core::isWideInteger(type.id()) ? FieldType::Float : FieldType::Integer;
+    case core::ValueKind::Date:
+    case core::ValueKind::DateTime:
         return FieldType::DateTime;
-    case QMetaType::QByteArray:
+    case core::ValueKind::Bytes:
         return FieldType::Blob;
     default:
         return FieldType::String;
@@ -55,7 +50,8 @@ QVariant clientValue(const QVariant &value, FieldType type)
     case FieldType::Integer:
         return value.toInt();
     case FieldType::DateTime:
-        return value.typeId() == QMetaType::QDate ? value.toDate().startOfDay() : value.toDateTime();
+        return core::valueKind(value.typeId()) == core::ValueKind::Date ? value.toDate().startOfDay()
+                                                                        : value.toDateTime();
     case FieldType::Blob:
         return value.toByteArray();
     default: {
@@ -69,7 +65,7 @@ QVariant clientValue(const QVariant &value, FieldType type)
 // layer promises whatever the server.
 QVariant serverValue(const QVariant &value)
 {
-    if (value.typeId() == QMetaType::QString && value.toString().isEmpty())
+    if (core::valueKind(value.typeId()) == core::ValueKind::Text && value.toString().isEmpty())
         return QVariant(QMetaType(QMetaType::QString));
     return value;
 }
@@ -219,9 +215,9 @@ ResultSet QtSqlConnection::execute(const QString &sql, const ParamValues &params
     const QSqlRecord record = query.record();
     for (int c = 0; c < record.count(); ++c) {
         const QSqlField field = record.field(c);
-        result.columns << ColumnInfo{field.name(), fieldTypeOf(field.metaType()),
-                                     field.metaType().id() == QMetaType::QString ? qMax(0, field.length())
-                                                                                 : 0};
+        result.columns << ColumnInfo{
+            field.name(), fieldTypeOf(field.metaType()),
+            core::valueKind(field.metaType().id()) == core::ValueKind::Text ? qMax(0, field.length()) : 0};
     }
     while (query.next()) {
         QList<QVariant> row;

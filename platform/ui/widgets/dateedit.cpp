@@ -2,6 +2,7 @@
 #include "ui/widgets/dateedit.h"
 
 #include "core/formatsettings.h"
+#include "core/valuekind.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,7 +75,8 @@ void DateEdit::setValue(const QVariant &value)
 {
     QDate date;
     if (!value.isNull()) {
-        date = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
+        date = core::valueKind(value.typeId()) == core::ValueKind::DateTime ? value.toDateTime().date()
+                                                                            : value.toDate();
     }
     setDate(date);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/widgets/lookupcombobox.h"
 
+#include "core/valuekind.h"
 #include "core/variant.h"
 #include "db/query.h"
 
@@ -13,7 +14,8 @@ bool sameKey(const QVariant &a, const QVariant &b)
 {
     if (a.isNull() || b.isNull())
         return false;
-    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
+    if (core::valueKind(a.typeId()) == core::ValueKind::Text ||
+        core::valueKind(b.typeId()) == core::ValueKind::Text)
         return core::varToStr(a) == core::varToStr(b);
     return a.toDouble() == b.toDouble();
 }

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/widgets/querymodel.h"
 
-#include "core/dateformat.h"
-#include "core/floatformat.h"
+#include "core/valuekind.h"
 #include "core/variant.h"
 #include "db/query.h"
 
@@ -12,22 +11,6 @@ namespace {
 
 // The indicator of the current row.
 const QString currentRowMark = QStringLiteral("\u25B6");
-
-QString cellText(const QVariant &value)
-{
-    if (value.isNull())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::QDateTime:
-        return core::dateTimeToStr(value.toDateTime());
-    case QMetaType::QDate:
-        return core::dateToStr(value.toDate());
-    case QMetaType::Double:
-        return core::floatToStr(value.toDouble());
-    default:
-        return core::varToStr(value);
-    }
-}
 
 } // namespace
 
@@ -120,11 +103,9 @@ QVariant QueryModel::data(const QModelIndex &index, int role) const
     const QVariant raw = value(index.row(), index.column());
     switch (role) {
     case Qt::DisplayRole:
-        return cellText(raw);
+        return core::varToStr(raw);
     case Qt::TextAlignmentRole: {
-        const int type = raw.typeId();
-        const bool number =
-            type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong;
+        const bool number = core::isNumberKind(core::valueKind(raw.typeId()));
         return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
     }
     default:

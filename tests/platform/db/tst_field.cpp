@@ -88,6 +88,10 @@ void tst_Field::reads_data()
     QTest::newRow("bcd") << B << QVariant(QStringLiteral("1234.50")) << false << QStringLiteral("1234,5")
                          << 1234.5 << 1234;
     QTest::newRow("bcd null") << B << QVariant() << true << QString() << 0.0 << 0;
+    // A time of day reads as the platform's variants read one: the fraction of a day, shown
+    // with the long time format (it could not be read as a number before).
+    QTest::newRow("time of day") << D << QVariant(QTime(18, 0)) << false << QStringLiteral("18:00:00") << 0.75
+                                 << 0;
 }
 
 void tst_Field::reads()

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using db::FieldType;
 using db::Param;
 
@@ -32,6 +34,17 @@ void tst_Param::setValue_data()
     QTest::newRow("qlonglong beyond 32 bits")
         << QVariant(qlonglong(5000000000)) << int(FieldType::Float) << QVariant(5e9);
     QTest::newRow("bool") << QVariant(true) << int(FieldType::Integer) << QVariant(1);
+    QTest::newRow("unsigned long long that fits")
+        << QVariant(qulonglong(7)) << int(FieldType::Integer) << QVariant(7);
+    // Read as a signed number, the largest one was -1: an Integer that lost every digit.
+    QTest::newRow("unsigned long long beyond 64 signed bits")
+        << QVariant(std::numeric_limits<qulonglong>::max()) << int(FieldType::Float)
+        << QVariant(double(std::numeric_limits<qulonglong>::max()));
+    QTest::newRow("unsigned int beyond 31 bits")
+        << QVariant(4000000000u) << int(FieldType::Float) << QVariant(4e9);
+    QTest::newRow("short") << QVariant::fromValue<short>(-3) << int(FieldType::Integer) << QVariant(-3);
+    QTest::newRow("QChar is text") << QVariant(QChar(u'x')) << int(FieldType::String)
+                                   << QVariant(QStringLiteral("x"));
     QTest::newRow("date is midnight")
         << QVariant(QDate(2026, 12, 15)) << int(FieldType::DateTime) << QVariant(midnight);
     QTest::newRow("date-time") << QVariant(QDateTime(QDate(2026, 12, 15), QTime(10, 30)))

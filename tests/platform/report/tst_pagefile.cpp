@@ -237,8 +237,15 @@ void tst_PageFile::pagesReadBackExactly_data()
         link(13, QStringLiteral("detail"), names, {QDate(2026, 12, 31), 1e300, QVariant(false)}),
         link(14, QStringLiteral("summary"), {}, {}),
         link(15, QStringLiteral("detail"), names, {QVariant(), 123456789012.125, qlonglong(1) << 50}),
+        // Integers of every width and sign come back as numbers, never as their text.
+        link(16, QStringLiteral("detail"), names,
+             {QVariant::fromValue<ushort>(60000), QVariant::fromValue(5000000000UL),
+              QVariant::fromValue<short>(-3)}),
+        link(17, QStringLiteral("detail"), names,
+             {QVariant::fromValue<uchar>(200), QVariant::fromValue(-5000000000L),
+              QVariant(qulonglong(1) << 40)}),
     };
-    for (const quint32 id : {7u, 7u, 0u, 8u, 9u, 9u, 12u, 0u, 13u, 14u, 15u, 15u}) {
+    for (const quint32 id : {7u, 7u, 0u, 8u, 9u, 9u, 12u, 0u, 13u, 14u, 15u, 15u, 16u, 17u}) {
         linked.items.push_back(item(PageItem::Kind::Text, 0, 10, 10, 50, 4, QString::number(id)));
         linked.items.back().link = id;
     }

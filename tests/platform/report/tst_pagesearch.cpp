@@ -4,6 +4,7 @@
 #include "reportfixture.h"
 
 #include "report/pagesearch.h"
+#include "report/pagetext.h"
 #include "report/subreport.h"
 #include "report/textmetrics.h"
 
@@ -51,6 +52,52 @@ int naiveCount(const report::PageList &pages, const TextMatcher &matcher)
     return n;
 }
 
+// A page drawn by hand: one line of a name in three texts laid out out of order (with a
+// word space between them), a figure in two texts set edge to edge in a smaller font a little
+// lower, and a second line under it.
+struct SplitPage
+{
+    std::shared_ptr<report::PageList> pages = std::make_shared<report::PageList>();
+    int maria = -1, da = -1, conceicao = -1, whole = -1, cents = -1, silva = -1, far = -1;
+
+    SplitPage()
+    {
+        report::ItemStyle name{u"Arial"_s, 8, false, false, quint16(Qt::AlignLeft)};
+        report::ItemStyle wholePart{u"Arial"_s, 7, false, false, quint16(Qt::AlignRight)};
+        report::ItemStyle centsPart{u"Arial"_s, 7, false, false, quint16(Qt::AlignLeft)};
+        const quint32 nameStyle = pages->addStyle(name);
+        const quint32 wholeStyle = pages->addStyle(wholePart);
+        const quint32 centsStyle = pages->addStyle(centsPart);
+        const QFont font = report::TextMetrics::font(name, name.fontSize);
+        const double space = report::TextMetrics::width(font, u" "_s);
+        report::Page &page = pages->appendPage();
+        const auto add = [&](quint32 style, double x, double y, double width, const QString &text) {
+            report::PageItem item;
+            item.style = style;
+            item.x = float(x);
+            item.y = float(y);
+            item.width = float(width);
+            item.height = 4;
+            item.text = text;
+            page.items.push_back(item);
+            return int(page.items.size()) - 1;
+        };
+        const double mariaWidth = report::TextMetrics::width(font, u"Maria"_s);
+        const double daWidth = report::TextMetrics::width(font, u"da"_s);
+        const double daAt = 20 + mariaWidth + space;
+        conceicao = add(nameStyle, daAt + daWidth + space, 20, 40, u"Conceição"_s);
+        silva = add(nameStyle, 20, 24, 40, u"Silva"_s);
+        maria = add(nameStyle, 20, 20, mariaWidth, u"Maria"_s);
+        // "1.234" ends at 120 mm, right-aligned; ",56" starts there.
+        whole = add(wholeStyle, 100, 20.3f, 20, u"1.234"_s);
+        cents = add(centsStyle, 120, 20.3f, 10, u",56"_s);
+        da = add(nameStyle, daAt, 20, daWidth, u"da"_s);
+        far = add(nameStyle, 150, 20, 30, u"Ltda"_s);
+        add(nameStyle, 60, 24, 10, u"   "_s); // blank: nothing to read
+        pages->setComplete();
+    }
+};
+
 } // namespace
 
 class tst_PageSearch : public QObject
@@ -62,6 +109,10 @@ private slots:
     void walksHitsAndWraps();
     void searchesWhileLaidOut();
     void areaOfRightAlignedFigure();
+    void pageReadsLineByLine();
+    void findsAcrossTexts_data();
+    void findsAcrossTexts();
+    void findsAcrossTextsOfAReport();
     void outlineOfGroupsAndBands();
     void outlineFollowsMovedGroups();
 };
@@ -180,13 +231,124 @@ void tst_PageSearch::areaOfRightAlignedFigure()
     const std::vector<PageSearch::Hit> hits = search.hitsOn(0);
     QVERIFY(!hits.empty());
     const report::Page page = pages->page(0);
-    const report::PageItem &item = page.items[size_t(hits.front().item)];
+    QCOMPARE(int(hits.front().pieces.size()), 1);
+    const PageSearch::Piece piece = hits.front().pieces.front();
+    const report::PageItem &item = page.items[size_t(piece.item)];
     QCOMPARE(item.text, u"1.000,50"_s);
-    const QRectF area = PageSearch::area(*pages, item, hits.front().match);
+    const QRectF area = PageSearch::area(*pages, item, {piece.start, piece.length});
     // Right-aligned in its box: the last three characters end at the box's right edge.
     QVERIFY(qAbs(area.right() - (item.x + item.width)) < 0.05);
     QVERIFY(area.width() > 0.5 && area.width() < item.width / 2);
     QCOMPARE(area.top(), double(item.y));
+}
+
+void tst_PageSearch::pageReadsLineByLine()
+{
+    SplitPage split;
+    report::PageText text(*split.pages);
+    const report::Page page = split.pages->page(0);
+    text.read(page);
+    // Touching texts joined as they are, texts apart with a space, lines apart.
+    QCOMPARE(text.text(), u"Maria da Conceição 1.234,56 Ltda\nSilva\n"_s);
+    std::vector<int> order;
+    for (const report::PageText::Segment &segment : text.segments()) {
+        QCOMPARE(text.text().mid(segment.start, segment.length), page.items[size_t(segment.item)].text);
+        order.push_back(segment.item);
+    }
+    QCOMPARE(order, (std::vector<int>{split.maria, split.da, split.conceicao, split.whole, split.cents,
+                                      split.far, split.silva}));
+    // Read again, another page in between: the same.
+    report::PageList other;
+    report::PageText again(other);
+    again.read(report::Page());
+    QVERIFY(again.text().isEmpty());
+    text.read(page);
+    QCOMPARE(text.text(), u"Maria da Conceição 1.234,56 Ltda\nSilva\n"_s);
+}
+
+void tst_PageSearch::findsAcrossTexts_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("wholeWord");
+    // "item:start:length" of each piece of each hit, hits apart with "|".
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("a name in three texts")
+        << u"maria da conceicao"_s << false << u"maria:0:5 da:0:2 conceicao:0:9"_s;
+    QTest::newRow("a phrase across two texts, part of each")
+        << u"ria da con"_s << false << u"maria:2:3 da:0:2 conceicao:0:3"_s;
+    QTest::newRow("a figure in two texts edge to edge") << u"1.234,56"_s << false << u"whole:0:5 cents:0:3"_s;
+    QTest::newRow("texts edge to edge have no space between") << u"1.234 ,56"_s << false << QString();
+    QTest::newRow("texts apart have one") << u"mariada"_s << false << QString();
+    QTest::newRow("one text still found alone") << u"conceição"_s << false << u"conceicao:0:9"_s;
+    QTest::newRow("across the gap to a far text") << u",56 ltda"_s << false << u"cents:0:3 far:0:4"_s;
+    QTest::newRow("never from one line into the next") << u"ltda silva"_s << false << QString();
+    QTest::newRow("whole word: the figure goes on in the next text") << u"1.234,5"_s << true << QString();
+    QTest::newRow("whole word: the figure's end in the next text")
+        << u"234,56"_s << true << u"whole:2:3 cents:0:3"_s;
+    QTest::newRow("whole word across a space") << u"da"_s << true << u"da:0:2"_s;
+}
+
+void tst_PageSearch::findsAcrossTexts()
+{
+    QFETCH(QString, pattern);
+    QFETCH(bool, wholeWord);
+    QFETCH(QString, expected);
+    SplitPage split;
+    const QHash<int, QString> names{
+        {split.maria, u"maria"_s}, {split.da, u"da"_s},       {split.conceicao, u"conceicao"_s},
+        {split.whole, u"whole"_s}, {split.cents, u"cents"_s}, {split.silva, u"silva"_s},
+        {split.far, u"far"_s}};
+    PageSearch search(split.pages, TextMatcher(pattern, {false, wholeWord}));
+    search.run();
+    const std::vector<PageSearch::Hit> hits = search.hitsOn(0);
+    QStringList found;
+    for (const PageSearch::Hit &hit : hits) {
+        QStringList pieces;
+        for (const PageSearch::Piece &piece : hit.pieces)
+            pieces << u"%1:%2:%3"_s.arg(names.value(piece.item)).arg(piece.start).arg(piece.length);
+        found << pieces.join(u' ');
+    }
+    QCOMPARE(found.join(u'|'), expected);
+    QCOMPARE(search.total(), int(hits.size()));
+    QCOMPARE(search.hitsOnPage(0), int(hits.size()));
+    if (hits.empty())
+        return;
+    // One area for each piece, on the piece's own text: the figure's meet at 120 mm.
+    const report::Page page = split.pages->page(0);
+    const std::vector<QRectF> areas = PageSearch::areas(*split.pages, page, hits.front());
+    QCOMPARE(areas.size(), hits.front().pieces.size());
+    for (size_t i = 0; i < areas.size(); ++i) {
+        const report::PageItem &item = page.items[size_t(hits.front().pieces[i].item)];
+        QCOMPARE(areas[i].top(), double(item.y));
+        QVERIFY(areas[i].left() >= item.x - 0.01 && areas[i].right() <= item.x + item.width + 0.01);
+        if (i > 0)
+            QVERIFY(areas[i].left() >= areas[i - 1].right() - 0.01);
+    }
+    if (pattern == u"1.234,56"_s) {
+        QVERIFY(qAbs(areas[0].right() - 120) < 0.01);
+        QVERIFY(qAbs(areas[1].left() - 120) < 0.01);
+    }
+}
+
+// The page header prints "Empresa:" right-aligned in its box and the company in the next: one
+// hit on every page, in two pieces.
+void tst_PageSearch::findsAcrossTextsOfAReport()
+{
+    Fixture f(manyRows());
+    f.report.setPagesInMemory(1);
+    const auto pages = f.report.generate();
+    PageSearch search(pages, TextMatcher(u"empresa: (1) empresa"_s));
+    search.run();
+    QCOMPARE(search.total(), pages->pageCount());
+    for (int p = 0; p < pages->pageCount(); ++p) {
+        const std::vector<PageSearch::Hit> hits = search.hitsOn(p);
+        QCOMPARE(int(hits.size()), 1);
+        QCOMPARE(int(hits.front().pieces.size()), 2);
+        const report::Page page = pages->page(p);
+        QCOMPARE(page.items[size_t(hits.front().pieces[0].item)].text, u"Empresa:"_s);
+        QCOMPARE(page.items[size_t(hits.front().pieces[1].item)].text, u"(1) EMPRESA TESTE"_s);
+        QCOMPARE(hits.front().pieces[1].length, 11);
+    }
 }
 
 void tst_PageSearch::outlineOfGroupsAndBands()

@@ -16,6 +16,7 @@ private slots:
     void find_data();
     void find();
     void foldKeepsPositions();
+    void foldDropsCombiningAccents();
     void emptyPatternMatchesNothing();
 };
 
@@ -53,6 +54,29 @@ void tst_TextMatcher::find_data()
     QTest::newRow("cedilla and tilde in lower case")
         << u"acao"_s << u"ação AÇÃO"_s << false << false << at({{0, 4}, {5, 4}});
     QTest::newRow("pattern longer than text") << u"comissão"_s << u"com"_s << false << false << at({});
+    // Decomposed text: a base letter followed by its combining accents (U+0327 cedilla, U+0303
+    // tilde, U+0301 acute). A match covers the accents of its letters.
+    QTest::newRow("decomposed text, precomposed pattern")
+        << u"conceição"_s << u"MARIA DA CONCEIC\u0327A\u0303O"_s << false << false << at({{9, 11}});
+    QTest::newRow("decomposed pattern, precomposed text")
+        << u"Conceic\u0327a\u0303o"_s << u"Maria da Conceição"_s << false << false << at({{9, 9}});
+    QTest::newRow("plain pattern, decomposed text")
+        << u"conceicao"_s << u"Conceic\u0327a\u0303o Ltda"_s << false << false << at({{0, 11}});
+    QTest::newRow("decomposed pattern, decomposed text")
+        << u"ac\u0327a\u0303o"_s << u"ac\u0327a\u0303o AC\u0327A\u0303O"_s << false << false
+        << at({{0, 6}, {7, 6}});
+    QTest::newRow("accent after the last letter is part of the match")
+        << u"sa"_s << u"Sa\u0303o Paulo"_s << false << false << at({{0, 3}});
+    QTest::newRow("case-sensitive, decomposed pattern")
+        << u"C\u0327"_s << u"ç Ç C\u0327"_s << true << false << at({{2, 1}, {4, 2}});
+    QTest::newRow("whole word: decomposed accent ends the word")
+        << u"jose"_s << u"jose\u0301 josé jose\u0301e"_s << false << true << at({{0, 5}, {6, 4}});
+    QTest::newRow("whole word: decomposed pattern")
+        << u"jose\u0301"_s << u"josé josée (jose\u0301)"_s << false << true << at({{0, 4}, {12, 5}});
+    QTest::newRow("whole word: accented letter after the match refuses it")
+        << u"jos"_s << u"jose\u0301 jos"_s << false << true << at({{6, 3}});
+    QTest::newRow("Hangul syllables are letters, not accented jamo")
+        << u"한"_s << u"하 한국"_s << false << false << at({{2, 1}});
 }
 
 void tst_TextMatcher::find()
@@ -81,11 +105,25 @@ void tst_TextMatcher::foldKeepsPositions()
     QCOMPARE(TextMatcher::fold(text, true), u"Nandu AEIOU cC ß u 中文"_s);
 }
 
+void tst_TextMatcher::foldDropsCombiningAccents()
+{
+    // Decomposed and precomposed forms fold alike, in either case mode.
+    QCOMPARE(TextMatcher::fold(u"Conceic\u0327a\u0303o"_s, false), u"conceicao"_s);
+    QCOMPARE(TextMatcher::fold(u"Conceic\u0327a\u0303o"_s, true), TextMatcher::fold(u"Conceição"_s, true));
+    QCOMPARE(TextMatcher::fold(u"u\u0308\u0304"_s, false), TextMatcher::fold(u"ǖ"_s, false));
+    // A mark of class 0 belongs to its letters and stays.
+    QCOMPARE(TextMatcher::fold(u"a\u034Fb"_s, false), u"a\u034Fb"_s);
+}
+
 void tst_TextMatcher::emptyPatternMatchesNothing()
 {
     const TextMatcher matcher{QString()};
     QVERIFY(matcher.isEmpty());
     QCOMPARE(matcher.count(u"qualquer texto"_s), 0);
+    // Accents alone fold to nothing.
+    const TextMatcher accents(u"\u0301\u0327"_s);
+    QVERIFY(accents.isEmpty());
+    QCOMPARE(accents.count(u"a\u0301 c\u0327"_s), 0);
 }
 
 QTEST_APPLESS_MAIN(tst_TextMatcher)

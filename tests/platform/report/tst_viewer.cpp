@@ -42,6 +42,7 @@ class tst_Viewer : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void startsEmptyAndTakesNoFocus();
@@ -67,6 +68,12 @@ private:
     std::unique_ptr<report::Viewer> m_viewer;
     int m_pageCount = 0;
 };
+
+void tst_Viewer::initTestCase()
+{
+    // As the module does when it loads: reports print on "Printer" by name.
+    report::PrinterDevice::install();
+}
 
 void tst_Viewer::init()
 {

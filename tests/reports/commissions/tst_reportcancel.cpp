@@ -115,6 +115,7 @@ private:
 
 void tst_ReportCancel::initTestCase()
 {
+    report::PrinterDevice::install(); // as the module does when it loads
     ui::MessageDialog::setNonInteractive(true);
     m_erp.admin(ven111Fixture);
     const db::ConnectionHandle gerente = m_erp.openSession(QStringLiteral("GERENTE"));

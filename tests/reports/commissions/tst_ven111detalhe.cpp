@@ -180,6 +180,7 @@ private:
 
 void tst_Ven111Detalhe::initTestCase()
 {
+    report::PrinterDevice::install(); // as the module does when it loads
     ui::MessageDialog::setNonInteractive(true);
     m_erp.admin(ven111Fixture);
     m_gerente = m_erp.openSession("GERENTE");

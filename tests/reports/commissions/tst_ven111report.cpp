@@ -201,6 +201,7 @@ private:
 
 void tst_Ven111Report::initTestCase()
 {
+    report::PrinterDevice::install(); // as the module does when it loads
     ui::MessageDialog::setNonInteractive(true);
     m_erp.admin(ven111Fixture);
     m_erp.admin(ven111FixtureEmpresa2);

@@ -15,6 +15,13 @@
 // VEN111_TEST_BACKEND is "postgres", a database of its own on the PostgreSQL test cluster
 // (VEN111_PG_URI), dropped when the fixture goes. CTest runs each conformance test once per
 // backend; the few differences between them are named where a test checks them.
+//
+// When VEN111_TEST_BACKEND is "standby", the database is made and written on the PostgreSQL
+// test cluster as for "postgres", and the ERP's sessions read it on the cluster's hot standby
+// (VEN111_PG_STANDBY_URI): each session, and each admin() write through ErpFixture, waits
+// until the standby has replayed what the primary wrote. The sessions' users are members of
+// KAVRA_USER, as a DBA makes the users who read reports on standbys (a standby cannot check
+// the role's password); the administrator and the writers stay on the primary.
 class ServerFixture
 {
 public:
@@ -24,13 +31,18 @@ public:
     ServerFixture(const ServerFixture &) = delete;
     ServerFixture &operator=(const ServerFixture &) = delete;
 
-    static bool onPostgres();
+    static bool onPostgres(); // on PostgreSQL, the primary or a standby
+    static bool onStandby();
     // The name of the driver that opens the database ("EMBEDDED" or "POSTGRES").
     static QString driverName();
 
-    // The database as erpdb and erp-host take it: a file path, or a libpq URI.
-    QString database() const { return m_database; }
-    QString file() const { return m_database; }
+    // The database as erp-host takes it: a file path, or a libpq URI (the standby's, on one).
+    QString database() const { return m_readDatabase; }
+    QString file() const { return m_readDatabase; }
+    // The database as erpdb takes it: where the administrator writes.
+    QString primaryDatabase() const { return m_database; }
+    // On a standby, waits until it has replayed everything written so far; nothing elsewhere.
+    void waitForStandby() const;
 
     // A session of `user` as the ERP opens one: on PostgreSQL, as the login role `user` (made
     // when missing) with the application role enabled (with the password last given to
@@ -66,6 +78,7 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_database;
+    QString m_readDatabase;
     QString m_rolePassword;
 };
 

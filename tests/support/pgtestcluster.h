@@ -9,8 +9,20 @@
 // std::runtime_error with the reason, so that the test fails rather than skips.
 namespace pgtest {
 
-// The administrator's URI of the test cluster.
+// The administrator's URI of the test cluster. A run of the tests on a standby
+// (VEN111_TEST_BACKEND=standby) has a primary and its hot standby of its own, started for the
+// process whatever VEN111_PG_URI says: its logins become members of KAVRA_USER, which a
+// standby needs, and logins are the whole cluster's.
 QString adminUri();
+
+// The administrator's URI of that standby.
+QString standbyAdminUri();
+// `uri` (a database on the test cluster) on its standby: the same database, user and
+// parameters on the standby's host.
+QString onStandby(const QString &uri);
+// Waits until the server of `standbyUri` has replayed everything the server of `primaryUri`
+// has written so far; std::runtime_error after a minute.
+void waitForReplay(const QString &primaryUri, const QString &standbyUri);
 
 // `uri` naming the database `name` instead of its own.
 QString withDatabase(const QString &uri, const QString &name);

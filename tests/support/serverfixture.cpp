@@ -25,8 +25,14 @@ std::unique_ptr<db::postgres::PgConnection> pgAdmin(const QString &uri)
 
 bool ServerFixture::onPostgres()
 {
+    const QString backend = qEnvironmentVariable("VEN111_TEST_BACKEND");
+    return backend.compare(QLatin1String("postgres"), Qt::CaseInsensitive) == 0 || onStandby();
+}
+
+bool ServerFixture::onStandby()
+{
     return qEnvironmentVariable("VEN111_TEST_BACKEND")
-               .compare(QLatin1String("postgres"), Qt::CaseInsensitive) == 0;
+               .compare(QLatin1String("standby"), Qt::CaseInsensitive) == 0;
 }
 
 QString ServerFixture::driverName()
@@ -39,6 +45,7 @@ ServerFixture::ServerFixture()
     if (!onPostgres()) {
         m_database = m_dir.filePath(QStringLiteral("erp.db"));
         server::EmbeddedConnection::createDatabase(m_database);
+        m_readDatabase = m_database;
         return;
     }
     m_database = pgtest::createDatabase(QCoreApplication::applicationName().isEmpty()
@@ -46,6 +53,14 @@ ServerFixture::ServerFixture()
                                             : QCoreApplication::applicationName());
     // The test database exists; createDatabase fills it with the ERP's schema.
     server::postgres::createDatabase(m_database);
+    m_readDatabase = onStandby() ? pgtest::onStandby(m_database) : m_database;
+    waitForStandby();
+}
+
+void ServerFixture::waitForStandby() const
+{
+    if (onStandby())
+        pgtest::waitForReplay(m_database, m_readDatabase);
 }
 
 ServerFixture::~ServerFixture()
@@ -76,8 +91,20 @@ std::unique_ptr<db::Connection> ServerFixture::connectWithoutRole(const QString 
 {
     if (!onPostgres())
         return server::EmbeddedConnection::open(m_database, user);
-    server::postgres::ensureLoginRole(*pgAdmin(m_database), user);
-    return server::postgres::PostgresConnection::open(m_database, user.trimmed().toUpper());
+    const QString login = user.trimmed().toUpper();
+    {
+        auto admin = pgAdmin(m_database);
+        server::postgres::ensureLoginRole(*admin, login);
+        if (onStandby())
+            admin->executeUnprepared(QStringLiteral("GRANT \"%1\" TO %2")
+                                         .arg(QLatin1String(server::postgres::applicationRole),
+                                              server::postgres::quotedIdentifier(login)));
+    }
+    waitForStandby();
+    auto session = server::postgres::PostgresConnection::open(m_readDatabase, login);
+    if (onStandby() && !session->isHotStandby())
+        throw std::runtime_error("the session of " + login.toStdString() + " did not open on the standby");
+    return session;
 }
 
 std::unique_ptr<db::Connection> ServerFixture::connectWriter(const QString &user) const

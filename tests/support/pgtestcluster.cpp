@@ -45,15 +45,85 @@ QString newFolder()
 
 } // namespace
 
+namespace {
+
+// The cluster of a run without VEN111_PG_URI or on a standby, and the standby; both stopped
+// when the process ends (the standby first).
+std::unique_ptr<PrivateCluster> ownCluster;
+std::unique_ptr<StandbyCluster> ownStandby;
+
+bool standbyRun()
+{
+    return qEnvironmentVariable("VEN111_TEST_BACKEND")
+               .compare(QLatin1String("standby"), Qt::CaseInsensitive) == 0;
+}
+
+QString hostOf(const QString &uri)
+{
+    static const QRegularExpression host(QStringLiteral(R"([?&]host=([^&]*))"));
+    return host.match(uri).captured(1);
+}
+
+} // namespace
+
 QString adminUri()
 {
     const QString given = qEnvironmentVariable("VEN111_PG_URI");
-    if (!given.isEmpty())
+    if (!given.isEmpty() && !standbyRun())
         return given;
-    static std::unique_ptr<PrivateCluster> own; // stopped when the process ends
-    if (!own)
-        own = std::make_unique<PrivateCluster>();
-    return own->uri();
+    if (!ownCluster)
+        ownCluster = std::make_unique<PrivateCluster>();
+    return ownCluster->uri();
+}
+
+QString standbyAdminUri()
+{
+    if (!standbyRun())
+        throw std::runtime_error("a standby is started only for a run with VEN111_TEST_BACKEND=standby");
+    adminUri();
+    if (!ownStandby)
+        ownStandby = std::make_unique<StandbyCluster>(*ownCluster);
+    return ownStandby->uri();
+}
+
+QString onStandby(const QString &uri)
+{
+    const QString primaryHost = hostOf(uri);
+    const QString standbyHost = hostOf(standbyAdminUri());
+    if (primaryHost.isEmpty() || standbyHost.isEmpty())
+        throw std::runtime_error("not a URI of the test cluster (no host=): " + uri.toStdString());
+    QString moved = uri;
+    return moved.replace(QStringLiteral("host=") + primaryHost, QStringLiteral("host=") + standbyHost);
+}
+
+void waitForReplay(const QString &primaryUri, const QString &standbyUri)
+{
+    // The test clusters commit without waiting for the log (synchronous_commit = off), so the
+    // last commits may not be written yet. A transaction that writes to the log and waits
+    // for it flushes every change before it too (one that only takes an id writes nothing
+    // and waits for nothing), and the position written then covers them all.
+    auto primary = db::postgres::PgConnection::open(primaryUri);
+    primary->executeUnprepared(QStringLiteral("BEGIN"));
+    primary->executeUnprepared(QStringLiteral("SET LOCAL synchronous_commit = on"));
+    primary->executeUnprepared(QStringLiteral("SELECT pg_logical_emit_message(true, 'ven111', 'replay')"));
+    primary->executeUnprepared(QStringLiteral("COMMIT"));
+    const QString written = primary->execute(QStringLiteral("SELECT pg_current_wal_lsn()::text"))
+                                .rows.value(0)
+                                .value(0)
+                                .toString();
+    auto standby = db::postgres::PgConnection::open(standbyUri);
+    for (int i = 0; i < 600; ++i) {
+        if (standby
+                ->execute(QStringLiteral(
+                              "SELECT CASE WHEN pg_last_wal_replay_lsn() >= $1::pg_lsn THEN 1 ELSE 0 END"),
+                          {written})
+                .rows.value(0)
+                .value(0)
+                .toInt() == 1)
+            return;
+        QThread::msleep(100);
+    }
+    throw std::runtime_error("the standby did not replay the primary's changes within a minute");
 }
 
 QString withDatabase(const QString &uri, const QString &name)
@@ -135,29 +205,7 @@ StandbyCluster::~StandbyCluster()
 
 void StandbyCluster::waitForReplay(const QString &primaryUri) const
 {
-    // The end of what the primary's sessions have logged, not pg_current_wal_lsn(): the test
-    // clusters commit asynchronously (synchronous_commit = off), so the write position can
-    // stand before the commit of the last transaction, which then reaches the standby only
-    // when the WAL writer next flushes. A wait for the write position could end before the
-    // standby has the last change (a role just granted, as tst_standby's report needs).
-    const QString written = db::postgres::PgConnection::open(primaryUri)
-                                ->execute(QStringLiteral("SELECT pg_current_wal_insert_lsn()::text"))
-                                .rows.value(0)
-                                .value(0)
-                                .toString();
-    auto standby = db::postgres::PgConnection::open(m_uri);
-    for (int i = 0; i < 600; ++i) {
-        if (standby
-                ->execute(QStringLiteral(
-                              "SELECT CASE WHEN pg_last_wal_replay_lsn() >= $1::pg_lsn THEN 1 ELSE 0 END"),
-                          {written})
-                .rows.value(0)
-                .value(0)
-                .toInt() == 1)
-            return;
-        QThread::msleep(100);
-    }
-    throw std::runtime_error("the standby did not replay the primary's changes within a minute");
+    pgtest::waitForReplay(primaryUri, m_uri);
 }
 
 } // namespace pgtest

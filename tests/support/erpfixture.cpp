@@ -29,6 +29,7 @@ ErpFixture::~ErpFixture()
 void ErpFixture::admin(const QStringList &statements) const
 {
     ServerFixture::run(*m_server.admin(), statements);
+    m_server.waitForStandby();
 }
 
 void ErpFixture::setClockOffset(qint64 seconds) const
