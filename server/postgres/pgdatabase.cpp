@@ -3,9 +3,9 @@
 
 #include "db/postgres/pgconnection.h"
 #include "db/postgres/pgerror.h"
+#include "db/rolepassword.h"
 #include "demo/demotarget.h"
 #include "front/oraerror.h"
-#include "front/rolepassword.h"
 #include "pgfunctions.h"
 #include "pgpackages.h"
 #include "pgroleproof.h"
@@ -397,11 +397,11 @@ void grantWriterRole(db::postgres::PgConnection &admin, const QString &user)
 void setRolePassword(db::postgres::PgConnection &admin, const QString &given)
 {
     // Taken as every other path takes it (SET ROLE, the host).
-    const QString password = rolePasswordText(given);
-    if (!isPresentableRolePassword(password))
+    const QString password = db::rolePasswordText(given);
+    if (!db::isPresentableRolePassword(password))
         throw oracleError(
             988,
-            QStringLiteral("missing or invalid password(s) (%1)").arg(unpresentableRolePasswordReason()));
+            QStringLiteral("missing or invalid password(s) (%1)").arg(db::unpresentableRolePasswordReason()));
     inTransaction(admin, [&] {
         admin.execute(QStringLiteral(R"(DELETE FROM "KAVRA"."SENHA_PAPEL" WHERE "PAPEL" = $1)"),
                       {QString::fromLatin1(applicationRole)});
