@@ -287,8 +287,8 @@ void PdfOutline::append(QFileDevice &file, const PageList &pages, int firstPage,
     if (!file.flush())
         throw outlineError(file.errorString());
     const qint64 size = file.size();
-    // The file is read through a descriptor of its own (a QSaveFile names no file until it
-    // is committed).
+    // The file is read through a descriptor of its own (the file may be one written under a
+    // temporary name, which the caller gives the target's only once complete).
     const int descriptor = ::dup(file.handle());
     FILE *stream = descriptor >= 0 ? ::fdopen(descriptor, "rb") : nullptr;
     if (!stream) {

@@ -29,7 +29,7 @@ class PageList;
 class PdfOutline
 {
 public:
-    // A file open for writing (QSaveFile, QFile) that holds the whole document; the update
+    // A file open for writing (core::WholeFile::file(), QFile) that holds the whole document; the update
     // goes at its end.
     static void append(QFileDevice &file, const PageList &pages, int firstPage = 0, int lastPage = -1);
     // A file by name.
