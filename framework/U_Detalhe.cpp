@@ -10,6 +10,7 @@
 #include "U_Datamodule_Library.h"
 
 #include "core/error.h"
+#include "core/floatformat.h"
 #include "core/progress.h"
 #include "core/valuekind.h"
 #include "db/database.h"
@@ -402,9 +403,9 @@ void TF_Detalhe::Carrega(const QString &descricao, const std::vector<TDetalheSec
         m_listas.push_back(std::move(l));
         mostraTotal(s);
     }
-    mostraStatus();
     if (m_carga)
         m_carga->continua();
+    mostraStatus();
 }
 
 void TF_Detalhe::mostraTotal(size_t lista)
@@ -420,22 +421,22 @@ void TF_Detalhe::mostraTotal(size_t lista)
 
 void TF_Detalhe::mostraStatus()
 {
+    // Counts with the thousands grouped, as the lists' numbers are.
+    const auto quantas = [](qint64 n) { return core::formatFloat(QStringLiteral("#,##0"), double(n)); };
     QStringList linhas;
     bool lendo = false;
     for (const Lista &l : m_listas) {
         const TDetalheModelo &m = *l.modelo;
         const QString nome = noIdioma(l.titulos).section(QStringLiteral(" — "), 0, 0);
         if (m.completo()) {
-            linhas << QStringLiteral("%1: %2").arg(nome).arg(m.rowCount());
+            linhas << QStringLiteral("%1: %2").arg(nome, quantas(m.rowCount()));
             continue;
         }
         lendo = true;
         const qint64 todas = m.linhasNoTotal();
         linhas << noIdioma({QStringLiteral("%1: %2 de %3"), QStringLiteral("%1: %2 de %3"),
                             QStringLiteral("%1: %2 of %3")})
-                      .arg(nome)
-                      .arg(m.rowCount())
-                      .arg(todas < 0 ? QStringLiteral("…") : QString::number(todas));
+                      .arg(nome, quantas(m.rowCount()), todas < 0 ? QStringLiteral("…") : quantas(todas));
     }
     QString texto = linhas.join(QStringLiteral("    "));
     if (lendo && m_carga && m_carga->emAndamento())

@@ -686,6 +686,7 @@ void tst_Ven111Detalhe::firstRowsThenTotalsThenTheRest()
         QVERIFY(janela->total(s)->text().contains(QStringLiteral("…")));
         QVERIFY(!janela->total(s)->text().contains(QStringLiteral("0,00")));
         QVERIFY(janela->L_Status->text().contains(QStringLiteral(": 1 de …")));
+        QVERIFY(janela->L_Status->text().contains(QStringLiteral("lendo as demais linhas")));
         // What the window shows at the moment the totals come.
         connect(&m, &TDetalheModelo::totaisProntos, janela.get(), [&m, lista, &janela, s] {
             if (m.property("vistos").isValid())
