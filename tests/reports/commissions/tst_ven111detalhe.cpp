@@ -16,6 +16,7 @@
 #include "core/floatformat.h"
 #include "db/database.h"
 #include "db/query.h"
+#include "db/session.h"
 #include "report/linkcursor.h"
 #include "report/pagelist.h"
 #include "report/printerdevice.h"
@@ -39,8 +40,10 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <map>
 
@@ -165,6 +168,8 @@ private slots:
     void firstRowsThenTotalsThenTheRest();
     void sortFindExportAndPrintTakeEveryRow();
     void voltarStopsReadingTheRest();
+    void aSecondWindowStopsTheFirstsReading();
+    void aConnectionBoundToItsThreadReadsEverythingThere();
 
 private:
     void run(const QString &teams = QString(), QDate first = QDate(2026, 11, 1),
@@ -805,6 +810,79 @@ void tst_Ven111Detalhe::voltarStopsReadingTheRest()
     const std::unique_ptr<TF_Detalhe> outra = detalheAosPoucos(total);
     QTRY_VERIFY(outra->completo());
     QCOMPARE(outra->modelo(1)->rowCount(), 4);
+}
+
+// One statement at a time on the connection: a window opened while another's rest is still being
+// read stops that reading first. The first window keeps its first row; asked for every row, it
+// reads the rest again, in a snapshot of its own, with totals of those rows.
+void tst_Ven111Detalhe::aSecondWindowStopsTheFirstsReading()
+{
+    run();
+    const Figura total = figura("totalGeral/ppDBCalcTotalRecebido");
+    const std::unique_ptr<TF_Detalhe> primeira = detalheAosPoucos(total);
+    const std::unique_ptr<TF_Detalhe> segunda = detalheAosPoucos(total);
+    QTRY_VERIFY(segunda->completo());
+    QTest::qWait(20);
+    QVERIFY(!primeira->completo());
+    QCOMPARE(primeira->modelo(1)->rowCount(), 1);
+    primeira->carregaTudo();
+    QVERIFY(primeira->completo());
+    for (int s = 0; s < 2; ++s) {
+        const TDetalheModelo &m = *primeira->modelo(s);
+        QCOMPARE(linhas(m, s == 0 ? camposFaturado : camposRecebido),
+                 linhas(*segunda->modelo(s), s == 0 ? camposFaturado : camposRecebido));
+        QCOMPARE(primeira->total(s)->text(), segunda->total(s)->text());
+    }
+    QCOMPARE(primeira->L_Status->text(), QStringLiteral("Faturado: 3    Recebido: 4"));
+}
+
+namespace {
+
+// The report's session as a driver whose connections run only on the thread that opened them
+// (Qt's QSQL drivers), noting the threads its statements ran on.
+class PresaAoThread : public db::Connection
+{
+public:
+    explicit PresaAoThread(std::shared_ptr<db::Connection> inner) : m_inner(std::move(inner)) {}
+
+    db::ResultSet execute(const QString &sql, const db::ParamValues &params) override
+    {
+        if (QThread::currentThread() != qApp->thread())
+            ++foraDoThread;
+        return m_inner->execute(sql, params);
+    }
+    QString userName() const override { return m_inner->userName(); }
+    bool runsOnAnyThread() const override { return false; }
+
+    std::atomic<int> foraDoThread = 0;
+
+protected:
+    void startReadSnapshot() override { m_inner->beginReadSnapshot(); }
+    void finishReadSnapshot() override { m_inner->endReadSnapshot(); }
+
+private:
+    std::shared_ptr<db::Connection> m_inner;
+};
+
+} // namespace
+
+// On such a connection the window reads the rest at once, on this thread, before it shows.
+void tst_Ven111Detalhe::aConnectionBoundToItsThreadReadsEverythingThere()
+{
+    auto presa = std::make_shared<PresaAoThread>(db::Session::defaultSession().connectionFor(m_gerente));
+    const db::ConnectionHandle handle = db::Session::defaultSession().registerConnection(presa);
+    const auto solta = qScopeGuard([handle] { db::Session::defaultSession().unregisterConnection(handle); });
+    m_data->Database1->setHandle(handle);
+    // The report window on that session from the start, as the host would open it.
+    m_form = std::make_unique<TF_RComissoesFaturamentoLiquidacao>();
+    m_form->show();
+    run();
+    const std::unique_ptr<TF_Detalhe> janela = detalheAosPoucos(figura("totalGeral/ppDBCalcTotalRecebido"));
+    QVERIFY(janela->completo());
+    QCOMPARE(janela->modelo(1)->rowCount(), 4);
+    QCOMPARE(janela->modelo(1)->textoTotal(colunaDe(*janela->modelo(1), "VALOR_RECEBIDO")),
+             QStringLiteral("1.200,00"));
+    QCOMPARE(presa->foraDoThread.load(), 0);
 }
 
 QTEST_MAIN(tst_Ven111Detalhe)
