@@ -35,6 +35,9 @@ constexpr double PointsPerMm = 72 / 25.4;
 // The update goes out in pieces of this size, so that an outline of every agent of a
 // million-row report never sits in memory as text.
 constexpr qsizetype ChunkBytes = 256 * 1024;
+// More objects than any file has (the PDF format counts on 8,388,607 at most): the outline's
+// numbers follow them and must not run out.
+constexpr qint64 MaxObjects = 1 << 28;
 
 core::Error outlineError(const QString &reason)
 {
@@ -110,7 +113,8 @@ Original readWhole(const std::shared_ptr<InputSource> &input, qint64 size, qint6
     pdf.processInputSource(input);
 
     QPDFObjectHandle trailer = pdf.getTrailer();
-    original.objectCount = int(trailer.getKey("/Size").getIntValue());
+    const long long objects = trailer.getKey("/Size").getIntValue();
+    original.objectCount = objects > 0 && objects <= MaxObjects ? int(objects) : 0;
     QPDFObjectHandle root = trailer.getKey("/Root");
     if (!root.isIndirect() || !root.isDictionary())
         throw outlineError(QStringLiteral("the file has no catalogue"));
@@ -352,7 +356,7 @@ public:
         }
         const qint64 size = integerOf(valueOf(*newest, "/Size"));
         const std::optional<QPDFObjGen> root = referenceOf(valueOf(*newest, "/Root"));
-        if (size <= 0 || size > INT_MAX || !root)
+        if (size <= 0 || size > MaxObjects || !root)
             return std::nullopt;
         original.objectCount = int(size);
         original.catalogue = *root;
@@ -413,8 +417,8 @@ private:
             while (pos < text.size() && text[pos] == ' ')
                 ++pos;
             // The entries start on the next line; each is 20 bytes, its end of line included.
-            if (sub.first < 0 || sub.count < 0 || pos >= text.size() ||
-                (text[pos] != '\n' && text[pos] != '\r'))
+            if (sub.first < 0 || sub.first > INT_MAX || sub.count < 0 || sub.count > m_size / 20 ||
+                pos >= text.size() || (text[pos] != '\n' && text[pos] != '\r'))
                 return std::nullopt;
             pos += text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n' ? 2 : 1;
             sub.entries = next + pos;
@@ -692,6 +696,13 @@ Original readOriginal(const ReadAt &read, qint64 size, MakeInput &&makeInput, Pd
     });
 }
 
+// The update numbers its objects from the trailer's /Size on.
+void checkObjectCount(const Original &original)
+{
+    if (original.objectCount <= 0 || original.objectCount > MaxObjects)
+        throw outlineError(QStringLiteral("the file's trailer gives no usable object count"));
+}
+
 } // namespace
 
 PdfOutline::Reading PdfOutline::append(QFileDevice &file, const PageList &pages, int firstPage, int lastPage)
@@ -733,6 +744,7 @@ PdfOutline::Reading PdfOutline::append(QFileDevice &file, const PageList &pages,
     };
     Reading how = Reading::Untouched;
     const Original original = readOriginal(read, size, makeInput, how);
+    checkObjectCount(original);
     // A descriptor qpdf read shares its position with the file's: writing goes on at the end.
     if (!file.seek(size))
         throw outlineError(file.errorString());
@@ -783,6 +795,7 @@ PdfOutline::Reading PdfOutline::append(QByteArray &document, const PageList &pag
     };
     Reading how = Reading::Untouched;
     const Original original = readOriginal(read, document.size(), makeInput, how);
+    checkObjectCount(original);
     QByteArray update;
     writeUpdate(original, pages, firstPage, lastOf(pages, lastPage),
                 [&update](const QByteArray &chunk) { update += chunk; });
