@@ -46,7 +46,7 @@ core::Error outlineError(const QString &reason)
                            .arg(reason));
 }
 
-// What the update needs of the finished file, read with qpdf before anything is written.
+// What the update needs of the finished file, read before anything is written.
 struct Original
 {
     qint64 size = 0;
