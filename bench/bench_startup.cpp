@@ -9,6 +9,7 @@
 
 #include "hostconnection.h"
 #include "modulelibrary.h"
+#include "sqlite/embeddeddriver.h"
 
 #include "ui/messagedialog.h"
 
@@ -40,6 +41,7 @@ int runCase(QElapsedTimer &sinceMain, const QString &database, const QString &mo
 {
     ui::MessageDialog::setNonInteractive(true);
     const double app = sinceMain.nsecsElapsed() / 1e6;
+    server::EmbeddedDriver::install(); // as erp-host's main() does
     host::HostConnection::Settings settings;
     settings.databaseFile = database;
     settings.user = QStringLiteral("DEMO");

@@ -133,6 +133,10 @@ constexpr Textos exportarTitulo{u"Exportar relatório", u"Exportar informe", u"E
 constexpr Textos filtroPdf{u"Documento PDF (*.pdf)", u"Documento PDF (*.pdf)", u"PDF document (*.pdf)"};
 constexpr Textos filtroPlanilha{u"Planilha do Excel (*.xlsx)", u"Hoja de cálculo de Excel (*.xlsx)",
                                 u"Excel workbook (*.xlsx)"};
+constexpr Textos aguardeImpressao{
+    u"O relatório ainda está sendo gerado. Aguarde a última página e imprima novamente.",
+    u"El informe todavía se está generando. Espere la última página e imprima de nuevo.",
+    u"The report is still being laid out. Wait for its last page and print again."};
 constexpr Textos aguardeGeracao{
     u"O relatório ainda está sendo gerado. Aguarde a última página e exporte novamente.",
     u"El informe todavía se está generando. Espere la última página y exporte de nuevo.",
@@ -172,6 +176,7 @@ TF_Preview::TF_Preview(QWidget *parent) : QDialog(parent)
             [this] { ui::dispatch(ppViewer1, [this] { ppViewer1PageChange(ppViewer1); }); });
     connect(ppViewer1, &report::Viewer::statusChanged, this,
             [this] { ui::dispatch(ppViewer1, [this] { ppViewer1StatusChange(ppViewer1); }); });
+    connect(ppViewer1, &report::Viewer::waitChanged, this, [this](bool waiting) { esperaMontagem(waiting); });
 
     ppLinkCursor = new report::LinkCursor(ppViewer1);
     connect(ppLinkCursor, &report::LinkCursor::activated, this,
@@ -367,20 +372,55 @@ void TF_Preview::FormShow(QObject *)
 
 void TF_Preview::NumEdit1Enter(QObject *)
 {
-    if (Executed)
+    // The page edit takes the focus again while the pages are laid out: that layout goes on.
+    if (Executed || m_montando)
         return;
+    m_fechando = false;
     try {
-        // The first page shows as soon as it is laid out; the progress window counts the
-        // others, and its Cancelar closes the preview, back to the window that opened it.
-        const ui::LongWork work(this, core::Progress::Stage::Layout);
-        const ui::CursorGuard hourglass;
+        m_montando = true;
+        const auto fim = qScopeGuard([this] {
+            m_montando = false;
+            m_montagem = nullptr;
+            m_espera.reset();
+        });
+        ui::LongWork work(this, core::Progress::Stage::Layout);
+        // Until the first page is on the screen the person waits; then the viewer says when.
+        // Inside other work (no window of its own) the layout is waited for to its end.
+        m_montagem = work.window();
+        m_espera.emplace();
         ppViewer1->printToDevices();
     } catch (const core::Cancelled &) {
-        m_cancelado = true;
-        reject();
+        // Closed meanwhile: that was the person's choice, not a cancel of the report.
+        if (!m_fechando) {
+            m_cancelado = true;
+            reject();
+        }
         return;
     }
     Executed = true;
+}
+
+void TF_Preview::esperaMontagem(bool esperando)
+{
+    if (!m_montando)
+        return;
+    if (m_montagem)
+        m_montagem->setBackground(!esperando);
+    if (esperando && !m_espera)
+        m_espera.emplace();
+    else if (!esperando && m_montagem)
+        m_espera.reset();
+}
+
+void TF_Preview::done(int result)
+{
+    // Closed while the pages are laid out: the layout stops at its next page, and the window
+    // is gone as soon as it has.
+    if (m_montando && m_montagem) {
+        m_fechando = true;
+        m_montagem->requestCancel();
+    }
+    QDialog::done(result);
 }
 
 void TF_Preview::NumEdit1Exit(QObject *)
@@ -516,6 +556,10 @@ void TF_Preview::AdrockComboBox1Change(QObject *)
 
 void TF_Preview::B_ImprimeClick(QObject *)
 {
+    if (ppViewer1->pages() && !ppViewer1->pages()->isComplete()) {
+        ui::MessageDialog::information(aguardeImpressao.em(ui::MessageDialog::language()), this);
+        return;
+    }
     try {
         const ui::LongWork work(this, core::Progress::Stage::Printing);
         ppViewer1->print();

@@ -3,6 +3,7 @@
 
 #include "NumEdit.h"
 
+#include "ui/cursorguard.h"
 #include "ui/widgets/popupmenu.h"
 #include "ui/widgets/speedbutton.h"
 
@@ -13,6 +14,7 @@
 #include <QLabel>
 
 #include <functional>
+#include <optional>
 
 namespace exporting {
 class WorkbookLayout;
@@ -26,8 +28,9 @@ struct PageLink;
 class TPreviewFindBar;
 class TPreviewOutline;
 namespace ui {
+class ProgressWindow;
 class Translator;
-}
+} // namespace ui
 
 // The module's window for looking at a report on the screen: the page viewer between a tool
 // bar (exit, print, page navigation, zoom list) and a status line, with keyboard short-cuts.
@@ -43,6 +46,13 @@ class Translator;
 // (which the window gives it, as the first field that can take it) generates the pages,
 // once per showing (Executed). A generation error leaves Executed false, so the next focus
 // on the page edit tries again.
+//
+// The first page shows as soon as it is laid out, and the others are laid out while the
+// window is in use (the status line counts them): the progress window shows only while the
+// person waits, for the first page or for one not laid out yet (a page number, the next or the
+// last page, an outline entry). Its Cancelar stops the layout and closes the window, back to
+// the one that opened it (cancelado()); closing the window meanwhile stops it too. Printing and
+// exporting wait for the last page.
 class TF_Preview : public QDialog
 {
     Q_OBJECT
@@ -135,6 +145,11 @@ public:
     // closed without showing it.
     bool cancelado() const { return m_cancelado; }
 
+    // The pages are being laid out (the window is in use meanwhile).
+    bool montando() const { return m_montando; }
+    // Closing the window while its pages are laid out stops the layout.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -151,9 +166,15 @@ private:
                          void (TF_Preview::*handler)(QObject *));
 
     void addTranslations();
+    // The viewer waits for a page (or no longer does): the layout's window and hourglass.
+    void esperaMontagem(bool esperando);
 
     bool Executed = false;
     bool m_cancelado = false;
+    bool m_montando = false;
+    bool m_fechando = false;                  // closed while the pages were being laid out
+    ui::ProgressWindow *m_montagem = nullptr; // the layout's progress window, while it runs
+    std::optional<ui::CursorGuard> m_espera;
     std::function<void(const report::PageLink &, const QString &)> m_abreDetalhe;
     exporting::WorkbookLayout *m_workbook = nullptr;
     ui::Translator *m_translator = nullptr;

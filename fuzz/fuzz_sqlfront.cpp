@@ -4,6 +4,7 @@
 // anything else (a crash, a sanitizer report, another exception, an internal error) is a fault.
 #include "front/lexer.h"
 #include "front/statementtranslator.h"
+#include "sqlite/embeddeddialect.h"
 
 #include "db/databaseerror.h"
 
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString sql = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     try {
         server::tokenize(sql);
-        server::translate(sql);
+        server::translate(sql, server::EmbeddedDialect::instance());
     } catch (const db::DatabaseError &error) {
         if (!error.message().startsWith(QLatin1String("ORA-")) || error.code() == 600)
             std::abort(); // every refusal carries Oracle's own code, never an internal error

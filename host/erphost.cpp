@@ -9,7 +9,7 @@
 #include "modulelibrary.h"
 
 #include "db/databaseerror.h"
-#include "db/postgres/pgconnection.h"
+#include "db/driver.h"
 #include "ui/abort.h"
 #include "ui/application.h"
 #include "ui/messagedialog.h"
@@ -65,8 +65,8 @@ int runHost(const HostOptions &options, QTextStream &out, QTextStream &err)
             };
         }
         // In the window, a session the server ended (a restart) is replaced at the next action.
-        settings.reconnect =
-            options.mode == HostOptions::Gui && db::postgres::isConnectionUri(options.databaseFile);
+        const std::shared_ptr<db::Driver> driver = db::DriverRegistry::forServer(options.databaseFile);
+        settings.reconnect = options.mode == HostOptions::Gui && driver && driver->reachesServer();
         HostConnection connection(settings);
         if (settings.reconnect) {
             connection.setOnReconnected(

@@ -4,13 +4,10 @@
 #include "core/error.h"
 #include "db/databaseerror.h"
 #include "db/driver.h"
-#include "db/postgres/pgconnection.h"
-#include "front/rolepassword.h"
+#include "db/rolepassword.h"
 #include "hostwording.h"
 #include "openfailure.h"
-#include "postgres/postgresdriver.h"
 #include "reconnectingconnection.h"
-#include "sqlite/embeddeddriver.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -20,7 +17,7 @@ namespace host {
 
 namespace {
 
-// A password that isPresentableRolePassword() let through holds no double quote.
+// A password that db::isPresentableRolePassword() let through holds no double quote.
 QString quotedIdentifier(const QString &text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
@@ -56,6 +53,14 @@ std::unique_ptr<db::Connection> openSession(db::Driver &driver, const HostConnec
     }
 }
 
+// Whether the database is a file that a driver opens in this process, rather than on a server
+// of its own (which may log statements with their values).
+bool opensFile(const QString &databaseFile)
+{
+    const std::shared_ptr<db::Driver> driver = db::DriverRegistry::forServer(databaseFile);
+    return driver && !driver->reachesServer();
+}
+
 } // namespace
 
 // A new session of the settings' user, prepared as the ERP prepares its sessions; raises
@@ -73,8 +78,8 @@ std::unique_ptr<db::Connection> HostConnection::openPrepared(const Settings &set
     }
 
     // Taken as erpdb role-password took it when it was stored.
-    const QString rolePassword = server::rolePasswordText(settings.rolePassword);
-    if (!server::isPresentableRolePassword(rolePassword))
+    const QString rolePassword = db::rolePasswordText(settings.rolePassword);
+    if (!db::isPresentableRolePassword(rolePassword))
         throw core::Error(rolePasswordQuoteMessage(language));
     // The role first: on a server the session reads the ERP's tables only with it.
     QString setRole = QStringLiteral("SET ROLE KAVRA_USER");
@@ -103,8 +108,11 @@ std::unique_ptr<db::Connection> HostConnection::openPrepared(const Settings &set
 HostConnection::HostConnection(const Settings &settings)
 {
     const int language = settings.language;
-    const bool onServer = db::postgres::isConnectionUri(settings.databaseFile);
-    if (!onServer && !QFileInfo(settings.databaseFile).isFile())
+    // The driver that opens the database the settings name (registered by the program: see
+    // main.cpp); none opens a file that is not there.
+    const std::shared_ptr<db::Driver> driver = db::DriverRegistry::forServer(settings.databaseFile);
+    const bool onServer = driver && driver->reachesServer();
+    if (!driver || (!onServer && !QFileInfo(settings.databaseFile).isFile()))
         throw core::Error(databaseNotFoundMessage(settings.databaseFile, language));
     if (onServer && uriCarriesPassword(settings.databaseFile))
         throw core::Error(passwordInUriMessage(language));
@@ -114,12 +122,7 @@ HostConnection::HostConnection(const Settings &settings)
                                      QStringLiteral("Informe el usuario del ERP."),
                                      QStringLiteral("Give the ERP user.")));
 
-    if (onServer) {
-        server::postgres::PostgresDriver::install();
-        db::DriverRegistry::setAlias(QStringLiteral("ORACLE"), QStringLiteral("POSTGRES"));
-    } else {
-        server::EmbeddedDriver::install();
-    }
+    db::DriverRegistry::setAlias(QStringLiteral("ORACLE"), driver->name());
     std::unique_ptr<db::Connection> first = openPrepared(settings);
     ReconnectingConnection::Opener reopen;
     if (settings.reconnect)
@@ -150,8 +153,8 @@ QList<QPair<QString, QString>> HostConnection::sessionParameters(const Settings 
     // On a server the rows travel as a statement's values, which a server that logs statements
     // with their parameters writes into its log: the role password stays in this process. The
     // module works on this session, whose role is enabled already.
-    if (const QString password = server::rolePasswordText(settings.rolePassword);
-        !password.isEmpty() && !db::postgres::isConnectionUri(settings.databaseFile))
+    if (const QString password = db::rolePasswordText(settings.rolePassword);
+        !password.isEmpty() && opensFile(settings.databaseFile))
         parameters.append({QStringLiteral("ROLE PASSWORD"), password});
     return parameters;
 }

@@ -6,8 +6,8 @@
 #include "core/error.h"
 #include "core/floatformat.h"
 #include "core/relativeperiod.h"
+#include "db/rolepassword.h"
 #include "filepattern.h"
-#include "front/rolepassword.h"
 
 #include <QFile>
 #include <QProcessEnvironment>
@@ -306,7 +306,7 @@ HostOptionsResult parseHostOptions(const QStringList &arguments)
 QString rolePassword(const HostOptions &options)
 {
     if (options.rolePasswordFile.isEmpty())
-        return server::rolePasswordText(qEnvironmentVariable("ERP_ROLE_PASSWORD"));
+        return db::rolePasswordText(qEnvironmentVariable("ERP_ROLE_PASSWORD"));
     QFile file(options.rolePasswordFile);
     if (!file.open(QIODevice::ReadOnly))
         throw core::Error(
@@ -336,7 +336,7 @@ QString rolePassword(const HostOptions &options)
                                                           "chmod 600 %1"))
                                     .arg(options.rolePasswordFile)));
     // Only the first line: editors add a line break at the end.
-    return server::rolePasswordText(QString::fromUtf8(file.readLine()));
+    return db::rolePasswordText(QString::fromUtf8(file.readLine()));
 }
 
 } // namespace host

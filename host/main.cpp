@@ -4,6 +4,9 @@
 #include "erphost.h"
 #include "hostoptions.h"
 
+#include "postgres/postgresdriver.h"
+#include "sqlite/embeddeddriver.h"
+
 #include <QApplication>
 #include <QProcessEnvironment>
 #include <QTextStream>
@@ -28,6 +31,10 @@ void batchMessages(QtMsgType type, const QMessageLogContext &context, const QStr
 
 int main(int argc, char *argv[])
 {
+    // The servers the host can open, registered with platform/db: the host reaches them only
+    // through the driver interface (HostConnection asks the registry which opens --db).
+    server::EmbeddedDriver::install();
+    server::postgres::PostgresDriver::install();
     // The command line is read before Qt starts: the help, the version and a batch run need
     // no display, and Qt's window-system plug-in would abort without one.
     QStringList arguments;

@@ -2,12 +2,12 @@
 #include "C_PesquisaGlobal.h"
 
 #include "core/error.h"
+#include "core/progress.h"
 #include "db/field.h"
 #include "db/param.h"
 #include "db/query.h"
 #include "ui/abort.h"
 #include "ui/application.h"
-#include "ui/cursorguard.h"
 #include "ui/messagedialog.h"
 #include "ui/widgets/datagrid.h"
 #include "ui/widgets/speedbutton.h"
@@ -154,7 +154,8 @@ void TF_PesquisaGlobal::atribuiPadrao()
 
 QVariant TF_PesquisaGlobal::Open()
 {
-    const bool confirmado = exec() == QDialog::Accepted;
+    // A list whose statement was cancelled is closed: confirming it is a cancel.
+    const bool confirmado = exec() == QDialog::Accepted && Query->isActive();
     const QVariant resultado = TPesquisaSql::escolhido(*Query, confirmado, ResultField);
     if (confirmado) {
         Results.clear();
@@ -182,9 +183,7 @@ void TF_PesquisaGlobal::DBGrid1DblClick(QObject *)
 void TF_PesquisaGlobal::B_PesquisaClick(QObject *)
 {
     atribuiPadrao();
-    const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);
-    Query->close();
-    Query->open();
+    abrePesquisa(this, *Query);
 }
 
 void TF_PesquisaGlobal::DBGrid1TitleClick(const ui::GridColumn &Column)
@@ -204,9 +203,7 @@ void TF_PesquisaGlobal::FormShow(QObject *)
         Panel1->setVisible(false);
         DBGrid1->setFocus();
     }
-    const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);
-    Query->close();
-    Query->open();
+    abrePesquisa(this, *Query);
 }
 
 void TF_PesquisaGlobal::showEvent(QShowEvent *event)
@@ -230,7 +227,6 @@ void OrdenaGrid(ui::DataGrid *Grid, const ui::GridColumn &Column)
     db::Query *query = Grid ? Grid->query() : nullptr;
     if (!query)
         return;
-    const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);
 
     const QStringList antigas = query->sql();
     QString texto;
@@ -284,15 +280,19 @@ void OrdenaGrid(ui::DataGrid *Grid, const ui::GridColumn &Column)
     query->setSql(QStringList{novo});
     devolveParametros();
     try {
-        query->close();
-        query->open();
+        abrePesquisa(Grid, *query);
+    } catch (const core::Cancelled &) {
+        // Stopped by the person: the statement stays as it was, closed, as the cancelled
+        // statement left it; no message.
+        query->setSql(antigas);
+        devolveParametros();
+        throw;
     } catch (const std::exception &) {
         ui::MessageDialog::show(QStringLiteral("Erro no filtro!"), ui::MessageDialog::Error,
                                 ui::MessageDialog::Ok);
         query->setSql(antigas);
         devolveParametros();
-        query->close();
-        query->open();
+        abrePesquisa(Grid, *query);
         throw ui::Abort();
     }
 }

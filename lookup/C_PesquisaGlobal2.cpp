@@ -4,7 +4,6 @@
 #include "db/field.h"
 #include "db/query.h"
 #include "ui/application.h"
-#include "ui/cursorguard.h"
 #include "ui/widgets/datagrid.h"
 #include "ui/widgets/speedbutton.h"
 
@@ -75,10 +74,7 @@ QVariant TF_PesquisaGlobal2::Open(const QString &SQL, int ResultField, int Defau
                                   pgStyle Style)
 {
     TPesquisaSql::monta(*Query, QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"));
-    {
-        const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);
-        Query->open();
-    }
+    abrePesquisa(this, *Query);
 
     // The field list stays whole: a ROWID column is listed and shown like any other.
     if (Style == pgWordSearch) {
@@ -105,9 +101,8 @@ void TF_PesquisaGlobal2::DBGrid1DblClick(QObject *)
 // No row count afterwards: whatever the search finds, the user confirms.
 void TF_PesquisaGlobal2::B_PesquisaClick(QObject *)
 {
-    const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);
     trocaCondicao();
-    Query->open();
+    abrePesquisa(this, *Query);
 }
 
 void TF_PesquisaGlobal2::Localizar1Click(QObject *Sender)

@@ -5,8 +5,6 @@
 #include "db/query.h"
 #include "ui/abort.h"
 #include "ui/application.h"
-#include "ui/cursorguard.h"
-#include "ui/progresswindow.h"
 #include "ui/widgets/datagrid.h"
 #include "ui/widgets/speedbutton.h"
 
@@ -78,11 +76,7 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, int Defau
     const QString ordem = TPesquisaSql::aparado(OrderField);
     if (!ordem.isEmpty())
         Query->addSql(QStringLiteral("ORDER BY ") + TPesquisaSql::identificador(ordem));
-    {
-        const ui::LongWork work(this, core::Progress::Stage::List);
-        const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);
-        Query->open();
-    }
+    abrePesquisa(this, *Query);
 
     if (Style == pgWordSearch) {
         B_Localiza->setVisible(true);
@@ -116,9 +110,8 @@ void TF_PesquisaGlobal5::DBGrid1DblClick(QObject *)
 
 void TF_PesquisaGlobal5::B_LocalizaClick(QObject *)
 {
-    const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);
     trocaCondicao();
-    Query->open();
+    abrePesquisa(this, *Query);
 
     const TPesquisaSql::Linhas linhas = TPesquisaSql::contaAteDuas(*Query);
     if (linhas == TPesquisaSql::Linhas::Varias)

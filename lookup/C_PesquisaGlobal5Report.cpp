@@ -8,9 +8,7 @@
 #include "db/query.h"
 #include "ui/abort.h"
 #include "ui/application.h"
-#include "ui/cursorguard.h"
 #include "ui/messagedialog.h"
-#include "ui/progresswindow.h"
 #include "ui/widgets/speedbutton.h"
 
 #include <QCheckBox>
@@ -223,11 +221,7 @@ bool TF_PesquisaGlobal5Report::escolheCampoAtivo()
 QStringList TF_PesquisaGlobal5Report::abreSemCondicao(bool ativoDeduzido)
 {
     TPesquisaSql::monta(*Query, aberturaReport, m_chamada.Sql, fechamentoReport);
-    {
-        const ui::LongWork work(this, core::Progress::Stage::List);
-        const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);
-        Query->open();
-    }
+    abrePesquisa(this, *Query);
     const QStringList campos = Query->fieldNames();
     if (ativoDeduzido && !campos.contains(campoAtivoPadrao, Qt::CaseInsensitive))
         m_chamada.nomeCampoAtivo.clear();
@@ -346,7 +340,6 @@ void TF_PesquisaGlobal5Report::pesquisa(bool confirma)
 
     // The statement is rebuilt from the caller's, which drops the previous condition and,
     // once opened, every tick.
-    const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);
     TPesquisaSql::monta(*Query, aberturaReport, m_chamada.Sql, fechamentoReport);
     trocaCondicao();
     // The status line follows the ORDER BY marker, a comment, so it continues the condition.
@@ -358,7 +351,7 @@ void TF_PesquisaGlobal5Report::pesquisa(bool confirma)
         else
             Query->addSql(QString());
     }
-    Query->open();
+    abrePesquisa(this, *Query);
 
     const TPesquisaSql::Linhas linhas = TPesquisaSql::contaAteDuas(*Query);
     if (linhas == TPesquisaSql::Linhas::Varias)

@@ -2,7 +2,6 @@
 #include "PesquisaColunaForm.h"
 
 #include "db/query.h"
-#include "ui/cursorguard.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -42,9 +41,8 @@ void TPesquisaColunaForm::trocaCondicao()
 
 void TPesquisaColunaForm::ordena(const QString &campo)
 {
-    const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);
     TPesquisaSql::trocaOrdem(*Query, campo);
-    Query->open();
+    abrePesquisa(this, *Query);
 }
 
 QVariant TPesquisaColunaForm::escolhe(int ResultField)

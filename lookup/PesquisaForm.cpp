@@ -3,6 +3,8 @@
 
 #include "db/query.h"
 #include "ui/application.h"
+#include "ui/cursorguard.h"
+#include "ui/progresswindow.h"
 #include "ui/widgets/datagrid.h"
 #include "ui/widgets/popupmenu.h"
 #include "ui/widgets/speedbutton.h"
@@ -182,4 +184,12 @@ void TPesquisaForm::centraliza()
 {
     if (const QScreen *tela = QGuiApplication::primaryScreen())
         move(tela->availableGeometry().center() - rect().center());
+}
+
+void abrePesquisa(QWidget *janela, db::Query &query)
+{
+    const ui::LongWork work(janela, core::Progress::Stage::List);
+    const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);
+    query.close();
+    query.open();
 }

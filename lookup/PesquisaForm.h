@@ -13,6 +13,9 @@ class QAction;
 class QFrame;
 class QVBoxLayout;
 
+namespace db {
+class Query;
+}
 namespace ui {
 class DataGrid;
 class PopupMenu;
@@ -81,3 +84,9 @@ private:
     ui::SpeedButton *m_localiza = nullptr;
     QHash<QObject *, std::function<void(QObject *, int &)>> m_teclas;
 };
+
+// Every statement of the lookup dialogs runs here: `query` opened afresh over `janela`, with
+// the SQL-wait cursor, under the progress window ("Lendo a lista…" after half a second). Its
+// Cancelar stops the statement on the server and raises core::Cancelled with the query left
+// closed, so the dialog stays as usable as after a search that found nothing.
+void abrePesquisa(QWidget *janela, db::Query &query);

@@ -126,7 +126,8 @@ TPesquisaSql::Linhas TPesquisaSql::contaAteDuas(db::Query &query)
 
 QVariant TPesquisaSql::escolhido(db::Query &query, bool confirmado, int campo)
 {
-    if (!confirmado)
+    // A list whose statement was cancelled is closed: confirming it chooses nothing.
+    if (!confirmado || !query.isActive())
         return {};
     const db::Field &f = query.field(campo - 1);
     return query.isEmpty() ? QVariant() : f.value();

@@ -60,8 +60,8 @@ public:
     static Linhas contaAteDuas(db::Query &query);
 
     // What a dialog returns once closed: the value of column `campo` (1-based) of the current
-    // row when confirmed on a row, Null otherwise. A column beyond the query's raises even
-    // on an empty grid.
+    // row when confirmed on a row, Null otherwise (a closed list too: its statement was
+    // cancelled). A column beyond the query's raises even on an empty grid.
     static QVariant escolhido(db::Query &query, bool confirmado, int campo);
 
     // A column name as a double-quoted identifier, embedded quotes doubled.

@@ -131,6 +131,16 @@ Progress::Scope::~Scope()
     currentProgress = m_previous;
 }
 
+Progress::Suspend::Suspend() : m_previous(currentProgress)
+{
+    currentProgress = nullptr;
+}
+
+Progress::Suspend::~Suspend()
+{
+    currentProgress = m_previous;
+}
+
 void reportProgress(Progress::Stage stage, qint64 done, qint64 total)
 {
     if (Progress *progress = Progress::current())

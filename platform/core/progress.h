@@ -93,6 +93,20 @@ public:
         Progress *m_previous;
     };
 
+    // No progress is the thread's current one for as long as it lives: what runs meanwhile
+    // (the person's commands while work goes on in the background) is work of its own.
+    class VEN111_CORE_EXPORT Suspend
+    {
+    public:
+        Suspend();
+        ~Suspend();
+        Suspend(const Suspend &) = delete;
+        Suspend &operator=(const Suspend &) = delete;
+
+    private:
+        Progress *m_previous;
+    };
+
 protected:
     // Shows the stage and how far, and lets the windows turn. Called on the working thread.
     virtual void changed() {}

@@ -6,6 +6,10 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace db {
 
 namespace {
@@ -31,6 +35,11 @@ QString key(const QString &name)
 }
 
 } // namespace
+
+bool Driver::opens(const QString &) const
+{
+    return false;
+}
 
 void DriverRegistry::add(std::shared_ptr<Driver> driver)
 {
@@ -67,6 +76,24 @@ void DriverRegistry::setAlias(const QString &alias, const QString &driverName)
         r.aliases.remove(key(alias));
     else
         r.aliases.insert(key(alias), key(driverName));
+}
+
+std::shared_ptr<Driver> DriverRegistry::forServer(const QString &serverName)
+{
+    std::vector<std::pair<QString, std::shared_ptr<Driver>>> registered;
+    {
+        Drivers &r = drivers();
+        QMutexLocker lock(&r.mutex);
+        for (auto it = r.byName.cbegin(); it != r.byName.cend(); ++it)
+            registered.emplace_back(it.key(), it.value());
+    }
+    // Asked without the lock: a driver's own code runs.
+    std::sort(registered.begin(), registered.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[name, driver] : registered)
+        if (driver->opens(serverName))
+            return driver;
+    return nullptr;
 }
 
 QString paramValue(const ParamList &params, const QString &name)

@@ -94,13 +94,23 @@ private:
 // Parameter list of a database component: "NAME=value" lines, names compared ignoring case.
 using ParamList = QStringList;
 
-// Makes connections from a parameter list. Drivers register themselves by name.
+// Makes connections from a parameter list. Drivers register themselves by name. What a host
+// needs to know of the server behind a driver, it asks the driver.
 class VEN111_DB_EXPORT Driver
 {
 public:
     virtual ~Driver() = default;
     virtual QString name() const = 0;
     virtual std::unique_ptr<Connection> connect(const ParamList &params) = 0;
+
+    // Whether `serverName` (the "SERVER NAME" parameter: a file, a URI) names a database this
+    // driver opens. The default: none; such a driver is only ever asked for by its name.
+    virtual bool opens(const QString &serverName) const;
+
+    // Whether the sessions reach a server of their own through a connection, rather than a
+    // file opened in this process: a server that may log each statement with its values, and
+    // that may go away and come back while a session waits. The default: a file.
+    virtual bool reachesServer() const { return false; }
 };
 
 // Process-wide driver registry. "ORACLE" is the driver name the module's database component
@@ -118,6 +128,9 @@ public:
     static std::shared_ptr<Driver> find(const QString &name);
     // An empty driverName removes the alias.
     static void setAlias(const QString &alias, const QString &driverName);
+    // The registered driver that opens `serverName` (Driver::opens); nullptr when none does.
+    // When several do, the one with the first name in alphabetical order.
+    static std::shared_ptr<Driver> forServer(const QString &serverName);
 };
 
 // Value of NAME in a "NAME=value" list; empty when absent. The first '=' of a line separates

@@ -194,141 +194,196 @@ void PagePainter::paint(const PageList &pages, int index)
     paint(pages, pages.page(index));
 }
 
-void PagePainter::paint(const PageList &pages, const Page &page)
+// What painting one page keeps from item to item. Every change of pen or font is written
+// into the page's content by the PDF writer and costs the screen its state update; in a
+// listing texts and rules alternate, mostly in one colour and a few fonts. So the painter's
+// pen and font change only when what is drawn needs another: text takes only the colour of
+// the pen, whatever its width.
+//
+// On a PDF writer, rules in one pen that follow one another wait to be drawn as one path;
+// anything else draws them first, so items are still drawn in their order. Texts go out one
+// to a run of glyphs, as text layout would send them.
+class PagePainter::PageDrawing
 {
-    QPainter &painter = m_painter;
-    const double s = m_scale;
-    const double dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+public:
+    PageDrawing(PagePainter &owner, const PageList &pages)
+        : m_owner(owner), m_painter(owner.m_painter), m_pages(pages), m_scale(owner.m_scale),
+          m_dpi(m_painter.device() ? m_painter.device()->logicalDpiY() : 96)
+    {
+    }
 
-    // Every change of pen or font is written into the page's content by the PDF writer and
-    // costs the screen its state update; in a listing texts and rules alternate, mostly in
-    // one colour and a few fonts. So the painter's pen and font change only when what is
-    // drawn needs another: text takes only the colour of the pen, whatever its width.
-    const ItemStyle *fontStyle = nullptr; // a style with the font the painter holds
-    const auto usePen = [&painter](const QPen &pen) {
-        if (painter.pen() != pen)
-            painter.setPen(pen);
-    };
-    const auto useTextColour = [&painter](const ItemStyle &style) {
-        const QColor colour = QColor::fromRgba(style.colour);
-        if (painter.pen().style() == Qt::NoPen || painter.pen().color() != colour)
-            painter.setPen(colour);
-    };
-
-    // On a PDF writer, rules in one pen that follow one another wait to be drawn as one
-    // path; anything else draws them first, so items are still drawn in their order.
-    // Texts go out one to a run of glyphs, as text layout would send them.
-    std::vector<QLineF> rules;
-    quint32 rulesStyle = 0;
-    std::vector<quint32> glyphIndexes;
-    std::vector<QPointF> glyphPositions;
-    QGlyphRun run;                     // refers to the two above, not a copy
-    const Glyphs *runGlyphs = nullptr; // the font `run` holds
-    const auto flush = [&] {
-        if (rules.empty())
-            return;
-        painter.drawLines(rules.data(), int(rules.size()));
-        rules.clear();
-    };
-
-    for (const PageItem &item : page.items) {
-        const ItemStyle &style = pages.style(item.style);
+    void draw(const PageItem &item)
+    {
+        const ItemStyle &style = m_pages.style(item.style);
+        const double s = m_scale;
         const QRectF r(item.x * s, item.y * s, item.width * s, item.height * s);
         switch (item.kind) {
-        case PageItem::Kind::Text: {
-            const int flags = int(style.alignment) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
-            const Glyphs *placed = m_pdf && !item.clip ? glyphs(pages, item.style) : nullptr;
-            const qreal width = placed ? placed->width(item.text) : -1;
-            if (width >= 0) {
-                // Where text layout puts the line: aligned in the box by its advance, the
-                // baseline one ascent below the top.
-                double x = r.x();
-                if (flags & Qt::AlignRight)
-                    x += r.width() - width;
-                else if (flags & Qt::AlignHCenter)
-                    x += (r.width() - width) / 2;
-                x = toLayoutUnits(x);
-                const double baseline = toLayoutUnits(r.y()) + placed->ascent;
-                flush();
-                useTextColour(style);
-                glyphIndexes.clear();
-                glyphPositions.clear();
-                for (const QChar c : item.text) {
-                    glyphIndexes.push_back(placed->glyph[c.unicode()]);
-                    glyphPositions.emplace_back(x, baseline);
-                    x += placed->advance[c.unicode()];
-                }
-                if (runGlyphs != placed) {
-                    run.setRawFont(placed->font);
-                    runGlyphs = placed;
-                }
-                run.setRawData(glyphIndexes.data(), glyphPositions.data(), int(glyphIndexes.size()));
-                painter.drawGlyphRun(QPointF(), run);
-                break;
-            }
-            flush();
-            if (!fontStyle || !sameFont(*fontStyle, style)) {
-                // A point size that gives the font's millimetre height at this scale on
-                // this device.
-                painter.setFont(TextMetrics::font(style, style.fontSize * 25.4 * s / dpi));
-                fontStyle = &style;
-            }
-            useTextColour(style);
-            if (item.clip) {
-                painter.save();
-                painter.setClipRect(r, Qt::IntersectClip);
-                painter.drawText(r, flags, item.text);
-                painter.restore();
-            } else {
-                painter.drawText(r, flags, item.text);
-            }
+        case PageItem::Kind::Text:
+            drawText(item, style, r);
             break;
-        }
         case PageItem::Kind::Line:
-            if (!m_pdf) {
-                usePen(linePen(style, s));
-                painter.drawLine(r.topLeft(), r.bottomRight());
-            } else {
-                if (rules.empty() || rulesStyle != item.style) {
-                    flush();
-                    usePen(linePen(style, s));
-                    rulesStyle = item.style;
-                }
-                rules.emplace_back(r.topLeft(), r.bottomRight());
-            }
+            drawLine(item, style, r);
             break;
         case PageItem::Kind::Rect:
-            flush();
-            usePen(style.lineWidth > 0 ? linePen(style, s) : QPen(Qt::NoPen));
-            painter.setBrush(style.filled ? QBrush(QColor::fromRgba(style.fill)) : QBrush(Qt::NoBrush));
-            painter.drawRect(r);
-            painter.setBrush(Qt::NoBrush);
+            drawRect(style, r);
             break;
-        case PageItem::Kind::Image: {
-            flush();
-            const QImage &image = pages.image(style.image);
-            if (style.stretchImage) {
-                painter.drawImage(r, image);
-                break;
-            }
-            const QSizeF size = naturalSize(image) * s;
-            QRectF target(r.topLeft(), size);
-            if (style.centreImage)
-                target.moveCenter(r.center());
-            painter.save();
-            painter.setClipRect(r, Qt::IntersectClip);
-            painter.drawImage(target, image);
-            painter.restore();
+        case PageItem::Kind::Image:
+            drawImage(style, r);
             break;
-        }
         }
     }
-    flush();
-    painter.restore();
+
+    // Draws the rules still waiting.
+    void flushRules()
+    {
+        if (m_rules.empty())
+            return;
+        m_painter.drawLines(m_rules.data(), int(m_rules.size()));
+        m_rules.clear();
+    }
+
+private:
+    void drawText(const PageItem &item, const ItemStyle &style, const QRectF &r)
+    {
+        const int flags = int(style.alignment) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
+        const Glyphs *placed = m_owner.m_pdf && !item.clip ? m_owner.glyphs(m_pages, item.style) : nullptr;
+        const qreal width = placed ? placed->width(item.text) : -1;
+        if (width >= 0)
+            placeGlyphs(item, style, r, flags, *placed, width);
+        else
+            layOutText(item, style, r, flags);
+    }
+
+    // Where text layout puts the line: aligned in the box by its advance, the baseline one
+    // ascent below the top.
+    void placeGlyphs(const PageItem &item, const ItemStyle &style, const QRectF &r, int flags,
+                     const Glyphs &placed, qreal width)
+    {
+        double x = r.x();
+        if (flags & Qt::AlignRight)
+            x += r.width() - width;
+        else if (flags & Qt::AlignHCenter)
+            x += (r.width() - width) / 2;
+        x = toLayoutUnits(x);
+        const double baseline = toLayoutUnits(r.y()) + placed.ascent;
+        flushRules();
+        useTextColour(style);
+        m_glyphIndexes.clear();
+        m_glyphPositions.clear();
+        for (const QChar c : item.text) {
+            m_glyphIndexes.push_back(placed.glyph[c.unicode()]);
+            m_glyphPositions.emplace_back(x, baseline);
+            x += placed.advance[c.unicode()];
+        }
+        if (m_runGlyphs != &placed) {
+            m_run.setRawFont(placed.font);
+            m_runGlyphs = &placed;
+        }
+        m_run.setRawData(m_glyphIndexes.data(), m_glyphPositions.data(), int(m_glyphIndexes.size()));
+        m_painter.drawGlyphRun(QPointF(), m_run);
+    }
+
+    void layOutText(const PageItem &item, const ItemStyle &style, const QRectF &r, int flags)
+    {
+        flushRules();
+        if (!m_fontStyle || !sameFont(*m_fontStyle, style)) {
+            // A point size that gives the font's millimetre height at this scale on this device.
+            m_painter.setFont(TextMetrics::font(style, style.fontSize * 25.4 * m_scale / m_dpi));
+            m_fontStyle = &style;
+        }
+        useTextColour(style);
+        if (item.clip) {
+            m_painter.save();
+            m_painter.setClipRect(r, Qt::IntersectClip);
+            m_painter.drawText(r, flags, item.text);
+            m_painter.restore();
+        } else {
+            m_painter.drawText(r, flags, item.text);
+        }
+    }
+
+    void drawLine(const PageItem &item, const ItemStyle &style, const QRectF &r)
+    {
+        if (!m_owner.m_pdf) {
+            usePen(linePen(style, m_scale));
+            m_painter.drawLine(r.topLeft(), r.bottomRight());
+            return;
+        }
+        if (m_rules.empty() || m_rulesStyle != item.style) {
+            flushRules();
+            usePen(linePen(style, m_scale));
+            m_rulesStyle = item.style;
+        }
+        m_rules.emplace_back(r.topLeft(), r.bottomRight());
+    }
+
+    void drawRect(const ItemStyle &style, const QRectF &r)
+    {
+        flushRules();
+        usePen(style.lineWidth > 0 ? linePen(style, m_scale) : QPen(Qt::NoPen));
+        m_painter.setBrush(style.filled ? QBrush(QColor::fromRgba(style.fill)) : QBrush(Qt::NoBrush));
+        m_painter.drawRect(r);
+        m_painter.setBrush(Qt::NoBrush);
+    }
+
+    // Stretched over the box, or at its own size from the box's corner or centre, clipped
+    // to the box.
+    void drawImage(const ItemStyle &style, const QRectF &r)
+    {
+        flushRules();
+        const QImage &image = m_pages.image(style.image);
+        if (style.stretchImage) {
+            m_painter.drawImage(r, image);
+            return;
+        }
+        const QSizeF size = naturalSize(image) * m_scale;
+        QRectF target(r.topLeft(), size);
+        if (style.centreImage)
+            target.moveCenter(r.center());
+        m_painter.save();
+        m_painter.setClipRect(r, Qt::IntersectClip);
+        m_painter.drawImage(target, image);
+        m_painter.restore();
+    }
+
+    void usePen(const QPen &pen)
+    {
+        if (m_painter.pen() != pen)
+            m_painter.setPen(pen);
+    }
+
+    void useTextColour(const ItemStyle &style)
+    {
+        const QColor colour = QColor::fromRgba(style.colour);
+        if (m_painter.pen().style() == Qt::NoPen || m_painter.pen().color() != colour)
+            m_painter.setPen(colour);
+    }
+
+    PagePainter &m_owner;
+    QPainter &m_painter;
+    const PageList &m_pages;
+    const double m_scale;
+    const double m_dpi;
+    const ItemStyle *m_fontStyle = nullptr; // a style with the font the painter holds
+    std::vector<QLineF> m_rules;
+    quint32 m_rulesStyle = 0;
+    std::vector<quint32> m_glyphIndexes;
+    std::vector<QPointF> m_glyphPositions;
+    QGlyphRun m_run;                     // refers to the two above, not a copy
+    const Glyphs *m_runGlyphs = nullptr; // the font m_run holds
+};
+
+void PagePainter::paint(const PageList &pages, const Page &page)
+{
+    m_painter.save();
+    m_painter.setRenderHint(QPainter::Antialiasing, true);
+    m_painter.setRenderHint(QPainter::TextAntialiasing, true);
+    m_painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    PageDrawing drawing(*this, pages);
+    for (const PageItem &item : page.items)
+        drawing.draw(item);
+    drawing.flushRules();
+    m_painter.restore();
 }
 
 PagePainter::TextPath PagePainter::textPath(const QFont &font, const QPaintDevice *device)

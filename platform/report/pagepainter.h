@@ -55,6 +55,7 @@ public:
 
 private:
     struct Glyphs;
+    class PageDrawing; // the steps of painting one page
     const Glyphs *glyphs(const PageList &pages, quint32 style);
 
     QPainter &m_painter;

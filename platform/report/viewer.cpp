@@ -76,6 +76,9 @@ void Viewer::setPages(std::shared_ptr<const PageList> pages)
         emit pagesChanged();
         return;
     }
+    // Another list, or the one laid out gone (its layout failed): no page is waited for now.
+    const bool wasWaiting = m_wanted > 0;
+    m_wanted = 0;
     int page = 0;
     if (pages && !pages->isComplete()) {
         // A generation starts: what was shown comes back if it fails.
@@ -86,6 +89,7 @@ void Viewer::setPages(std::shared_ptr<const PageList> pages)
         m_before = {};
     }
     m_pages = std::move(pages);
+    m_done = pageCount();
     m_page = -1;
     m_cachePage = -1;
     m_marks.clear();
@@ -99,6 +103,10 @@ void Viewer::setPages(std::shared_ptr<const PageList> pages)
         emit pageChanged(0);
         emit statusChanged(status());
     }
+    // The first page of a layout is on the screen: nobody waits for the report any more
+    // (said before the events below, in which the person may ask for another page).
+    if (layingOut() || wasWaiting)
+        emit waitChanged(false);
     if (layingOut()) {
         // The first page of a report still being laid out: on the screen now, not when
         // the last page is done.
@@ -116,16 +124,20 @@ bool Viewer::layingOut() const
 
 void Viewer::followGeneration()
 {
+    m_done = pageCount();
     if (m_pages->isComplete()) {
         // The page count is known now, on the pages and in the status.
         m_before = {};
         m_cachePage = -1;
         viewport()->update();
+        showWanted();
         emit statusChanged(status());
         return;
     }
+    showWanted();
     // The window keeps painting (the page shown, the growing count) while the report is laid
-    // out; what the user does waits until it is done.
+    // out. What the user does waits for the next turn of whoever shows the work, if it lets
+    // the user go on meanwhile (the progress window in the background), or until the end.
     if (m_progressClock.isValid() && m_progressClock.elapsed() < ProgressInterval)
         return;
     emit statusChanged(status());
@@ -153,16 +165,57 @@ void Viewer::nextPage()
     gotoPage(absolutePageNo() + 1);
 }
 
+int Viewer::pagesDone() const
+{
+    return layingOut() ? m_done : pageCount();
+}
+
 void Viewer::lastPage()
 {
-    gotoPage(pageCount());
+    if (layingOut())
+        waitFor(LastPage);
+    else
+        gotoPage(pageCount());
 }
 
 void Viewer::gotoPage(int page)
 {
     if (pageCount() == 0)
         return;
-    showPage(std::clamp(page, 1, pageCount()) - 1);
+    if (layingOut() && page > m_done) {
+        waitFor(page);
+        return;
+    }
+    const int index = std::clamp(page, 1, pagesDone()) - 1;
+    // The page on the screen asked for again (the page edit left as the progress window
+    // takes the focus) changes nothing; another one done shows and ends the wait.
+    if (index == m_page)
+        return;
+    const bool wasWaiting = m_wanted > 0;
+    m_wanted = 0;
+    showPage(index);
+    if (wasWaiting)
+        emit waitChanged(false);
+}
+
+void Viewer::waitFor(int page)
+{
+    const bool wasWaiting = m_wanted > 0;
+    m_wanted = page;
+    if (!wasWaiting)
+        emit waitChanged(true);
+}
+
+void Viewer::showWanted()
+{
+    if (m_wanted <= 0 || (layingOut() && m_done < m_wanted))
+        return;
+    const int page = std::min(m_wanted, pageCount());
+    m_wanted = 0;
+    showPage(page - 1);
+    // On the screen now, not at the next turn of the window.
+    viewport()->repaint();
+    emit waitChanged(false);
 }
 
 void Viewer::showPage(int index)
@@ -246,11 +299,17 @@ QString Viewer::status() const
 {
     if (pageCount() == 0)
         return QString();
-    return Wording::pageOfCount(absolutePageNo(), m_pages->isComplete() ? pageCount() : -1);
+    if (layingOut())
+        return Wording::pageOfCount(absolutePageNo(), -1) + QStringLiteral(" (") +
+               Wording::pagesLaidOut(m_done) + QLatin1Char(')');
+    return Wording::pageOfCount(absolutePageNo(), pageCount());
 }
 
 bool Viewer::print()
 {
+    // Not before the last page is done: the printer would get a report without its end.
+    if (layingOut())
+        return false;
     if (!m_pages && m_report)
         printToDevices();
     if (!m_pages)

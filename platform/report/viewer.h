@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QPointer>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -43,14 +44,21 @@ public:
     std::shared_ptr<const PageList> pages() const { return m_pages; }
 
     int pageCount() const;
+    // The pages that can be shown: all of them, or while the report is laid out those done
+    // (the page being laid out is not).
+    int pagesDone() const;
     // 1-based; 0 while there are no pages.
     int absolutePageNo() const { return m_page + 1; }
     void firstPage();
     void priorPage();
     void nextPage();
     void lastPage();
-    // A number beyond the report goes to its first or last page.
+    // A number beyond the report goes to its first or last page. While the report is laid
+    // out, a page not done yet (the last page: the whole report) is waited for: the viewer
+    // shows it when it is done (waitChanged()), keeping the page shown meanwhile.
     void gotoPage(int page);
+    // A page not laid out yet was asked for and is not on the screen yet.
+    bool waitingForPage() const { return m_wanted > 0; }
 
     ZoomSetting zoomSetting() const { return m_zoomSetting; }
     void setZoomSetting(ZoomSetting setting);
@@ -78,8 +86,8 @@ public:
     int horizontalEnd() const;
     int horizontalIncrement() const;
 
-    // "Página 2 de 7"; "Página 2 de …" while the report is laid out; empty while there are
-    // no pages.
+    // "Página 2 de 7"; "Página 2 de … (57 páginas montadas)" while the report is laid out;
+    // empty while there are no pages.
     QString status() const;
 
     // Prints the pages shown (generating them first if there are none) on the printer,
@@ -110,6 +118,9 @@ signals:
     void pagesChanged();
     // The page is drawn at another scale (zoom, window size).
     void scaleChanged();
+    // While a report is laid out: true when a page not done yet was asked for, false once
+    // it shows, when the first page shows, and when the layout ends without it.
+    void waitChanged(bool waiting);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -123,6 +134,9 @@ private:
     bool layingOut() const;
     double computeScale() const;
     void showPage(int index);
+    void waitFor(int page);
+    // Shows the page waited for once it is done (all of them when the report is complete).
+    void showWanted();
     const QPixmap &renderedPage();
 
     QPointer<Report> m_report;
@@ -144,6 +158,9 @@ private:
         int page = -1;
     };
     Shown m_before;
+    int m_done = 0;   // pages done of a report being laid out
+    int m_wanted = 0; // the page waited for (1-based), 0 for none
+    static constexpr int LastPage = std::numeric_limits<int>::max();
     std::vector<Mark> m_marks;
     int m_currentMark = -1;
 };

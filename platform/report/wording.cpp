@@ -31,6 +31,24 @@ QString Wording::pageOfCount(int page, int count)
     return Wording::page(page) + of + Wording::count(count);
 }
 
+QString Wording::pagesLaidOut(int pages)
+{
+    const bool one = pages == 1;
+    QString text;
+    switch (g_language) {
+    case Language::Portuguese:
+        text = one ? QStringLiteral("%1 página montada") : QStringLiteral("%1 páginas montadas");
+        break;
+    case Language::Spanish:
+        text = one ? QStringLiteral("%1 página compuesta") : QStringLiteral("%1 páginas compuestas");
+        break;
+    case Language::English:
+        text = one ? QStringLiteral("%1 page laid out") : QStringLiteral("%1 pages laid out");
+        break;
+    }
+    return text.arg(pages);
+}
+
 QString Wording::count(int count)
 {
     return count < 0 ? QStringLiteral("\u2026") : QString::number(count);

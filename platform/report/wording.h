@@ -19,6 +19,8 @@ public:
     static QString pageOfCount(int page, int count); // "Página 3 de 12"; "Página 3 de …" while
                                                      // the count is not known (negative)
     static QString count(int count);                 // "12", or "…" when negative
+    // While a report is laid out: how many of its pages are done ("57 páginas montadas").
+    static QString pagesLaidOut(int pages);
 
     // Why a print did not happen, and what to do: `printer` is the printer's name, empty for
     // the system's default printer.

@@ -213,9 +213,24 @@ void ProgressWindow::changed()
             requestCancel();
         if (state.follower)
             state.follower(*this);
+        if (m_background)
+            turn(); // the commands of a test go on as a person's would
         return;
     }
     turn();
+}
+
+void ProgressWindow::setBackground(bool background)
+{
+    if (background == m_background)
+        return;
+    m_background = background;
+    if (!background) {
+        m_waitFrom = m_clock.elapsed();
+        return;
+    }
+    if (isVisible())
+        hide();
 }
 
 // The windows repaint and the button answers, at most every turnMilliseconds.
@@ -226,6 +241,13 @@ void ProgressWindow::turn()
         return;
     m_lastTurn = now;
     refresh();
+    if (m_background) {
+        // The person's commands are theirs, not steps of this work: their own long work shows
+        // its own window, and its cancel stops only that.
+        const core::Progress::Suspend none;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return;
+    }
     QCoreApplication::processEvents(isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -241,7 +263,8 @@ void ProgressWindow::refresh()
         m_bar->setValue(int(std::clamp<qint64>(stepsDone() * 1000 / stepsTotal(), 0, 1000)));
     }
     m_cancel->setEnabled(!cancelRequested());
-    if (!isVisible() && !MessageDialog::isNonInteractive() && m_clock.elapsed() >= showDelayMilliseconds) {
+    if (!isVisible() && !m_background && !MessageDialog::isNonInteractive() &&
+        m_clock.elapsed() - m_waitFrom >= showDelayMilliseconds) {
         adjustSize();
         if (QWidget *over = parentWidget())
             move(over->geometry().center() - rect().center());

@@ -52,6 +52,15 @@ public:
     // Half a second: shorter work shows no window.
     static constexpr int showDelayMilliseconds = 500;
 
+    // Work the person need not wait for (a preview's later pages, laid out while the first
+    // ones are looked at): no window shows, and the person's commands run between the work's
+    // steps, each with no progress current (long work of theirs shows a window of its own).
+    // Back in the foreground (someone waits for the work) the window shows half a second
+    // after the wait began, and until then no window takes clicks or keys. Work starts in
+    // the foreground.
+    void setBackground(bool background);
+    bool inBackground() const { return m_background; }
+
     // The words of a stage, in a language (1 Portuguese, 2 Spanish, 3 English; others read
     // as 1): "Consultando o servidor…", "Montando a página 57…", "Gravando o PDF: 1.200 de
     // 3.412 páginas".
@@ -92,6 +101,8 @@ private:
 
     QElapsedTimer m_clock;
     qint64 m_lastTurn = -1;
+    bool m_background = false;
+    qint64 m_waitFrom = 0; // when the person began to wait, ms after the work began
     int m_language = 1;
     QPointer<QWidget> m_owner;
     QLabel *m_text = nullptr;
@@ -114,6 +125,8 @@ public:
     LongWork &operator=(const LongWork &) = delete;
 
     core::Progress &progress() { return *m_progress; }
+    // The window made for this work; nullptr when it goes on another work's progress.
+    ProgressWindow *window() { return m_window ? &*m_window : nullptr; }
 
 private:
     std::optional<ProgressWindow> m_window;

@@ -2,11 +2,11 @@
 #include "demodata.h"
 
 #include "bmpwriter.h"
-#include "sqlite/datetext.h"
-#include "sqlite/sqliteerror.h"
-#include "sqlite/sqliteutil.h"
+#include "demotarget.h"
 
-#include <sqlite3.h>
+#include "db/databaseerror.h"
+
+#include <QDateTime>
 
 #include <algorithm>
 #include <array>
@@ -40,79 +40,67 @@ private:
     quint64 m_state;
 };
 
+// A date as the demo writes it, to the second: "2026-12-15 08:30:00", which every backend
+// reads as a DATE.
+QByteArray dateText(const QDateTime &value)
+{
+    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
+}
+
 struct Blob
 {
     QByteArray bytes; // null: SQL NULL
 };
 
-// One prepared INSERT reused for every row of a table; values are bound by position with
-// their own type, so the conversion triggers only see the date texts.
+// The rows of one table, each value given to the target with its own type, so that the
+// backend's conversions only see the date texts.
 class Inserter
 {
 public:
-    Inserter(sqlite3 *db, const char *table, std::initializer_list<const char *> columns) : m_db(db)
+    Inserter(DemoTarget &target, const char *table, std::initializer_list<const char *> columns)
+        : m_target(target), m_table(target.openTable(table, columns)), m_columns(columns.size())
     {
-        QByteArray names, marks;
-        for (const char *column : columns) {
-            names += (names.isEmpty() ? "" : ", ") + QByteArray(column);
-            marks += marks.isEmpty() ? "?" : ", ?";
-        }
-        const QByteArray sql =
-            "INSERT INTO \"" + QByteArray(table) + "\" (" + names + ") VALUES (" + marks + ')';
-        check(sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &m_stmt, nullptr));
     }
-    ~Inserter() { sqlite3_finalize(m_stmt); }
     Inserter(const Inserter &) = delete;
     Inserter &operator=(const Inserter &) = delete;
 
     template <typename... Values> void row(const Values &...values)
     {
-        int index = 0;
-        (bind(++index, values), ...);
-        const int rc = sqlite3_step(m_stmt);
-        if (rc != SQLITE_DONE) {
-            auto error = sqliteError(m_db, rc);
-            sqlite3_reset(m_stmt);
-            throw error;
-        }
-        sqlite3_reset(m_stmt);
+        const DemoValue row[] = {value(values)...};
+        Q_ASSERT(std::size(row) == m_columns);
+        m_target.addRow(m_table, row);
         ++m_rows;
     }
     int rows() const noexcept { return m_rows; }
 
 private:
-    void bind(int i, int value) { check(sqlite3_bind_int64(m_stmt, i, value)); }
-    void bind(int i, qint64 value) { check(sqlite3_bind_int64(m_stmt, i, value)); }
-    void bind(int i, double value) { check(sqlite3_bind_double(m_stmt, i, value)); }
-    void bind(int i, const char *utf8) // literals only: bound without a copy
+    static DemoValue value(int v) { return DemoValue{DemoValue::Integer, v}; }
+    static DemoValue value(qint64 v) { return DemoValue{DemoValue::Integer, v}; }
+    static DemoValue value(double v) { return DemoValue{DemoValue::Real, 0, v}; }
+    static DemoValue value(const char *utf8) // literals only: kept without a copy
     {
-        check(utf8 ? sqlite3_bind_text(m_stmt, i, utf8, -1, SQLITE_STATIC) : sqlite3_bind_null(m_stmt, i));
+        if (!utf8)
+            return {};
+        return DemoValue{DemoValue::Text, 0, 0, utf8, qsizetype(qstrlen(utf8)), true};
     }
-    void bind(int i, const QByteArray &utf8)
+    static DemoValue value(const QByteArray &utf8)
     {
-        check(sqlite3_bind_text(m_stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+        return DemoValue{DemoValue::Text, 0, 0, utf8.constData(), utf8.size()};
     }
-    void bind(int i, const Blob &blob)
+    static DemoValue value(const Blob &blob)
     {
-        check(blob.bytes.isNull() ? sqlite3_bind_null(m_stmt, i)
-                                  : sqlite3_bind_blob(m_stmt, i, blob.bytes.constData(),
-                                                      int(blob.bytes.size()), SQLITE_TRANSIENT));
+        if (blob.bytes.isNull())
+            return {};
+        return DemoValue{DemoValue::Blob, 0, 0, blob.bytes.constData(), blob.bytes.size()};
     }
-    template <typename T> void bind(int i, const std::optional<T> &value)
+    template <typename T> static DemoValue value(const std::optional<T> &v)
     {
-        if (value)
-            bind(i, *value);
-        else
-            check(sqlite3_bind_null(m_stmt, i));
-    }
-    void check(int rc)
-    {
-        if (rc != SQLITE_OK)
-            throw sqliteError(m_db, rc);
+        return v ? value(*v) : DemoValue{};
     }
 
-    sqlite3 *m_db;
-    sqlite3_stmt *m_stmt = nullptr;
+    DemoTarget &m_target;
+    int m_table;
+    std::size_t m_columns;
     int m_rows = 0;
 };
 
@@ -389,8 +377,8 @@ struct Item
 class Loader
 {
 public:
-    Loader(sqlite3 *db, const DemoOptions &options)
-        : m_db(db), m_random(options.seed),
+    Loader(DemoTarget &target, const DemoOptions &options)
+        : m_target(target), m_random(options.seed),
           m_today(options.today.isValid() ? options.today : QDate::currentDate()),
           m_first(m_today.addMonths(-3).addDays(1)), m_scale(std::max(options.scale, 1)), m_seed(options.seed)
     {
@@ -418,10 +406,10 @@ private:
         // Texts of whole days are cached: a scale-1000 load writes millions of them.
         const qint64 index = m_first.addDays(-10).daysTo(day);
         if (index < 0 || index >= qint64(m_days.size()))
-            return dateToStorage(QDateTime(day, QTime(0, 0).addSecs(seconds))).toLatin1();
+            return dateText(QDateTime(day, QTime(0, 0).addSecs(seconds)));
         QByteArray &cached = m_days[size_t(index)];
         if (cached.isEmpty())
-            cached = dateToStorage(QDateTime(day, QTime(0, 0))).toLatin1();
+            cached = dateText(QDateTime(day, QTime(0, 0)));
         QByteArray text = cached;
         const int parts[] = {seconds / 3600, seconds / 60 % 60, seconds % 60};
         for (int i = 0; i < 3; ++i) {
@@ -433,18 +421,18 @@ private:
 
     void writeMasterData()
     {
-        Inserter company(m_db, "KAVRA_FIS.EMPRESA",
+        Inserter company(m_target, "KAVRA_FIS.EMPRESA",
                          {"CODIGO_EMPRESA", "RAZAO_SOCIAL", "UF", "CIDADE", "LOGOTIPO"});
-        Inserter parameters(m_db, "KAVRA_VEN.PARAMETROS", {"CODIGO_EMPRESA", "FILTRO_DIGITACAO_PEDIDO"});
+        Inserter parameters(m_target, "KAVRA_VEN.PARAMETROS", {"CODIGO_EMPRESA", "FILTRO_DIGITACAO_PEDIDO"});
         for (const Company &c : companies) {
             company.row(c.code, c.name, c.uf, c.city, Blob{logoOf(c)});
             parameters.row(c.code, 0);
         }
 
-        Inserter user(m_db, "KAVRA.USUARIO", {"USERNAME", "NOME"});
-        Inserter userCompany(m_db, "KAVRA.USUARIO_EMPRESA", {"USERNAME", "CODIGO_EMPRESA"});
-        Inserter entity(m_db, "KAVRA_VEN.V_ENTIDADE", {"ID_ENTIDADE", "NOME"});
-        Inserter employee(m_db, "KAVRA_RH.FUNCIONARIO",
+        Inserter user(m_target, "KAVRA.USUARIO", {"USERNAME", "NOME"});
+        Inserter userCompany(m_target, "KAVRA.USUARIO_EMPRESA", {"USERNAME", "CODIGO_EMPRESA"});
+        Inserter entity(m_target, "KAVRA_VEN.V_ENTIDADE", {"ID_ENTIDADE", "NOME"});
+        Inserter employee(m_target, "KAVRA_RH.FUNCIONARIO",
                           {"CODIGO_FUNCIONARIO", "NOME", "USERNAME", "ID_ENTIDADE"});
         int employeeCode = 1;
         for (const User &u : users) {
@@ -456,41 +444,42 @@ private:
             employee.row(employeeCode++, u.name, u.username, u.entity);
         }
 
-        Inserter agent(m_db, "KAVRA_FIN.REPRESENTANTE",
+        Inserter agent(m_target, "KAVRA_FIN.REPRESENTANTE",
                        {"CODIGO_REPRESENTANTE", "RAZAO_SOCIAL", "NOME_FANTASIA", "ID_ENTIDADE"});
         for (const Agent &a : agents) {
             entity.row(entityOf(a.code), a.name);
             agent.row(a.code, a.name, a.tradeName, entityOf(a.code));
         }
 
-        Inserter team(m_db, "KAVRA_VEN.EQUIPE_VENDA",
+        Inserter team(m_target, "KAVRA_VEN.EQUIPE_VENDA",
                       {"ID_EQUIPE_VENDA", "CODIGO_EQUIPE_VENDA", "DESCRICAO", "CODIGO_EMPRESA"});
-        Inserter member(m_db, "KAVRA_VEN.EQUIPE_VENDA_MEMBRO", {"ID_EQUIPE_VENDA", "CODIGO_REPRESENTANTE"});
+        Inserter member(m_target, "KAVRA_VEN.EQUIPE_VENDA_MEMBRO",
+                        {"ID_EQUIPE_VENDA", "CODIGO_REPRESENTANTE"});
         for (const Team &t : teams) {
             team.row(t.id, t.code, t.description, t.company);
             for (int i = 0; i < 4 && t.members[i] != 0; ++i)
                 member.row(t.id, t.members[i]);
         }
-        Inserter teamUser(m_db, "KAVRA_VEN.EQUIPE_VENDA_USUARIO",
+        Inserter teamUser(m_target, "KAVRA_VEN.EQUIPE_VENDA_USUARIO",
                           {"ID_EQUIPE_VENDA", "USERNAME", "VISUALIZA_PEDIDO_EQUIPE"});
         for (const Membership &m : memberships)
             teamUser.row(m.team, m.username, m.seesTeamOrders);
 
-        Inserter customer(m_db, "KAVRA_FIN.CLIENTE", {"CODIGO_CLIENTE", "RAZAO_SOCIAL"});
+        Inserter customer(m_target, "KAVRA_FIN.CLIENTE", {"CODIGO_CLIENTE", "RAZAO_SOCIAL"});
         const int kinds = int(std::size(customerKinds));
         for (int i = 0; i < customerCount; ++i) {
             const QByteArray name = QByteArray(customerKinds[i % kinds]) + ' ' + customerNames[i / kinds] +
                                     (i % 3 == 0 ? " ME" : " Ltda");
             customer.row(i + 1, name);
         }
-        Inserter region(m_db, "KAVRA_FIN.REGIAO_VENDA", {"SEQUENCIAL_REGIAO_VENDA", "DESCRICAO"});
+        Inserter region(m_target, "KAVRA_FIN.REGIAO_VENDA", {"SEQUENCIAL_REGIAO_VENDA", "DESCRICAO"});
         for (int i = 0; i < int(std::size(regions)); ++i)
             region.row(i + 1, regions[i]);
-        Inserter product(m_db, "KAVRA_VEN.PRODUTO",
+        Inserter product(m_target, "KAVRA_VEN.PRODUTO",
                          {"SEQUENCIAL_PRODUTO", "DESCRICAO", "TIPO_UNIDADE_MEDIDA"});
         for (int i = 0; i < productCount; ++i)
             product.row(productKey(i), products[i].description, products[i].byWeight ? "KG" : "U");
-        Inserter priceTable(m_db, "KAVRA_VEN.TABELA_PRECO",
+        Inserter priceTable(m_target, "KAVRA_VEN.TABELA_PRECO",
                             {"SEQUENCIAL_TABELA_PRECO", "NUMERO_TABELA", "DESCRICAO", "CODIGO_EMPRESA"});
         for (const Company &c : companies)
             for (int n = 1; n <= 5; ++n)
@@ -676,7 +665,7 @@ private:
         int orders = 0;
     };
 
-    sqlite3 *m_db;
+    DemoTarget &m_target;
     Random m_random;
     QDate m_today, m_first;
     int m_scale;
@@ -687,24 +676,24 @@ private:
     std::array<int, 5> m_nextInvoiceNumber{0, 120001, 50001, 30001, 8001};
     int m_lastInvoice = 0;
 
-    Inserter m_orders{m_db,
+    Inserter m_orders{m_target,
                       "KAVRA_VEN.PEDIDO",
                       {"SEQUENCIAL_PEDIDO", "CODIGO_EMPRESA", "CODIGO_REPRESENTANTE", "CODIGO_CLIENTE",
                        "SEQUENCIAL_REGIAO_VENDA", "SEQUENCIAL_TABELA_PRECO", "ID_EQUIPE_VENDA",
                        "USUARIO_DIGITACAO", "DATA_PEDIDO", "DATA_FATURAMENTO", "SEQUENCIAL_ROMANEIO"}};
-    Inserter m_orderItems{m_db,
+    Inserter m_orderItems{m_target,
                           "KAVRA_VEN.ITEM_PEDIDO",
                           {"SEQUENCIAL_PEDIDO", "SEQUENCIAL_PRODUTO", "COMISSAO", "SEQUENCIAL_TABELA_PRECO",
                            "QUANTIDADE", "VALOR_UNITARIO"}};
-    Inserter m_invoices{m_db,
+    Inserter m_invoices{m_target,
                         "KAVRA_MAT.NOTA_SAIDA",
                         {"SEQUENCIAL_NOTA_SAIDA", "CODIGO_EMPRESA", "SEQUENCIAL_PEDIDO", "CODIGO_CLIENTE",
                          "SITUACAO", "NUMERO_NOTA", "DATA_EMISSAO"}};
-    Inserter m_invoiceItems{m_db,
+    Inserter m_invoiceItems{m_target,
                             "KAVRA_VEN.ITEM_SAIDA_PRODUTO",
                             {"SEQUENCIAL_NOTA_SAIDA", "SEQUENCIAL_PRODUTO", "QUANTIDADE", "PESO",
                              "VALOR_UNITARIO", "TIPO_UNIDADE_MEDIDA"}};
-    Inserter m_receipts{m_db,
+    Inserter m_receipts{m_target,
                         "KAVRA_FIN.CONTA_CORRENTE_AGENTE",
                         {"ID", "CODIGO_EMPRESA", "CODIGO_REPRESENTANTE", "SEQUENCIAL_PEDIDO",
                          "SEQUENCIAL_PRODUTO", "DATA_LIQUIDACAO", "QUANTIDADE_RECEBIDO", "PESO_RECEBIDO",
@@ -735,37 +724,18 @@ const char *const filledTables[] = {
 
 } // namespace
 
-DemoSummary loadDemoData(sqlite3 *db, const DemoOptions &options)
+DemoSummary loadDemoData(DemoTarget &target, const DemoOptions &options)
 {
     // Keys are fixed, so a second load would collide halfway; refuse before writing anything.
     for (const char *table : filledTables) {
-        const QString sql = QStringLiteral("SELECT EXISTS (SELECT 1 FROM \"%1\")").arg(QLatin1String(table));
-        if (sqliteutil::queryStrings(db, sql).value(0) != QLatin1String("0"))
+        if (target.hasRows(table))
             throw db::DatabaseError(QStringLiteral("A tabela %1 já tem dados: os dados de demonstração "
                                                    "só podem ser carregados num banco vazio.")
                                         .arg(QLatin1String(table)));
     }
-    // The whole load is one transaction. With the default page cache of 2 MB a large load
-    // spills its changed pages to the log again and again as the indexes grow (most of the
-    // time of a million-item database went there); a cache that holds the transaction keeps
-    // them in memory until the commit. Pages are only taken as they are needed.
-    const QString cacheSize = sqliteutil::queryStrings(db, QStringLiteral("PRAGMA cache_size")).value(0);
-    sqliteutil::exec(db, "PRAGMA cache_size = -524288");
-    const auto restoreCache = [&] {
-        sqliteutil::exec(db, QStringLiteral("PRAGMA cache_size = %1").arg(cacheSize));
-    };
-    sqliteutil::exec(db, "BEGIN");
-    try {
-        DemoSummary summary = Loader(db, options).run();
-        sqliteutil::exec(db, "COMMIT");
-        restoreCache();
-        return summary;
-    } catch (...) {
-        if (!sqlite3_get_autocommit(db)) // some failures have rolled back already
-            sqliteutil::exec(db, "ROLLBACK");
-        restoreCache();
-        throw;
-    }
+    DemoSummary summary = Loader(target, options).run();
+    target.finish();
+    return summary;
 }
 
 } // namespace server

@@ -5,9 +5,9 @@
 #include <QString>
 #include <QtGlobal>
 
-struct sqlite3;
-
 namespace server {
+
+class DemoTarget;
 
 struct DemoOptions
 {
@@ -23,7 +23,9 @@ struct DemoSummary
         receipts = 0;
 };
 
-// Fills an empty schema with deterministic demo data (same seed and date, same rows).
-DemoSummary loadDemoData(sqlite3 *db, const DemoOptions &options);
+// Fills an empty schema with deterministic demo data (same seed and date, same rows, whatever
+// the backend behind `target`). Refuses, before writing anything, a database whose tables hold
+// rows already. The caller makes the load one transaction.
+DemoSummary loadDemoData(DemoTarget &target, const DemoOptions &options);
 
 } // namespace server

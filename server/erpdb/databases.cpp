@@ -6,6 +6,7 @@
 #include "postgres/pgdatabase.h"
 #include "postgres/postgresconnection.h"
 #include "sqlite/embeddedconnection.h"
+#include "sqlite/embeddeddemo.h"
 
 #include <QDir>
 #include <QFile>

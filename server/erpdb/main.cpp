@@ -3,8 +3,8 @@
 // PostgreSQL database named by a libpq URI.
 #include "commandline.h"
 #include "databases.h"
+#include "db/rolepassword.h"
 #include "demo/demodata.h"
-#include "front/rolepassword.h"
 #include "sqlite/databasefile.h"
 #include "sqlite/datetext.h"
 #include "sqlite/embeddedconnection.h"
@@ -307,7 +307,7 @@ QString passwordFromTerminal()
     };
     const QString first = readHidden("Password of the role KAVRA_USER (empty: remove it): ");
     const QString again = readHidden("The same password again: ");
-    if (server::rolePasswordText(first) != server::rolePasswordText(again))
+    if (db::rolePasswordText(first) != db::rolePasswordText(again))
         fail(QStringLiteral("the two passwords differ; nothing stored"));
     return first;
 }
@@ -331,8 +331,8 @@ int commandRolePassword(const QString &file)
             fail(QStringLiteral("cannot read standard input"));
         given = QString::fromUtf8(input.readLine());
     }
-    // The server takes the password as every other path does (server::rolePasswordText).
-    const QString password = server::rolePasswordText(given);
+    // The server takes the password as every other path does (db::rolePasswordText).
+    const QString password = db::rolePasswordText(given);
     erpdb::setRolePassword(file, password);
     out() << (password.isEmpty() ? "Role password removed." : "Role password stored.") << Qt::endl;
     return 0;

@@ -9,25 +9,24 @@
 
 namespace server {
 
-// What one backend's SQL needs beyond the shared rewrites of the Oracle front. The default
-// is the embedded server's (SQLite) dialect; another backend overrides what it spells
-// differently and renders the same statement tree.
+// What one backend's SQL needs beyond the shared rewrites of the Oracle front. The front
+// leaves a statement in a neutral form; each backend implements this interface (its catalogue
+// is the one thing it must give) and overrides what its SQL spells otherwise. The defaults
+// are plain SQL that names no backend.
+//
+// The neutral form writes what Oracle has and SQL has not as calls the backend supplies:
+// ORA_SYSDATE() and ORA_USER() for SYSDATE and USER, ORA_LISTAGG for LISTAGG ... WITHIN
+// GROUP, ORA_TRIM, ORA_CAST_NUMBER and ORA_CAST_TEXT for TRIM and CAST (see functioncalls.h).
 class Dialect
 {
 public:
     virtual ~Dialect() = default;
 
-    // The backend's stored objects (package functions and procedures, pipelined functions)
-    // by their qualified upper-case Oracle names; nullptr for an unknown name. A procedure
-    // without a C++ function is the backend's own: an anonymous block calls its `target`
-    // with SELECT.
-    virtual const CatalogEntry *findCatalogEntry(const QString &qualifiedName) const;
+    // The backend's stored objects of the ERP's schemas and the types of their columns.
+    virtual const Catalog &catalog() const = 0;
 
-    // The declared type of a column of the ERP's tables (upper-case names), for Oracle's
-    // implicit conversions; Unknown when the backend has no such column.
-    virtual ColumnType columnType(const QString &schema, const QString &table, const QString &column) const;
-
-    // The table SCHEMA.TABLE of the ERP's schemas, as the backend names it.
+    // The table SCHEMA.TABLE of the ERP's schemas, as the backend names it. The default: the
+    // two names as written, joined by a dot.
     virtual tree::Nodes tableName(const QString &schema, const QString &table, const QString &space) const;
 
     // Where the table of an old-style outer join goes: false appends "LEFT JOIN t ON ..." to
@@ -35,17 +34,20 @@ public:
     // backend that binds JOIN tighter than a comma).
     virtual bool outerJoinBesidePartner() const { return false; }
 
+    // What keeps at most `count` rows of a query block (ROWNUM's limit), appended to the
+    // block: `count` is an expression whose value, when the statement runs, is the number of
+    // rows, or negative for every row. The default: LIMIT with Null for every row
+    // ("LIMIT CASE WHEN (count) < 0 THEN NULL ELSE (count) END").
+    virtual tree::Nodes rowLimit(tree::Nodes count) const;
+
     // The backend's own rewrites, after the shared ones and before ORDER BY gets Oracle's
-    // order of nulls. SQLite's: DECODE of a column becomes a CASE, a scalar subquery of
-    // several rows raises ORA-01427, and the operators become the server's decimal functions.
+    // order of nulls. The default has none.
     virtual void rewrite(tree::Nodes &nodes) const;
 
     // The statement's text; each parameter occurrence becomes the backend's marker and its
-    // name (upper case) is appended to `params`, which lists the values to bind in order.
+    // name (upper case) is appended to `params`, which lists the values to bind in order. The
+    // default writes "?" for each and quoted names as they are (see tree::emitNodes).
     virtual QString render(const tree::Nodes &nodes, QStringList &params) const;
-
-    // The embedded server's dialect.
-    static const Dialect &embedded();
 };
 
 } // namespace server

@@ -20,8 +20,4 @@ namespace server::tree {
 //               that is not a number is ORA-01722, never SQLite's 0.
 void rewriteFunctionCalls(Nodes &nodes);
 
-// DECODE(key, ...) as a CASE with SQLite's IS and TYPEOF, where that gives Oracle's answer
-// without a call; the embedded server's own rewrite.
-void rewriteDecodeAsCase(Nodes &nodes);
-
 } // namespace server::tree

@@ -27,7 +27,7 @@ struct RowLimit
 {
     enum Kind { Limit, All, None };
     Kind kind = All;
-    Nodes count; // Limit: an expression for LIMIT
+    Nodes count; // Limit: an expression for the number of rows
 };
 
 std::optional<RowLimit> limitOf(const Nodes &c)
@@ -126,7 +126,7 @@ void numberRows(Nodes &nodes, std::size_t select, std::size_t from)
 
 // Limits the block at `select` when its WHERE clause has a condition on ROWNUM; returns the
 // index after the block.
-std::size_t limitBlock(Nodes &nodes, std::size_t select)
+std::size_t limitBlock(Nodes &nodes, std::size_t select, const std::function<Nodes(Nodes)> &rowLimit)
 {
     SelectList list = selectList(nodes, select);
     if (list.from == nodes.size())
@@ -179,8 +179,8 @@ std::size_t limitBlock(Nodes &nodes, std::size_t select)
     Nodes replacement;
     if (!grouped) {
         std::move(rest.begin(), rest.end(), std::back_inserter(block));
-        block.push_back(word(QStringLiteral("LIMIT")));
-        std::move(count.begin(), count.end(), std::back_inserter(block));
+        const Nodes clause = rowLimit(std::move(count));
+        block.insert(block.end(), clause.begin(), clause.end());
         block.front().tok.space.clear();
         replacement = {word(QStringLiteral("SELECT"), nodes[select].tok.space), op(QStringLiteral("*")),
                        word(QStringLiteral("FROM")), groupOf(std::move(block))};
@@ -198,8 +198,8 @@ std::size_t limitBlock(Nodes &nodes, std::size_t select)
             inner.push_back(word(QStringLiteral("WHERE")));
             std::move(condition.begin(), condition.end(), std::back_inserter(inner));
         }
-        inner.push_back(word(QStringLiteral("LIMIT")));
-        std::move(count.begin(), count.end(), std::back_inserter(inner));
+        const Nodes clause = rowLimit(std::move(count));
+        inner.insert(inner.end(), clause.begin(), clause.end());
         replacement.assign(nodes.begin() + qsizetype(select), nodes.begin() + qsizetype(list.from) + 1);
         replacement.push_back(groupOf(std::move(inner)));
         Node name = nodes[list.from + 1 + (source.size() - 1)];
@@ -214,14 +214,14 @@ std::size_t limitBlock(Nodes &nodes, std::size_t select)
 
 } // namespace
 
-void rewriteRownum(Nodes &nodes)
+void rewriteRownum(Nodes &nodes, const std::function<Nodes(Nodes)> &rowLimit)
 {
     for (Node &n : nodes)
         if (n.group)
-            rewriteRownum(n.kids);
+            rewriteRownum(n.kids, rowLimit);
     for (std::size_t i = 0; i < nodes.size();) {
         if (nodes[i].isWord("SELECT"))
-            i = limitBlock(nodes, i);
+            i = limitBlock(nodes, i, rowLimit);
         else
             ++i;
     }

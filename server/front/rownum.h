@@ -3,6 +3,8 @@
 
 #include "statementtree.h"
 
+#include <functional>
+
 namespace server::tree {
 
 // ROWNUM, Oracle's number of a row among those the WHERE clause passed, before ORDER BY:
@@ -13,6 +15,8 @@ namespace server::tree {
 //   a query block that groups     its FROM table is limited instead:
 //   (one table in FROM)           FROM (SELECT * FROM t WHERE ... LIMIT n) t
 //   ROWNUM in the select list     ROW_NUMBER() OVER (), named ROWNUM
-void rewriteRownum(Nodes &nodes);
+// `rowLimit` gives the clause that keeps at most `count` rows (negative: every row), as the
+// dialect writes it (Dialect::rowLimit).
+void rewriteRownum(Nodes &nodes, const std::function<Nodes(Nodes count)> &rowLimit);
 
 } // namespace server::tree

@@ -4,13 +4,13 @@
 #include "columnheadings.h"
 #include "dialect.h"
 #include "functioncalls.h"
+#include "groupbykeys.h"
 #include "implicitconversions.h"
 #include "lexer.h"
 #include "operatorcalls.h"
 #include "oraclechecks.h"
 #include "oraerror.h"
 #include "rownum.h"
-#include "scalarsubqueries.h"
 #include "statementtree.h"
 
 #include <QHash>
@@ -28,7 +28,12 @@ thread_local const Dialect *currentDialect = nullptr;
 
 const Dialect &dialect()
 {
-    return currentDialect ? *currentDialect : Dialect::embedded();
+    return *currentDialect;
+}
+
+bool isSchemaName(const QString &name)
+{
+    return dialect().catalog().isSchemaName(name);
 }
 
 Nodes substitute(const Nodes &templ, const std::vector<Nodes> &args)
@@ -54,7 +59,7 @@ Nodes substitute(const Nodes &templ, const std::vector<Nodes> &args)
 const CatalogEntry *checkedEntry(const QStringList &parts, size_t argCount)
 {
     const QString name = parts.join(QLatin1Char('.'));
-    const CatalogEntry *entry = dialect().findCatalogEntry(name);
+    const CatalogEntry *entry = dialect().catalog().findEntry(name);
     if (!entry)
         return nullptr;
     if (int(argCount) < entry->minArgs || int(argCount) > entry->maxArgs)
@@ -113,7 +118,7 @@ void expandTemplates(Nodes &nodes)
     }
 }
 
-// Schema-qualified names, package functions, pseudo-columns and literals that SQLite spells
+// Schema-qualified names, package functions, pseudo-columns and literals that SQL spells
 // otherwise.
 void resolveNames(Nodes &nodes)
 {
@@ -553,23 +558,25 @@ void rewriteExtract(Nodes &nodes)
 // itself names them from the written text, and again after them).
 void translateNodes(Nodes &nodes, bool written = true, const ColumnHeadings *headings = nullptr)
 {
+    if (written && groupByOnKeys())
+        rewriteGroupByOnKeys(nodes, dialect());
     expandTemplates(nodes);
     rewriteExtract(nodes);
     rewriteListagg(nodes);
     if (written)
         applyImplicitConversions(nodes,
                                  [](const QString &schema, const QString &table, const QString &column) {
-                                     return dialect().columnType(schema, table, column);
+                                     return dialect().catalog().columnType(schema, table, column);
                                  });
     resolveNames(nodes);
     if (written)
         checkOracleRules(nodes);
-    rewriteRownum(nodes);
+    rewriteRownum(nodes, [](Nodes count) { return dialect().rowLimit(std::move(count)); });
     rewriteOuterJoins(nodes);
     rewriteFunctionCalls(nodes);
     if (headings)
         keepColumnHeadings(nodes, *headings);
-    dialect().rewrite(nodes); // the backend's own: SQLite's scalar subqueries and operators
+    dialect().rewrite(nodes); // the backend's own
     rewriteOrderBy(nodes);
 }
 
@@ -749,47 +756,6 @@ private:
 };
 
 } // namespace
-
-const CatalogEntry *Dialect::findCatalogEntry(const QString &qualifiedName) const
-{
-    return server::findCatalogEntry(qualifiedName);
-}
-
-ColumnType Dialect::columnType(const QString &schema, const QString &table, const QString &column) const
-{
-    return server::columnType(schema, table, column);
-}
-
-Nodes Dialect::tableName(const QString &schema, const QString &table, const QString &space) const
-{
-    // One SQLite table per Oracle table, named "SCHEMA.TABLE".
-    return {Node{Token{Token::QuotedIdentifier, schema + QLatin1Char('.') + table, space}, {}, {}, false}};
-}
-
-void Dialect::rewrite(Nodes &nodes) const
-{
-    rewriteDecodeAsCase(nodes);
-    rewriteScalarSubqueries(nodes);
-    rewriteOperatorsAsCalls(nodes);
-}
-
-QString Dialect::render(const Nodes &nodes, QStringList &params) const
-{
-    QString out;
-    emitNodes(nodes, out, params);
-    return out;
-}
-
-const Dialect &Dialect::embedded()
-{
-    static const Dialect sqlite;
-    return sqlite;
-}
-
-Translation translate(QStringView oracleSql)
-{
-    return translate(oracleSql, Dialect::embedded());
-}
 
 Translation translate(QStringView oracleSql, const Dialect &backend)
 {

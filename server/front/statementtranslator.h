@@ -11,7 +11,7 @@
 namespace server {
 
 // A statement translated from Oracle SQL into the backend's SQL. Every ":name" marker became
-// the dialect's marker ("?" for SQLite, "$n" for PostgreSQL) and `paramNames` lists the names
+// the dialect's marker ("?" for the embedded server, "$n" for PostgreSQL) and `paramNames` lists the names
 // (upper case) of the values to bind, in the order of the markers.
 struct Translation
 {
@@ -58,10 +58,8 @@ struct Translation
 
 class Dialect;
 
-// Translates one Oracle statement, for the embedded server or for the backend of `dialect`.
-// Raises db::DatabaseError with Oracle's code when the text is not a statement the server
-// understands.
-Translation translate(QStringView oracleSql);
+// Translates one Oracle statement for the backend of `dialect`. Raises db::DatabaseError with
+// Oracle's code when the text is not a statement the server understands.
 Translation translate(QStringView oracleSql, const Dialect &dialect);
 
 } // namespace server

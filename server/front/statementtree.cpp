@@ -72,29 +72,6 @@ Nodes buildTree(const std::vector<Token> &tokens)
     return std::move(stack.front());
 }
 
-namespace {
-
-constexpr QChar lowerCaseMark(0xE000);
-
-} // namespace
-
-QString sqliteIdentifier(const QString &quotedName)
-{
-    QString out;
-    out.reserve(quotedName.size() * 2);
-    for (const QChar c : quotedName) {
-        out += c;
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            out += lowerCaseMark;
-    }
-    return out;
-}
-
-QString oracleIdentifier(QString sqliteText)
-{
-    return sqliteText.remove(lowerCaseMark);
-}
-
 QString quotedName(const QStringList &parts)
 {
     QStringList quoted;
@@ -103,12 +80,12 @@ QString quotedName(const QStringList &parts)
     return quoted.join(QLatin1Char('.'));
 }
 
-void emitNodes(const Nodes &nodes, QString &out, QStringList &params)
+void emitNodes(const Nodes &nodes, QString &out, QStringList &params, QString (*spellQuoted)(const QString &))
 {
     for (const Node &n : nodes) {
         out += n.tok.space;
-        // Two signs that Oracle read apart ("2 - > 3" written "2->3") stay apart: SQLite would
-        // read "->" as its JSON operator, "--" and "/*" as a comment.
+        // Two signs that Oracle read apart ("2 - > 3" written "2->3") stay apart: SQL reads "--"
+        // and "/*" as a comment, and SQLite and PostgreSQL read "->" as an operator of theirs.
         if (n.tok.space.isEmpty() && !n.group && n.tok.kind == Token::Operator && !out.isEmpty() &&
             ((out.back() == QLatin1Char('-') &&
               (n.tok.text.startsWith(QLatin1Char('-')) || n.tok.text.startsWith(QLatin1Char('>')))) ||
@@ -116,16 +93,16 @@ void emitNodes(const Nodes &nodes, QString &out, QStringList &params)
             out += QLatin1Char(' ');
         if (n.group) {
             out += QLatin1Char('(');
-            emitNodes(n.kids, out, params);
+            emitNodes(n.kids, out, params, spellQuoted);
             out += n.closeSpace;
             out += QLatin1Char(')');
         } else if (n.tok.kind == Token::Parameter) {
             out += QLatin1Char('?');
             params << n.tok.text.toUpper();
         } else if (n.tok.kind == Token::QuotedIdentifier) {
-            out += QLatin1Char('"') +
-                   sqliteIdentifier(n.tok.text).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
-                   QLatin1Char('"');
+            QString name = spellQuoted ? spellQuoted(n.tok.text) : n.tok.text;
+            out +=
+                QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
         } else if (n.tok.kind == Token::Substitution) {
             // "&1" is a substitution variable of SQL*Plus, which sends the server no such text:
             // the server reads '&' as a character no SQL has.

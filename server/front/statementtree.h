@@ -45,16 +45,10 @@ Node groupOf(Nodes kids, const QString &space = QStringLiteral(" "));
 Nodes buildTree(const std::vector<Token> &tokens);
 
 // SQL text of the tree; each ":name" becomes "?" and its name (upper case) is appended to
-// `params`.
-void emitNodes(const Nodes &nodes, QString &out, QStringList &params);
-
-// SQLite dialect. SQLite matches names without regard to the case of ASCII letters; Oracle
-// matches a quoted name exactly ("dummy" is not DUMMY). A quoted name with a lower-case ASCII
-// letter goes to SQLite with a private-use mark after each such letter, so that it matches
-// only itself; oracleIdentifier takes the marks out of what SQLite hands back (result column
-// names, error messages).
-QString sqliteIdentifier(const QString &quotedName);
-QString oracleIdentifier(QString sqliteText);
+// `params`. A quoted name is written in double quotes, a double quote in it doubled, after
+// `spellQuoted` (when given) has spelled it for the backend.
+void emitNodes(const Nodes &nodes, QString &out, QStringList &params,
+               QString (*spellQuoted)(const QString &name) = nullptr);
 
 // Oracle's way of naming an object in a message: each part quoted, "KAVRA"."PKG"."F".
 QString quotedName(const QStringList &parts);

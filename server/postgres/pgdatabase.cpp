@@ -3,122 +3,35 @@
 
 #include "db/postgres/pgconnection.h"
 #include "db/postgres/pgerror.h"
+#include "db/rolepassword.h"
+#include "demo/demotarget.h"
 #include "front/oraerror.h"
-#include "front/rolepassword.h"
 #include "pgfunctions.h"
 #include "pgpackages.h"
 #include "pgroleproof.h"
 #include "pgroles.h"
 #include "pgschema.h"
 #include "pgsessionstate.h"
-#include "sqlite/embeddedconnection.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <libpq-fe.h>
-#include <sqlite3.h>
 
+#include <cmath>
+#include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace server::postgres {
 namespace {
-
-// A value as COPY's text format writes it.
-void appendCopyValue(QByteArray &out, sqlite3_stmt *row, int column)
-{
-    switch (sqlite3_column_type(row, column)) {
-    case SQLITE_NULL:
-        out += "\\N";
-        return;
-    case SQLITE_BLOB: {
-        const QByteArray bytes(static_cast<const char *>(sqlite3_column_blob(row, column)),
-                               sqlite3_column_bytes(row, column));
-        out += "\\\\x" + bytes.toHex(); // bytea's hex input, its backslash escaped for COPY
-        return;
-    }
-    default: {
-        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(row, column));
-        for (const char *c = text; *c; ++c) {
-            switch (*c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default:
-                out += *c;
-            }
-        }
-    }
-    }
-}
 
 [[noreturn]] void failCopy(PGconn *conn, PGresult *result)
 {
     const db::postgres::ServerError error = db::postgres::serverError(result, conn);
     PQclear(result);
     throw db::postgres::oracleError(error);
-}
-
-// Copies every row of the SQLite table "SCHEMA.TABLE" into "SCHEMA"."TABLE" with COPY.
-void copyTable(sqlite3 *source, PGconn *target, const QString &table)
-{
-    sqlite3_stmt *rows = nullptr;
-    const QByteArray select = QStringLiteral("SELECT * FROM main.\"%1\"").arg(table).toUtf8();
-    if (sqlite3_prepare_v2(source, select.constData(), -1, &rows, nullptr) != SQLITE_OK)
-        throw db::DatabaseError(QString::fromUtf8(sqlite3_errmsg(source)));
-    const auto finalize = qScopeGuard([rows] { sqlite3_finalize(rows); });
-    QStringList columns;
-    for (int c = 0; c < sqlite3_column_count(rows); ++c)
-        columns << quotedIdentifier(QString::fromUtf8(sqlite3_column_name(rows, c)));
-    const QStringList name = table.split(QLatin1Char('.'));
-    const QByteArray copy =
-        QStringLiteral("COPY %1.%2 (%3) FROM STDIN")
-            .arg(quotedIdentifier(name[0]), quotedIdentifier(name[1]), columns.join(QLatin1String(", ")))
-            .toUtf8();
-    PGresult *started = PQexec(target, copy.constData());
-    if (PQresultStatus(started) != PGRES_COPY_IN)
-        failCopy(target, started);
-    PQclear(started);
-
-    QByteArray buffer;
-    const auto flush = [&] {
-        if (!buffer.isEmpty() && PQputCopyData(target, buffer.constData(), int(buffer.size())) != 1)
-            failCopy(target, nullptr);
-        buffer.clear();
-    };
-    int rc = SQLITE_OK;
-    while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
-        for (int c = 0; c < columns.size(); ++c) {
-            if (c > 0)
-                buffer += '\t';
-            appendCopyValue(buffer, rows, c);
-        }
-        buffer += '\n';
-        if (buffer.size() > (1 << 20))
-            flush();
-    }
-    flush();
-    const char *problem = rc == SQLITE_DONE ? nullptr : sqlite3_errmsg(source);
-    if (PQputCopyEnd(target, problem) != 1)
-        failCopy(target, nullptr);
-    PGresult *done = PQgetResult(target);
-    if (PQresultStatus(done) != PGRES_COMMAND_OK)
-        failCopy(target, done);
-    PQclear(done);
-    while (PGresult *more = PQgetResult(target))
-        PQclear(more);
 }
 
 // Runs `sql` (COPY ... FROM STDIN) with `data` as its rows. COPY's data never reaches the
@@ -138,6 +51,134 @@ void copyIn(PGconn *conn, const QString &sql, const QByteArray &data)
     while (PGresult *more = PQgetResult(conn))
         PQclear(more);
 }
+
+// Text as COPY's text format writes it: backslash, tab and line ends escaped.
+void appendCopyText(QByteArray &out, const char *text, qsizetype size)
+{
+    for (const char *c = text, *end = text + size; c != end; ++c) {
+        switch (*c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += *c;
+        }
+    }
+}
+
+// A value of the demo as COPY's text format writes it, for a column of the ERP's schema: a
+// number as the embedded server stores a NUMBER (a whole number without a decimal point,
+// another with 15 significant digits), so that both backends hold the same figures.
+void appendCopyValue(QByteArray &out, const DemoValue &v)
+{
+    switch (v.kind) {
+    case DemoValue::Null:
+        out += "\\N";
+        return;
+    case DemoValue::Integer:
+        out += QByteArray::number(v.integer);
+        return;
+    case DemoValue::Real: {
+        if (std::trunc(v.real) == v.real && std::fabs(v.real) < 9.0e18) {
+            out += QByteArray::number(qint64(v.real));
+            return;
+        }
+        char text[32];
+        const int n = std::snprintf(text, sizeof text, "%.15g", v.real);
+        out.append(text, n);
+        return;
+    }
+    case DemoValue::Text:
+        appendCopyText(out, v.bytes, v.size);
+        return;
+    case DemoValue::Blob:
+        out += "\\\\x" + QByteArray(v.bytes, v.size).toHex(); // bytea's hex input, its backslash escaped
+        return;
+    }
+}
+
+// The demo's rows through COPY: each table's rows collect in a buffer of their own and go to
+// the server, in the order given, whenever it grows past a megabyte and at the end.
+class PostgresDemoTarget : public DemoTarget
+{
+public:
+    explicit PostgresDemoTarget(PGconn *conn) : m_conn(conn) {}
+
+    bool hasRows(const char *table) override
+    {
+        const QStringList name = QString::fromLatin1(table).split(QLatin1Char('.'));
+        const QByteArray sql = QStringLiteral("SELECT 1 FROM %1.%2 LIMIT 1")
+                                   .arg(quotedIdentifier(name.value(0)), quotedIdentifier(name.value(1)))
+                                   .toUtf8();
+        PGresult *result = PQexec(m_conn, sql.constData());
+        if (PQresultStatus(result) != PGRES_TUPLES_OK)
+            failCopy(m_conn, result);
+        const bool rows = PQntuples(result) > 0;
+        PQclear(result);
+        return rows;
+    }
+
+    int openTable(const char *table, std::initializer_list<const char *> columns) override
+    {
+        const QStringList name = QString::fromLatin1(table).split(QLatin1Char('.'));
+        QStringList quoted;
+        for (const char *column : columns)
+            quoted << quotedIdentifier(QString::fromLatin1(column));
+        m_tables.push_back(Table{QStringLiteral("COPY %1.%2 (%3) FROM STDIN")
+                                     .arg(quotedIdentifier(name.value(0)), quotedIdentifier(name.value(1)),
+                                          quoted.join(QLatin1String(", "))),
+                                 int(columns.size()),
+                                 {}});
+        return int(m_tables.size()) - 1;
+    }
+
+    void addRow(int table, const DemoValue *values) override
+    {
+        Table &t = m_tables[size_t(table)];
+        for (int c = 0; c < t.columns; ++c) {
+            if (c > 0)
+                t.rows += '\t';
+            appendCopyValue(t.rows, values[c]);
+        }
+        t.rows += '\n';
+        if (t.rows.size() > (1 << 20))
+            flush(t);
+    }
+
+    void finish() override
+    {
+        for (Table &t : m_tables)
+            flush(t);
+    }
+
+private:
+    struct Table
+    {
+        QString copy;
+        int columns;
+        QByteArray rows;
+    };
+
+    void flush(Table &t)
+    {
+        if (t.rows.isEmpty())
+            return;
+        copyIn(m_conn, t.copy, t.rows);
+        t.rows.clear();
+    }
+
+    PGconn *m_conn;
+    std::vector<Table> m_tables;
+};
 
 } // namespace
 
@@ -299,19 +340,10 @@ void dropDatabase(const QString &adminUri)
 
 DemoSummary loadDemoData(db::postgres::PgConnection &admin, const DemoOptions &options)
 {
-    // The embedded server's generator writes the rows into a file of its own; they are copied
-    // from there, so both backends hold the same demo.
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        throw db::DatabaseError(
-            QStringLiteral("Cannot make a temporary folder for the demo data: %1").arg(dir.errorString()));
-    const QString file = dir.filePath(QStringLiteral("demo.db"));
-    EmbeddedConnection::createDatabase(file);
-    auto source = EmbeddedConnection::openAdministrator(file);
-    const DemoSummary summary = server::loadDemoData(source->sqliteHandle(), options);
+    DemoSummary summary;
     inTransaction(admin, [&] {
-        for (const QString &table : sharedTableNames())
-            copyTable(source->sqliteHandle(), admin.nativeHandle(), table);
+        PostgresDemoTarget target(admin.nativeHandle());
+        summary = server::loadDemoData(target, options);
     });
     for (const auto &row : admin.execute(QStringLiteral(R"(SELECT "USERNAME" FROM "KAVRA"."USUARIO")")).rows)
         ensureLoginRole(admin, row.value(0).toString());
@@ -354,11 +386,11 @@ void grantWriterRole(db::postgres::PgConnection &admin, const QString &user)
 void setRolePassword(db::postgres::PgConnection &admin, const QString &given)
 {
     // Taken as every other path takes it (SET ROLE, the host).
-    const QString password = rolePasswordText(given);
-    if (!isPresentableRolePassword(password))
+    const QString password = db::rolePasswordText(given);
+    if (!db::isPresentableRolePassword(password))
         throw oracleError(
             988,
-            QStringLiteral("missing or invalid password(s) (%1)").arg(unpresentableRolePasswordReason()));
+            QStringLiteral("missing or invalid password(s) (%1)").arg(db::unpresentableRolePasswordReason()));
     inTransaction(admin, [&] {
         admin.execute(QStringLiteral(R"(DELETE FROM "KAVRA"."SENHA_PAPEL" WHERE "PAPEL" = $1)"),
                       {QString::fromLatin1(applicationRole)});

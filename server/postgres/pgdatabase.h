@@ -50,7 +50,7 @@ void ensureLoginRole(db::postgres::PgConnection &admin, const QString &user);
 // writerRole), which reads and writes every company's business rows.
 void grantWriterRole(db::postgres::PgConnection &admin, const QString &user);
 
-// Stores the KAVRA_USER role's password, taken as rolePasswordText() takes it, as SCRAM's
+// Stores the KAVRA_USER role's password, taken as db::rolePasswordText() takes it, as SCRAM's
 // salt, iteration count and stored key (see pgroleproof.h), and clears every login's count of
 // failures; an empty password removes it, and with it the protection. ORA-00988 for a
 // password that SET ROLE could not present (a double quote). Nothing of the password or its

@@ -468,32 +468,6 @@ void rewriteLike(Nodes &nodes)
     }
 }
 
-// ROWNUM's rewrite limits a query block with SQLite's LIMIT, where a negative count means
-// every row; PostgreSQL refuses a negative LIMIT and takes Null for every row:
-// "LIMIT x" becomes "LIMIT nullif(greatest(x, -1), -1)".
-void rewriteLimits(Nodes &nodes)
-{
-    for (Node &n : nodes)
-        if (n.group)
-            rewriteLimits(n.kids);
-    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
-        if (!nodes[i].isWord("LIMIT") || nodes[i + 1].isWord("ALL"))
-            continue;
-        Nodes count(nodes.begin() + qsizetype(i) + 1, nodes.end());
-        count.front().tok.space.clear();
-        Nodes args{groupOf(std::move(count), QString()), op(QStringLiteral(","), QString()),
-                   Node{Token{Token::Number, QStringLiteral("-1"), QStringLiteral(" ")}, {}, {}, false}};
-        Nodes greatest{raw(QStringLiteral("greatest"), QString()), groupOf(std::move(args), QString())};
-        greatest.push_back(op(QStringLiteral(","), QString()));
-        greatest.push_back(
-            Node{Token{Token::Number, QStringLiteral("-1"), QStringLiteral(" ")}, {}, {}, false});
-        nodes.erase(nodes.begin() + qsizetype(i) + 1, nodes.end());
-        nodes.push_back(raw(QStringLiteral("nullif")));
-        nodes.push_back(groupOf(std::move(greatest), QString()));
-        return;
-    }
-}
-
 // ROWID: PostgreSQL's address of the row (ctid) as text, which tells the rows of a query apart
 // as Oracle's ROWID does; a select list's ROWID keeps the column name ROWID.
 void rewriteRowid(Nodes &nodes)
@@ -834,17 +808,23 @@ const PostgresDialect &PostgresDialect::instance()
     return dialect;
 }
 
-const CatalogEntry *PostgresDialect::findCatalogEntry(const QString &qualifiedName) const
+const Catalog &PostgresDialect::catalog() const
 {
-    return findPostgresCatalogEntry(qualifiedName);
+    return postgresCatalog();
 }
 
-ColumnType PostgresDialect::columnType(const QString &schema, const QString &table,
-                                       const QString &column) const
+// ROWNUM's count, negative for every row: PostgreSQL refuses a negative LIMIT and takes Null
+// for every row, so the clause is "LIMIT nullif(greatest(count, -1), -1)".
+Nodes PostgresDialect::rowLimit(Nodes count) const
 {
-    if (schema.isEmpty() && table == QLatin1String("DUAL"))
-        return column == QLatin1String("DUMMY") ? ColumnType::Varchar2 : ColumnType::Unknown;
-    return declaredColumnType(schema, table, column);
+    count.front().tok.space.clear();
+    Nodes args{groupOf(std::move(count), QString()), op(QStringLiteral(","), QString()),
+               Node{Token{Token::Number, QStringLiteral("-1"), QStringLiteral(" ")}, {}, {}, false}};
+    Nodes greatest{raw(QStringLiteral("greatest"), QString()), groupOf(std::move(args), QString())};
+    greatest.push_back(op(QStringLiteral(","), QString()));
+    greatest.push_back(Node{Token{Token::Number, QStringLiteral("-1"), QStringLiteral(" ")}, {}, {}, false});
+    return {raw(QStringLiteral("LIMIT")), raw(QStringLiteral("nullif")),
+            groupOf(std::move(greatest), QString())};
 }
 
 Nodes PostgresDialect::tableName(const QString &schema, const QString &table, const QString &space) const
@@ -1003,7 +983,6 @@ void PostgresDialect::rewrite(Nodes &nodes) const
     aliasSelectItems(nodes);
     rewriteRowid(nodes);
     rewriteOperators(nodes);
-    rewriteLimits(nodes);
     int subqueries = 0;
     aliasFromSubqueries(nodes, subqueries);
     convertAssignedValues(nodes);

@@ -20,7 +20,7 @@ namespace server::postgres {
 //     goes through ora.text, which writes numbers and dates as Oracle does, and the
 //     concatenation treats Null as '' and gives Null for '' (ORA-01489 beyond 4,000 bytes);
 //   - a value given to a VARCHAR2(n) column is measured in bytes (ORA-12899);
-//   - ROWNUM's LIMIT of every row is Null rather than SQLite's -1;
+//   - ROWNUM's limit is LIMIT with Null for every row (PostgreSQL refuses a negative count);
 //   - LIKE gets ESCAPE '' (Oracle has no default escape character) and compares text;
 //   - a subquery in FROM gets an alias, an expression in a select list Oracle's column name;
 //   - text given to a NUMBER or DATE column is converted with the session's settings;
@@ -30,10 +30,10 @@ namespace server::postgres {
 class PostgresDialect : public Dialect
 {
 public:
-    const CatalogEntry *findCatalogEntry(const QString &qualifiedName) const override;
-    ColumnType columnType(const QString &schema, const QString &table, const QString &column) const override;
+    const Catalog &catalog() const override;
     tree::Nodes tableName(const QString &schema, const QString &table, const QString &space) const override;
     bool outerJoinBesidePartner() const override { return true; }
+    tree::Nodes rowLimit(tree::Nodes count) const override;
     void rewrite(tree::Nodes &nodes) const override;
     QString render(const tree::Nodes &nodes, QStringList &params) const override;
 

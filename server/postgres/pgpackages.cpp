@@ -26,8 +26,13 @@ const CatalogEntry entries[] = {
      R"("KAVRA_FIS"."PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA")"},
     // table(...) of the pipelined function: a query on the set-returning function, which the
     // planner inlines into the report's statement.
+    // Its rows hold the agent's name and the price table's number by their keys, as the
+    // embedded server's template of the same function shows the front (tst_groupbykeys).
     {"KAVRA_FIN.PKG_CONTA_CORRENTE_AGENTE.PPL_VEN111_RECEBIDO", CatalogEntry::TableFunction, 5, 5,
-     R"(select * from "KAVRA_FIN"."PKG_CONTA_CORRENTE_AGENTE.PPL_VEN111_RECEBIDO"(&1, &2, &3, &4, &5))"},
+     R"(select * from "KAVRA_FIN"."PKG_CONTA_CORRENTE_AGENTE.PPL_VEN111_RECEBIDO"(&1, &2, &3, &4, &5))",
+     nullptr,
+     "NOME_REPRESENTANTE=KAVRA_FIN.REPRESENTANTE.RAZAO_SOCIAL(CODIGO_REPRESENTANTE) "
+     "NUMERO_TABELA=KAVRA_VEN.TABELA_PRECO.NUMERO_TABELA(SEQUENCIAL_TABELA_PRECO)"},
 };
 
 const char *const statements[] = {
@@ -159,15 +164,39 @@ QString knownErrorValues()
 
 } // namespace
 
-const CatalogEntry *findPostgresCatalogEntry(const QString &qualifiedName)
+namespace {
+
+// The PostgreSQL backend's catalogue: the entries above, the column types of its schema.
+class PostgresCatalog : public Catalog
 {
-    static const QHash<QString, const CatalogEntry *> byName = [] {
-        QHash<QString, const CatalogEntry *> map;
-        for (const CatalogEntry &e : entries)
-            map.insert(QString::fromLatin1(e.name), &e);
-        return map;
-    }();
-    return byName.value(qualifiedName);
+public:
+    const CatalogEntry *findEntry(const QString &qualifiedName) const override
+    {
+        return m_index.find(qualifiedName);
+    }
+
+    QStringList primaryKey(const QString &schema, const QString &table) const override
+    {
+        return primaryKeyColumns(schema, table);
+    }
+
+protected:
+    ColumnType tableColumnType(const QString &schema, const QString &table,
+                               const QString &column) const override
+    {
+        return declaredColumnType(schema, table, column);
+    }
+
+private:
+    CatalogIndex m_index{entries};
+};
+
+} // namespace
+
+const Catalog &postgresCatalog()
+{
+    static const PostgresCatalog catalog;
+    return catalog;
 }
 
 QStringList packageStatements()

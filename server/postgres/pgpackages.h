@@ -5,14 +5,14 @@
 #include <QStringList>
 
 namespace server {
-struct CatalogEntry;
+class Catalog;
 }
 
 namespace server::postgres {
 
-// The ERP's packages on PostgreSQL by their Oracle names: the functions the dialect calls for
-// KAVRA.PKG_KAVRA.GET_EMPRESA and the others. nullptr for an unknown name.
-const CatalogEntry *findPostgresCatalogEntry(const QString &qualifiedName);
+// The PostgreSQL backend's catalogue: the ERP's packages by their Oracle names (the functions
+// the dialect calls for KAVRA.PKG_KAVRA.GET_EMPRESA and the others) and its columns' types.
+const Catalog &postgresCatalog();
 
 // Statements that create the packages' functions.
 QStringList packageStatements();

@@ -356,4 +356,33 @@ QStringList sharedTableNames()
     return names;
 }
 
+QStringList primaryKeyColumns(const QString &schema, const QString &table)
+{
+    // "SCHEMA.TABLE" -> key columns, read from the statements that create the shared tables:
+    // "COLUMN" type PRIMARY KEY, or PRIMARY KEY ("A", "B").
+    static const QHash<QString, QStringList> keys = [] {
+        QHash<QString, QStringList> out;
+        static const QRegularExpression columnKeyRe(
+            QStringLiteral(R"re([(,]\s*"(\w+)" [a-z0-9_() ]*?\bPRIMARY KEY\b(?!\s*\())re"));
+        static const QRegularExpression tableKeyRe(QStringLiteral(R"re(PRIMARY KEY \(([^)]*)\))re"));
+        const auto add = [&](const char *ddl) {
+            const QString text = QString::fromUtf8(ddl);
+            QStringList key;
+            if (const auto m = tableKeyRe.match(text); m.hasMatch()) {
+                for (QString c : m.captured(1).split(QLatin1Char(',')))
+                    key << c.remove(QLatin1Char('"')).trimmed();
+            } else if (const auto c = columnKeyRe.match(text); c.hasMatch()) {
+                key << c.captured(1);
+            }
+            out.insert(createdTable(text), key);
+        };
+        for (const char *ddl : adminTables)
+            add(ddl);
+        for (const char *ddl : businessTables)
+            add(ddl);
+        return out;
+    }();
+    return keys.value(schema + QLatin1Char('.') + table);
+}
+
 } // namespace server::postgres

@@ -46,6 +46,9 @@ ColumnKind columnKind(const QString &schema, const QString &table, const QString
 // Oracle); 0 for any other column.
 // The column's type as Oracle declares it (CHAR for char(n)).
 ColumnType declaredColumnType(const QString &schema, const QString &table, const QString &column);
+// The primary key's columns of a shared ERP table, in their order; empty for any other table.
+QStringList primaryKeyColumns(const QString &schema, const QString &table);
+
 int textColumnSize(const QString &schema, const QString &table, const QString &column);
 
 // Every shared table as "SCHEMA.TABLE", in an order that respects no foreign keys (there are

@@ -2,8 +2,8 @@
 #include "postgresconnection.h"
 
 #include "db/postgres/pgconnection.h"
+#include "db/rolepassword.h"
 #include "front/oraerror.h"
-#include "front/rolepassword.h"
 #include "pgdatabase.h"
 #include "pgdialect.h"
 #include "pgroleproof.h"
@@ -189,7 +189,7 @@ void PostgresConnection::setRole(const QString &role, const QString &password)
     QString proof;
     if (!row.value(0).isNull()) {
         const QByteArray salt = QByteArray::fromHex(row.value(0).toString().toLatin1());
-        proof = QString::fromLatin1(roleProof(rolePasswordText(password), salt, row.value(1).toInt(),
+        proof = QString::fromLatin1(roleProof(db::rolePasswordText(password), salt, row.value(1).toInt(),
                                               row.value(2).toString().toUtf8())
                                         .toHex());
     }

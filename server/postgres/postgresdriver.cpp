@@ -3,6 +3,8 @@
 
 #include "postgresconnection.h"
 
+#include "db/postgres/pgconnection.h"
+
 namespace server::postgres {
 
 std::unique_ptr<db::Connection> PostgresDriver::connect(const db::ParamList &params)
@@ -10,6 +12,11 @@ std::unique_ptr<db::Connection> PostgresDriver::connect(const db::ParamList &par
     return PostgresConnection::open(db::paramValue(params, QStringLiteral("SERVER NAME")),
                                     db::paramValue(params, QStringLiteral("USER NAME")),
                                     db::paramValue(params, QStringLiteral("PASSWORD")));
+}
+
+bool PostgresDriver::opens(const QString &serverName) const
+{
+    return db::postgres::isConnectionUri(serverName);
 }
 
 void PostgresDriver::install()

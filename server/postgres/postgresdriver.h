@@ -14,6 +14,9 @@ class PostgresDriver : public db::Driver
 public:
     QString name() const override { return QStringLiteral("POSTGRES"); }
     std::unique_ptr<db::Connection> connect(const db::ParamList &params) override;
+    // A libpq URI: postgresql://... or postgres://...
+    bool opens(const QString &serverName) const override;
+    bool reachesServer() const override { return true; }
 
     // Registers the driver. Safe to call repeatedly.
     static void install();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "front/catalog.h"
+#include "embeddeddialect.h"
 
 #include "packages.h"
 #include "schema.h"
@@ -79,33 +79,37 @@ const CatalogEntry entries[] = {
      pplVen111Recebido},
 };
 
+// The embedded server's catalogue: the entries above, the column types of its schema.
+class EmbeddedCatalog : public Catalog
+{
+public:
+    const CatalogEntry *findEntry(const QString &qualifiedName) const override
+    {
+        return m_index.find(qualifiedName);
+    }
+
+    QStringList primaryKey(const QString &schema, const QString &table) const override
+    {
+        return declaredPrimaryKey(schema + QLatin1Char('.') + table);
+    }
+
+protected:
+    ColumnType tableColumnType(const QString &schema, const QString &table,
+                               const QString &column) const override
+    {
+        return declaredColumnType(schema + QLatin1Char('.') + table, column);
+    }
+
+private:
+    CatalogIndex m_index{entries};
+};
+
 } // namespace
 
-const CatalogEntry *findCatalogEntry(const QString &qualifiedName)
+const Catalog &embeddedCatalog()
 {
-    static const QHash<QString, const CatalogEntry *> byName = [] {
-        QHash<QString, const CatalogEntry *> map;
-        for (const CatalogEntry &e : entries)
-            map.insert(QString::fromLatin1(e.name), &e);
-        return map;
-    }();
-    return byName.value(qualifiedName);
-}
-
-ColumnType columnType(const QString &schema, const QString &table, const QString &column)
-{
-    if (schema.isEmpty() && table == QLatin1String("DUAL"))
-        return column == QLatin1String("DUMMY") ? ColumnType::Varchar2 : ColumnType::Unknown;
-    return declaredColumnType(schema + QLatin1Char('.') + table, column);
-}
-
-bool isSchemaName(const QString &name)
-{
-    static const QStringList schemas = {
-        QStringLiteral("KAVRA"),     QStringLiteral("KAVRA_VEN"), QStringLiteral("KAVRA_FIN"),
-        QStringLiteral("KAVRA_FIS"), QStringLiteral("KAVRA_MAT"), QStringLiteral("KAVRA_RH"),
-    };
-    return schemas.contains(name);
+    static const EmbeddedCatalog catalog;
+    return catalog;
 }
 
 void registerPackageFunctions(sqlite3 *db, SessionState *state)

@@ -5,11 +5,12 @@
 #include "core/valuekind.h"
 #include "databasefile.h"
 #include "datetext.h"
-#include "front/catalog.h"
-#include "front/rolepassword.h"
+#include "db/rolepassword.h"
+#include "embeddeddialect.h"
 #include "front/statementtranslator.h"
 #include "front/statementtree.h"
 #include "functions.h"
+#include "packages.h"
 #include "schema.h"
 #include "sqliteerror.h"
 #include "sqliteutil.h"
@@ -338,7 +339,7 @@ void EmbeddedConnection::addPageChecksums(const QString &file)
 
 Translation EmbeddedConnection::translateStatement(QStringView oracleSql) const
 {
-    return translate(oracleSql);
+    return translate(oracleSql, EmbeddedDialect::instance());
 }
 
 void EmbeddedConnection::cancel() noexcept
@@ -491,7 +492,7 @@ void EmbeddedConnection::setRole(const QString &role, const QString &password)
     if (!stored.isEmpty() && !stored.first().isEmpty()) {
         const QString salt = stored.first().section(QLatin1Char('$'), 0, 0);
         const QString hash = stored.first().section(QLatin1Char('$'), 1);
-        if (hashPassword(QByteArray::fromHex(salt.toLatin1()), rolePasswordText(password)) != hash)
+        if (hashPassword(QByteArray::fromHex(salt.toLatin1()), db::rolePasswordText(password)) != hash)
             throw oracleError(1979, "missing or invalid password for role 'KAVRA_USER'");
     }
     m_state.roleEnabled = true;
@@ -501,11 +502,11 @@ void EmbeddedConnection::setRolePassword(const QString &given)
 {
     if (m_rules.access != SessionAccess::Administrator)
         throw oracleError(1031, "insufficient privileges");
-    const QString password = rolePasswordText(given);
-    if (!isPresentableRolePassword(password))
+    const QString password = db::rolePasswordText(given);
+    if (!db::isPresentableRolePassword(password))
         throw oracleError(
             988,
-            QStringLiteral("missing or invalid password(s) (%1)").arg(unpresentableRolePasswordReason()));
+            QStringLiteral("missing or invalid password(s) (%1)").arg(db::unpresentableRolePasswordReason()));
     const QString name = QString::fromLatin1(rolePasswordKey);
     if (password.isEmpty()) {
         runStatement(QStringLiteral(R"(DELETE FROM main."KAVRA.PARAMETRO_SERVIDOR" WHERE NOME = ?)"), {name},

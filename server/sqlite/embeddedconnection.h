@@ -57,7 +57,7 @@ public:
     SessionAccess access() const { return m_rules.access; }
 
     // Stores the password of the KAVRA_USER role (hashed with a random salt), taken as
-    // rolePasswordText() takes it; an empty password removes the protection. Only the
+    // db::rolePasswordText() takes it; an empty password removes the protection. Only the
     // administrator's session may (ORA-01031 otherwise); a password SET ROLE could not present
     // is refused with ORA-00988.
     void setRolePassword(const QString &password);

@@ -11,6 +11,11 @@ std::unique_ptr<db::Connection> EmbeddedDriver::connect(const db::ParamList &par
                                     db::paramValue(params, QStringLiteral("USER NAME")));
 }
 
+bool EmbeddedDriver::opens(const QString &serverName) const
+{
+    return !serverName.trimmed().isEmpty() && !serverName.contains(QLatin1String("://"));
+}
+
 void EmbeddedDriver::install()
 {
     if (!db::DriverRegistry::find(QStringLiteral("EMBEDDED")))

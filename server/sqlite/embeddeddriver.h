@@ -13,6 +13,8 @@ class EmbeddedDriver : public db::Driver
 public:
     QString name() const override { return QStringLiteral("EMBEDDED"); }
     std::unique_ptr<db::Connection> connect(const db::ParamList &params) override;
+    // A file: any name that is not a URI ("scheme://...").
+    bool opens(const QString &serverName) const override;
 
     // Registers the driver and makes it the one behind "ORACLE". Safe to call repeatedly.
     static void install();

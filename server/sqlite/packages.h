@@ -3,6 +3,21 @@
 
 #include "front/catalog.h"
 
+struct sqlite3;
+
+namespace server {
+
+struct SessionState;
+
+// What a packaged procedure runs with on the embedded server: the session's connection and state.
+struct ProcedureContext
+{
+    sqlite3 *db;
+    SessionState *state;
+};
+
+} // namespace server
+
 namespace server::packages {
 
 // KAVRA.PKG_KAVRA.SET_EMPRESA(code): makes `code` the session's current company.

@@ -293,4 +293,34 @@ ColumnType declaredColumnType(const QString &sqliteTable, const QString &column)
     return types.value(sqliteTable + QLatin1Char('.') + column, ColumnType::Unknown);
 }
 
+QStringList declaredPrimaryKey(const QString &sqliteTable)
+{
+    // "SCHEMA.TABLE" -> key columns, read from the statements that create the shared tables:
+    // "COLUMN ... PRIMARY KEY" or "PRIMARY KEY (A, B)".
+    static const QHash<QString, QStringList> keys = [] {
+        QHash<QString, QStringList> out;
+        static const QRegularExpression tableRe(QStringLiteral(R"re(CREATE TABLE "([^"]+)" \((.*)\)$)re"),
+                                                QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression columnKeyRe(
+            QStringLiteral(R"re((?:^|[(,])\s*(\w+) [A-Z0-9_(), ]*?\bPRIMARY KEY\b(?!\s*\())re"));
+        static const QRegularExpression tableKeyRe(QStringLiteral(R"re(PRIMARY KEY \(([^)]*)\))re"));
+        for (const char *ddl : sharedTables) {
+            const auto table = tableRe.match(QString::fromUtf8(ddl));
+            if (!table.hasMatch())
+                continue;
+            const QString columns = table.captured(2);
+            QStringList key;
+            if (const auto m = tableKeyRe.match(columns); m.hasMatch()) {
+                for (const QString &c : m.captured(1).split(QLatin1Char(',')))
+                    key << c.trimmed();
+            } else if (const auto c = columnKeyRe.match(columns); c.hasMatch()) {
+                key << c.captured(1);
+            }
+            out.insert(table.captured(1), key);
+        }
+        return out;
+    }();
+    return keys.value(sqliteTable);
+}
+
 } // namespace server

@@ -34,6 +34,10 @@ bool isAdministrationTable(const char *sqliteName);
 // for a column the schema does not have.
 ColumnType declaredColumnType(const QString &sqliteTable, const QString &column);
 
+// The primary key's columns of a shared table (by its SQLite name), in their order; empty for
+// a table the schema does not have.
+QStringList declaredPrimaryKey(const QString &sqliteTable);
+
 // Version stored in the file by createSchema; a connection refuses other versions.
 inline constexpr int schemaVersion = 2;
 

@@ -4,6 +4,7 @@
 #include "checksumvfs.h"
 #include "databasefile.h"
 
+#include "embeddeddialect.h"
 #include "front/oraerror.h"
 #include "front/statementtree.h"
 

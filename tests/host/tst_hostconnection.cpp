@@ -6,6 +6,7 @@
 
 #include "core/error.h"
 #include "db/databaseerror.h"
+#include "db/driver.h"
 #include "db/postgres/pgconnection.h"
 #include "postgres/pgdatabase.h"
 
@@ -19,6 +20,8 @@ class tst_HostConnection : public QObject
 
 private slots:
     void initTestCase();
+    void driverForDatabase_data();
+    void driverForDatabase();
     void missingDatabase();
     void unusableDatabase_data();
     void unusableDatabase();
@@ -52,6 +55,37 @@ host::HostConnection::Settings tst_HostConnection::settings(const QString &user)
     s.databaseFile = m_erp.file();
     s.user = user;
     return s;
+}
+
+// The host asks platform/db which registered driver opens --db: the embedded server a file,
+// PostgreSQL a libpq URI (a server of its own), nothing else.
+void tst_HostConnection::driverForDatabase_data()
+{
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("driver"); // empty: none
+    QTest::addColumn<bool>("server");
+    QTest::newRow("file") << "/srv/erp/erp.db"
+                          << "EMBEDDED" << false;
+    QTest::newRow("relative file") << "erp.db"
+                                   << "EMBEDDED" << false;
+    QTest::newRow("postgresql URI") << "postgresql://@/erp?host=/run/postgresql"
+                                    << "POSTGRES" << true;
+    QTest::newRow("postgres URI") << "POSTGRES://db.example/erp"
+                                  << "POSTGRES" << true;
+    QTest::newRow("another scheme") << "mysql://db.example/erp"
+                                    << "" << false;
+    QTest::newRow("nothing") << "  "
+                             << "" << false;
+}
+
+void tst_HostConnection::driverForDatabase()
+{
+    QFETCH(QString, database);
+    QFETCH(QString, driver);
+    QFETCH(bool, server);
+    const std::shared_ptr<db::Driver> found = db::DriverRegistry::forServer(database);
+    QCOMPARE(found ? found->name() : QString(), driver);
+    QCOMPARE(found && found->reachesServer(), server);
 }
 
 QString tst_HostConnection::errorOf(const host::HostConnection::Settings &s) const

@@ -6,13 +6,51 @@
 #include "U_Datamodule_Library.h"
 #include "erpfixture.h"
 
+#include "core/progress.h"
 #include "db/database.h"
+#include "db/driver.h"
+#include "db/session.h"
 
 #include <QStringList>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+
+// The lookups' session, which while `slow` first runs, before each statement, one far too
+// long to finish on the same server (as a lookup over a large table would be): for a cancel
+// to stop it on the server, the way the dialogs' own statement would be stopped.
+class SlowLookupSession : public db::Connection
+{
+public:
+    explicit SlowLookupSession(std::shared_ptr<db::Connection> inner) : m_inner(std::move(inner)) {}
+
+    db::ResultSet execute(const QString &sql, const db::ParamValues &params) override
+    {
+        if (slow) {
+            ++slowStatements;
+            QString joins = QStringLiteral("select count(*) from kavra_ven.equipe_venda t0");
+            for (int i = 1; i < 12; ++i)
+                joins += QStringLiteral(", kavra_ven.equipe_venda t%1").arg(i);
+            m_inner->execute(joins, {});
+        }
+        return m_inner->execute(sql, params);
+    }
+    QString userName() const override { return m_inner->userName(); }
+    void cancel() noexcept override { m_inner->cancel(); }
+    bool runsOnAnyThread() const override { return m_inner->runsOnAnyThread(); }
+
+    std::atomic<bool> slow = false;
+    std::atomic<int> slowStatements = 0;
+
+protected:
+    void startReadSnapshot() override { m_inner->beginReadSnapshot(); }
+    void finishReadSnapshot() override { m_inner->endReadSnapshot(); }
+
+private:
+    std::shared_ptr<db::Connection> m_inner;
+};
 
 class LookupDatabase
 {
@@ -41,9 +79,22 @@ public:
     {
         m_erp.admin(teamRows());
         m_handle = m_erp.openSession();
+        m_session =
+            std::make_shared<SlowLookupSession>(db::Session::defaultSession().connectionFor(m_handle));
+        m_slowHandle = db::Session::defaultSession().registerConnection(m_session);
         m_data = std::make_unique<TDataModule_Library>();
-        m_data->Database1->setHandle(m_handle);
+        m_data->Database1->setHandle(m_slowHandle);
     }
+
+    ~LookupDatabase()
+    {
+        m_data.reset();
+        if (m_slowHandle)
+            db::Session::defaultSession().unregisterConnection(m_slowHandle);
+    }
+
+    // The dialogs' session.
+    SlowLookupSession &session() { return *m_session; }
 
     QString teamCount() const
     {
@@ -53,18 +104,25 @@ public:
 private:
     ErpFixture m_erp;
     db::ConnectionHandle m_handle = nullptr;
+    std::shared_ptr<SlowLookupSession> m_session;
+    db::ConnectionHandle m_slowHandle = nullptr;
     std::unique_ptr<TDataModule_Library> m_data;
 };
 
 // Runs `call`, which shows `dialog` modally, with `action` run from the dialog's own modal
-// loop; a dialog still open after the action is cancelled. When `call` fails before the
-// dialog is shown, the action never runs.
+// loop (never from the loop that turns while a statement of the dialog runs); a dialog still
+// open after the action is cancelled. When `call` fails before the dialog is shown, the action
+// never runs.
 template <class Dialog, class Call>
 auto runModal(Dialog &dialog, const std::function<void(Dialog &)> &action, Call call)
 {
     QTimer timer;
     timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &dialog, [&dialog, action] {
+    QObject::connect(&timer, &QTimer::timeout, &dialog, [&dialog, &timer, action] {
+        if (core::Progress::current()) {
+            timer.start(10);
+            return;
+        }
         action(dialog);
         if (dialog.isVisible())
             dialog.reject();

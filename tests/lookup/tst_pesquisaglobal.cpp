@@ -9,6 +9,7 @@
 #include "db/query.h"
 #include "ui/abort.h"
 #include "ui/messagedialog.h"
+#include "ui/progresswindow.h"
 #include "ui/widgets/datagrid.h"
 #include "ui/widgets/speedbutton.h"
 
@@ -16,6 +17,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using Dialog = TF_PesquisaGlobal;
@@ -72,6 +74,7 @@ private slots:
     void ordenaGridWithoutQuery();
     void hostileValuesAreData_data();
     void hostileValuesAreData();
+    void cancelledStatementLeavesTheLookupUsable();
 
 private:
     QVariant open(const QString &sql, bool wordSearch, const Action &action, int resultField = 1);
@@ -452,6 +455,71 @@ void tst_PesquisaGlobal::hostileValuesAreData()
     QCOMPARE(got, rows);
     QCOMPARE(m_db.teamCount(), before);
     QVERIFY(ui::MessageDialog::records().isEmpty());
+}
+
+// The dialog's statements run under the progress window, stopped on the server by its
+// Cancelar: the one of the first showing, a search and a title click. Each time no message
+// shows, the dialog stays open with its list closed (confirming it chooses nothing), an
+// ordered statement goes back to the order it had, and the next search lists the rows.
+void tst_PesquisaGlobal::cancelledStatementLeavesTheLookupUsable()
+{
+    SlowLookupSession &session = m_db.session();
+    ui::ProgressWindow::takeRecords();
+    ui::ProgressWindow::setCancelWhen([](const ui::ProgressWindow::Record &r) {
+        return r.stage == core::Progress::Stage::List && r.elapsed >= 300;
+    });
+    session.slow = true;
+    const auto restore = qScopeGuard([&session] {
+        session.slow = false;
+        ui::ProgressWindow::setCancelWhen({});
+    });
+    bool shownClosed = false;
+    QStringList afterShow;
+    QStringList afterSearch;
+    QStringList sqlBeforeOrder;
+    QStringList sqlAfterOrder;
+    bool orderCancelled = false;
+    QStringList afterOrder;
+    int slowRun = -1;
+    const QVariant chosen = open(searched, true, [&](Dialog &d) {
+        shownClosed = d.isVisible() && !d.Query->isActive(); // the first showing's statement
+        slowRun = session.slowStatements;
+        session.slow = false;
+        search(d, "equipe", d.RadioButton2);
+        afterShow = codes(d);
+        session.slow = true;
+        search(d, "", d.RadioButton1); // cancelled: the list stays closed
+        afterSearch = codes(d);
+        session.slow = false;
+        search(d, "", d.RadioButton1);
+        sqlBeforeOrder = d.Query->sql();
+        session.slow = true;
+        try {
+            d.DBGrid1TitleClick(d.DBGrid1->column(1));
+        } catch (const core::Cancelled &) {
+            orderCancelled = true;
+        }
+        sqlAfterOrder = d.Query->sql();
+        session.slow = false;
+        search(d, "equipe", d.RadioButton2);
+        afterOrder = codes(d);
+        session.slow = true;
+        search(d, "", d.RadioButton1);
+        d.B_OK->click(); // confirming the cancelled list chooses nothing
+    });
+    QVERIFY(shownClosed);
+    QCOMPARE(slowRun, 1);
+    QCOMPARE(afterShow, QStringList({"10", "05"}));
+    QVERIFY(afterSearch.isEmpty());
+    QVERIFY(orderCancelled);
+    QCOMPARE(sqlAfterOrder, sqlBeforeOrder);
+    QCOMPARE(afterOrder, QStringList({"10", "05"}));
+    QVERIFY(chosen.isNull());
+    QVERIFY(ui::MessageDialog::records().isEmpty());
+    QCOMPARE(session.slowStatements.load(), 4);
+    const QList<ui::ProgressWindow::Record> records = ui::ProgressWindow::takeRecords();
+    QVERIFY(!records.isEmpty());
+    QCOMPARE(records.constFirst().text, QStringLiteral("Lendo a lista…"));
 }
 
 QTEST_MAIN(tst_PesquisaGlobal)

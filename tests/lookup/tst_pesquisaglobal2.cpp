@@ -5,9 +5,11 @@
 #include "C_PesquisaGlobal5.h"
 #include "lookupfixture.h"
 
+#include "core/progress.h"
 #include "db/field.h"
 #include "db/query.h"
 #include "ui/messagedialog.h"
+#include "ui/progresswindow.h"
 #include "ui/widgets/datagrid.h"
 #include "ui/widgets/speedbutton.h"
 
@@ -16,6 +18,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using Dialog = TF_PesquisaGlobal2;
@@ -56,6 +59,7 @@ private slots:
     void hostileValuesAreData_data();
     void hostileValuesAreData();
     void refusedSearchIsReportedAndDialogStays();
+    void cancelledStatementLeavesTheLookupUsable();
 
 private:
     QVariant open(const QString &sql, const Action &action, int defaultOperator = 1,
@@ -346,6 +350,70 @@ void tst_PesquisaGlobal2::refusedSearchIsReportedAndDialogStays()
     QVERIFY(closed);
     QCOMPARE(ui::MessageDialog::records().size(), 1);
     QCOMPARE(rowsAfterRetry, 2);
+}
+
+// The dialog's statements run under the progress window, stopped on the server by its
+// Cancelar. The first one ends the call before the dialog shows, with no message, and the
+// next call works; inside the dialog, a cancelled search or title click leaves it open with
+// its list closed (confirming it chooses nothing) and the next search lists the rows.
+void tst_PesquisaGlobal2::cancelledStatementLeavesTheLookupUsable()
+{
+    SlowLookupSession &session = m_db.session();
+    ui::ProgressWindow::takeRecords();
+    ui::ProgressWindow::setCancelWhen([](const ui::ProgressWindow::Record &r) {
+        return r.stage == core::Progress::Stage::List && r.elapsed >= 300;
+    });
+    session.slow = true;
+    const auto restore = qScopeGuard([&session] {
+        session.slow = false;
+        ui::ProgressWindow::setCancelWhen({});
+    });
+    bool shown = false;
+    QVERIFY_THROWS_EXCEPTION(core::Cancelled, open(teams, [&](Dialog &d) { shown = d.isVisible(); }));
+    QVERIFY(!shown);
+    QCOMPARE(session.slowStatements.load(), 1);
+    QVERIFY(ui::MessageDialog::records().isEmpty());
+    QCOMPARE(ui::ProgressWindow::takeRecords().constFirst().text, QStringLiteral("Lendo a lista…"));
+
+    session.slow = false;
+    bool searchClosed = false;
+    bool orderCancelled = false;
+    bool orderClosed = false;
+    bool stillOpen = false;
+    int rowsAfter = -1;
+    QString firstAfterOrder;
+    const QVariant chosen = open(teams, [&](Dialog &d) {
+        session.slow = true;
+        search(d, "equipe", "Iniciado");
+        searchClosed = !d.Query->isActive();
+        session.slow = false;
+        search(d, "equipe", "Iniciado");
+        session.slow = true;
+        try {
+            d.DBGrid1TitleClick(d.DBGrid1->column(0));
+        } catch (const core::Cancelled &) {
+            orderCancelled = true;
+        }
+        orderClosed = !d.Query->isActive();
+        stillOpen = d.isVisible();
+        session.slow = false;
+        search(d, "equipe", "Iniciado");
+        rowsAfter = d.Query->recordCount();
+        d.DBGrid1TitleClick(d.DBGrid1->column(0));
+        firstAfterOrder = d.Query->field(0).asString();
+        session.slow = true;
+        search(d, "equipe", "Iniciado");
+        d.B_OK->click(); // confirming the cancelled list chooses nothing
+    });
+    QVERIFY(searchClosed);
+    QVERIFY(orderCancelled);
+    QVERIFY(orderClosed);
+    QVERIFY(stillOpen);
+    QCOMPARE(rowsAfter, 2);
+    QCOMPARE(firstAfterOrder, QStringLiteral("05"));
+    QVERIFY(chosen.isNull());
+    QVERIFY(ui::MessageDialog::records().isEmpty());
+    QCOMPARE(session.slowStatements.load(), 4);
 }
 
 QTEST_MAIN(tst_PesquisaGlobal2)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "demo/demodata.h"
+#include "sqlite/embeddeddemo.h"
 #include "sqlite/functions.h"
 #include "sqlite/schema.h"
 #include "sqlite/sessionstate.h"

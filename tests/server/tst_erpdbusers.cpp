@@ -10,9 +10,9 @@
 
 #include "db/databaseerror.h"
 #include "db/postgres/pgconnection.h"
-#include "demo/demodata.h"
 #include "pgtestcluster.h"
 #include "postgres/pgdatabase.h"
+#include "sqlite/embeddeddemo.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -4,6 +4,7 @@
 #include "db/query.h"
 #include "db/session.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 using db::Database;
@@ -46,6 +47,7 @@ class tst_Database : public QObject
 private slots:
     void databaseError();
     void driverRegistry();
+    void driverForServer();
     void paramValue_data();
     void paramValue();
     void sessionsByName();
@@ -90,6 +92,41 @@ void tst_Database::driverRegistry()
     QCOMPARE(db::DriverRegistry::find(QStringLiteral("oracle_test")), nullptr);
     db::DriverRegistry::remove(QStringLiteral("embedded_test"));
     QCOMPARE(db::DriverRegistry::find(QStringLiteral("EMBEDDED_TEST")), nullptr);
+}
+
+// A driver that opens the names with its prefix.
+class PrefixDriver : public db::Driver
+{
+public:
+    PrefixDriver(QString name, QString prefix) : m_name(std::move(name)), m_prefix(std::move(prefix)) {}
+    QString name() const override { return m_name; }
+    std::unique_ptr<db::Connection> connect(const db::ParamList &) override { return nullptr; }
+    bool opens(const QString &serverName) const override { return serverName.startsWith(m_prefix); }
+
+private:
+    QString m_name, m_prefix;
+};
+
+// The registry finds the driver that opens a server name: none for a name no driver opens or
+// for a driver that opens nothing (the default), the first by name when several open it.
+void tst_Database::driverForServer()
+{
+    auto files = std::make_shared<PrefixDriver>(QStringLiteral("Z_FILES_TEST"), QStringLiteral("/"));
+    auto uris = std::make_shared<PrefixDriver>(QStringLiteral("M_URIS_TEST"), QStringLiteral("test://"));
+    auto alsoUris = std::make_shared<PrefixDriver>(QStringLiteral("N_URIS_TEST"), QStringLiteral("test://"));
+    auto named = std::make_shared<FakeDriver>(QStringLiteral("A_NAMED_TEST"), std::make_shared<FakeLog>());
+    for (const auto &driver :
+         std::initializer_list<std::shared_ptr<db::Driver>>{files, alsoUris, uris, named})
+        db::DriverRegistry::add(driver);
+    const auto cleanup = qScopeGuard([] {
+        for (const char *name : {"Z_FILES_TEST", "M_URIS_TEST", "N_URIS_TEST", "A_NAMED_TEST"})
+            db::DriverRegistry::remove(QString::fromLatin1(name));
+    });
+    QCOMPARE(db::DriverRegistry::forServer(QStringLiteral("/tmp/erp.db")), files);
+    QCOMPARE(db::DriverRegistry::forServer(QStringLiteral("test://host/erp")), uris);
+    QCOMPARE(db::DriverRegistry::forServer(QStringLiteral("other://host/erp")), nullptr);
+    QCOMPARE(db::DriverRegistry::forServer(QString()), nullptr);
+    QVERIFY(!named->reachesServer());
 }
 
 void tst_Database::paramValue_data()

@@ -62,6 +62,9 @@ private slots:
     void firstPageShowsWhileTheRestIsLaidOut();
     void failedGenerationBringsBackThePagesShown();
     void askedAgainWhileLayingOut();
+    void pageNotLaidOutYetIsWaitedFor_data();
+    void pageNotLaidOutYetIsWaitedFor();
+    void noPrintBeforeTheLastPage();
 
 private:
     std::unique_ptr<Fixture> m_fixture;
@@ -400,9 +403,11 @@ void tst_Viewer::firstPageShowsWhileTheRestIsLaidOut()
     QSignalSpy pages(m_viewer.get(), &report::Viewer::pageChanged);
     m_viewer->printToDevices();
     m_fixture->report.detachDevice(&probe);
-    QCOMPARE(probe.seen, QStringList({"1 pages, Página 1 de \u2026, page painted",
-                                      "2 pages, Página 1 de \u2026, page painted",
-                                      "3 pages, Página 1 de \u2026, page painted", "done"}));
+    // The status counts the pages done.
+    QCOMPARE(probe.seen,
+             QStringList({"1 pages, Página 1 de \u2026 (1 página montada), page painted",
+                          "2 pages, Página 1 de \u2026 (2 páginas montadas), page painted",
+                          "3 pages, Página 1 de \u2026 (3 páginas montadas), page painted", "done"}));
     // The page in view stays put while the report grows; only the count changes at the end.
     QCOMPARE(pages.size(), 1);
     QCOMPARE(m_viewer->status(), QStringLiteral("Página 1 de 4"));
@@ -463,6 +468,80 @@ void tst_Viewer::askedAgainWhileLayingOut()
     // Done, it generates again as usual.
     m_viewer->printToDevices();
     QCOMPARE(m_viewer->pageCount(), 4);
+}
+
+void tst_Viewer::pageNotLaidOutYetIsWaitedFor_data()
+{
+    QTest::addColumn<QString>("go");  // what the person does once the first page is done
+    QTest::addColumn<int>("shownAt"); // pages done when the page shows; 0: the report is done
+    QTest::addColumn<int>("page");
+    QTest::newRow("next page") << "next" << 2 << 2;
+    QTest::newRow("page typed") << "3" << 3 << 3;
+    QTest::newRow("page done") << "1" << 1 << 1;
+    QTest::newRow("last page: the whole report") << "last" << 0 << 4;
+    QTest::newRow("beyond the report") << "99" << 0 << 4;
+}
+
+// While the report is laid out, a page not done yet is waited for: the page shown stays until
+// it is done (never the page being laid out), then it shows, and the viewer says when the
+// wait begins and ends.
+void tst_Viewer::pageNotLaidOutYetIsWaitedFor()
+{
+    QFETCH(QString, go);
+    QFETCH(int, shownAt);
+    QFETCH(int, page);
+    QSignalSpy waits(m_viewer.get(), &report::Viewer::waitChanged);
+    int done = 0;
+    int seenAt = -1;
+    QStringList shown;
+    OnProgress person([&] {
+        ++done;
+        QCOMPARE(m_viewer->pagesDone(), done);
+        shown << QString::number(m_viewer->absolutePageNo());
+        if (done == 1) {
+            QCOMPARE(m_viewer->status(), QStringLiteral("Página 1 de \u2026 (1 página montada)"));
+            if (go == QLatin1String("next"))
+                m_viewer->nextPage();
+            else if (go == QLatin1String("last"))
+                m_viewer->lastPage();
+            else
+                m_viewer->gotoPage(go.toInt());
+        }
+        if (seenAt < 0 && !m_viewer->waitingForPage())
+            seenAt = done;
+    });
+    m_fixture->report.attachDevice(&person);
+    m_viewer->printToDevices();
+    m_fixture->report.detachDevice(&person);
+    QCOMPARE(seenAt < 0 ? 0 : seenAt, shownAt);
+    QCOMPARE(m_viewer->absolutePageNo(), page);
+    QVERIFY(!m_viewer->waitingForPage());
+    // The page on the screen was always one done.
+    for (int i = 0; i < shown.size(); ++i)
+        QVERIFY2(shown.at(i).toInt() <= i + 1, qPrintable(shown.join(QLatin1Char(' '))));
+    QList<bool> said;
+    for (const QList<QVariant> &signal : waits)
+        said << signal.first().toBool();
+    // The first page on the screen; then the wait, and its end, unless the page was done.
+    QCOMPARE(said, page == 1 ? QList<bool>{false} : QList<bool>({false, true, false}));
+}
+
+// The printer would get a report without its end.
+void tst_Viewer::noPrintBeforeTheLastPage()
+{
+    int dialogs = 0;
+    report::PrinterDevice::setDialogHook([&](QPrinter &, const report::PrinterDevice::DialogRequest &) {
+        ++dialogs;
+        return false;
+    });
+    bool printed = true;
+    OnProgress person([&] { printed = m_viewer->print(); });
+    m_fixture->report.attachDevice(&person);
+    m_viewer->printToDevices();
+    m_fixture->report.detachDevice(&person);
+    QVERIFY(!printed);
+    QCOMPARE(dialogs, 0);
+    report::PrinterDevice::setDialogHook({});
 }
 
 QTEST_MAIN(tst_Viewer)

@@ -7,6 +7,7 @@
 #include "ui/progresswindow.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -39,6 +40,7 @@ private slots:
     void cancelAllStopsEveryWork();
     void isTheCurrentProgressWhileInstalled();
     void dispatcherKeepsACancelSilent();
+    void backgroundWorkShowsNoWindowUntilWaitedFor();
 };
 
 namespace {
@@ -325,6 +327,46 @@ void tst_ProgressWindow::dispatcherKeepsACancelSilent()
     ui::dispatch(nullptr, [] { throw core::Error(QStringLiteral("falhou")); });
     QCOMPARE(ui::MessageDialog::records().size(), 1);
     ui::MessageDialog::clearRecords();
+}
+
+// Work in the background shows no window however long it takes, and what runs between its
+// steps runs with no progress current (its own long work would show its own window). Once
+// someone waits for it, the window shows half a second later; back in the background it hides.
+void tst_ProgressWindow::backgroundWorkShowsNoWindowUntilWaitedFor()
+{
+    QWidget owner;
+    owner.resize(600, 400);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    ProgressWindow progress(&owner);
+    const core::Progress::Scope scope(progress);
+    progress.setBackground(true);
+    QVERIFY(progress.inBackground());
+    int commands = 0;
+    core::Progress *currentInCommand = &progress;
+    QTimer::singleShot(100, &owner, [&] {
+        ++commands;
+        currentInCommand = core::Progress::current();
+    });
+    workFor(progress, ProgressWindow::showDelayMilliseconds + 300);
+    QVERIFY(!progress.isVisible());
+    QCOMPARE(commands, 1);
+    QCOMPARE(currentInCommand, nullptr);
+    QCOMPARE(core::Progress::current(), &progress);
+
+    QElapsedTimer wait;
+    wait.start();
+    progress.setBackground(false);
+    workFor(progress, 100);
+    if (wait.elapsed() < ProgressWindow::showDelayMilliseconds)
+        QVERIFY(!progress.isVisible());
+    workFor(progress, ProgressWindow::showDelayMilliseconds + 150);
+    QVERIFY(progress.isVisible());
+    QVERIFY(progress.text().startsWith(QStringLiteral("Montando a página ")));
+    progress.setBackground(true);
+    QVERIFY(!progress.isVisible());
+    workFor(progress, 200);
+    QVERIFY(!progress.isVisible());
 }
 
 QTEST_MAIN(tst_ProgressWindow)

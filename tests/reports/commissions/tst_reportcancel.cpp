@@ -92,6 +92,7 @@ private slots:
     void cleanup();
     void cancelDuringTheStatements();
     void cancelDuringTheLayout();
+    void cancelWhilePrinting();
     void cancelWhileWritingThePdf();
     void cancelWhileWritingTheWorkbook();
     void cancelTheDrillDownLists();
@@ -110,7 +111,8 @@ private:
     std::unique_ptr<TDataModule_Library> m_data;
     std::unique_ptr<TF_RComissoesFaturamentoLiquidacao> m_form;
     QTemporaryDir m_folder;
-    QString m_printTo; // where the printer's dialog sends the pages; empty: it is cancelled
+    QString m_printTo;                // where the printer's dialog sends the pages; empty: it is cancelled
+    bool m_printToChosenFile = false; // the dialog's file is one a person chose there
 };
 
 void tst_ReportCancel::initTestCase()
@@ -130,6 +132,8 @@ void tst_ReportCancel::initTestCase()
                 return false;
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(m_printTo);
+            if (m_printToChosenFile)
+                report::PrinterDevice::replaceFileWhenComplete();
             return true;
         });
 }
@@ -139,6 +143,7 @@ void tst_ReportCancel::init()
     ui::MessageDialog::clearRecords();
     ProgressWindow::takeRecords();
     m_printTo.clear();
+    m_printToChosenFile = false;
     m_session->slow = false;
     m_session->slowSql = ven111::qRelatorioSql();
     m_session->listings = 0;
@@ -223,6 +228,42 @@ void tst_ReportCancel::cancelDuringTheLayout()
     QVERIFY(ProgressWindow::takeRecords().constLast().text.startsWith(QStringLiteral("Montando a página 1")));
     checkBackAsItWas(*m_form);
     checkOldFileKept(pdf);
+    checkNextRunWorks(*m_form);
+}
+
+// Cancelar while the pages go to the printer, here the print dialog's print to a file a
+// person chose: the job is dropped (QPrinter::abort) once under way, its pages going to a
+// file beside the target; the file that was there is untouched and no part of the new one is
+// left beside it.
+void tst_ReportCancel::cancelWhilePrinting()
+{
+    const QString pdf = m_folder.filePath(QStringLiteral("relatorio.pdf"));
+    QFile old(pdf);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("o arquivo anterior");
+    old.close();
+    m_printTo = pdf;
+    m_printToChosenFile = true;
+    QStringList underWay;
+    ProgressWindow::setCancelWhen([&](const ProgressWindow::Record &r) {
+        if (r.stage != Stage::Printing || r.done < 1)
+            return false;
+        underWay =
+            QDir(m_folder.path()).entryList({QStringLiteral(".ven111-print-*")}, QDir::Files | QDir::Hidden);
+        return true;
+    });
+    m_form->B_Imprime->click();
+    QVERIFY(ProgressWindow::takeRecords().constLast().text.startsWith(QStringLiteral("Imprimindo: 1 de ")));
+    QCOMPARE(underWay.size(), 1);
+    checkBackAsItWas(*m_form);
+    checkOldFileKept(pdf);
+    // The next print to the same file replaces it whole.
+    ProgressWindow::setCancelWhen({});
+    m_form->B_Imprime->click();
+    QVERIFY(ui::MessageDialog::records().isEmpty());
+    QVERIFY(contents(pdf).startsWith("%PDF-"));
+    QCOMPARE(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("relatorio.pdf")});
     checkNextRunWorks(*m_form);
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "scalarsubqueries.h"
 
-#include "oraclechecks.h"
+#include "front/oraclechecks.h"
 
 #include <QSet>
 

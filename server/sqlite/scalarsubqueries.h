@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "statementtree.h"
+#include "front/statementtree.h"
 
 namespace server::tree {
 
-// SQLite dialect only. A scalar subquery that returns several rows is ORA-01427 in Oracle;
+// A scalar subquery that returns several rows is ORA-01427 in Oracle;
 // SQLite takes the first row. Every subquery that stands where a value stands has its value
 // wrapped in the server's ORA_SINGLE_ROW aggregate, which raises the error at a second row:
 //   (SELECT x FROM t WHERE ...)        (SELECT ORA_SINGLE_ROW(x) FROM t WHERE ...)

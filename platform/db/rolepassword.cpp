@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "rolepassword.h"
 
-namespace server {
+namespace db {
 
 QString rolePasswordText(const QString &given)
 {
@@ -19,4 +19,4 @@ QString unpresentableRolePasswordReason()
                           "takes it between double quotes");
 }
 
-} // namespace server
+} // namespace db
