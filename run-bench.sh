@@ -6,6 +6,7 @@
 # gathers them into one summary table (also kept in build/bench-data/summary.txt).
 #
 #   VEN111_BENCH_SCALES="10 100 1000"       demo database scales of the statement benchmark
+#   VEN111_BENCH_YEAR_SCALE=1000             density of the year's demo database (0: no year)
 #   VEN111_BENCH_ROWS="10000 100000 1000000" report sizes of the engine benchmark
 #   VEN111_BENCH_EXPORT_ROWS=200000          rows of the export benchmark
 set -euo pipefail
@@ -28,6 +29,7 @@ mkdir -p "$data"
 log="$data/last-run.txt"
 : > "$log"
 started=$(date +%s)
+started_load=$(uptime | sed 's/.*load average/load average/')
 
 # Databases made by an older schema or demo loader (indexes included) are made again.
 stamp=$(cat server/sqlite/schema.cpp server/demo/demodata.cpp | md5sum | cut -c1-12)
@@ -54,6 +56,46 @@ for scale in "${scales[@]}"; do
   dbs+=("$data/scale-$scale.db")
 done
 make_demo "$data/demo.db" 1
+# A year of invoicing at the density of a scale (about 3.6 million items and receipts in the
+# statement at scale 1000), for the year's report.
+year_scale=${VEN111_BENCH_YEAR_SCALE:-1000}
+year_db="$data/year-$year_scale.db"
+if [ "$year_scale" -gt 0 ] && ! usable "$year_db"; then
+  rm -f "$year_db" "$year_db-wal" "$year_db-shm"
+  echo "Creating $year_db (12 months at the density of scale $year_scale)..."
+  "$bin/erpdb" init "$year_db" --demo --scale "$year_scale" --months 12 --seed 1 > /dev/null
+fi
+
+# DuckDB from npm, a baseline of the benchmarks only (never a dependency of the product):
+# installed into build/duckdb on first use, and left out with a message when npm cannot reach
+# its registry or node is missing.
+duck=build/duckdb
+duck_package="@duckdb/node-api@2.0.0-r.1"
+duck_results="$data/duckdb-results.jsonl"
+: > "$duck_results"
+if ! command -v node > /dev/null || ! command -v npm > /dev/null; then
+  echo "DuckDB baseline left out: node and npm are not installed (Debian: apt-get install nodejs npm)."
+elif [ ! -d "$duck/node_modules/@duckdb/node-api" ]; then
+  mkdir -p "$duck"
+  echo "Installing $duck_package from npm into $duck (benchmark baseline only)..."
+  if ! (cd "$duck" && timeout 600 npm install --no-audit --no-fund --prefix . "$duck_package") > "$duck/npm.log" 2>&1; then
+    echo "DuckDB baseline left out: npm could not install $duck_package (no registry?); see $duck/npm.log."
+  fi
+fi
+duckdb_baseline() { # DATABASE MONTHS
+  node bench/duckdb-baseline.mjs "$duck" "$bin/erpdb" "$1" "$2" 3 "$duck_results"
+}
+if [ -d "$duck/node_modules/@duckdb/node-api" ]; then
+  echo
+  echo "== 0. DuckDB, one thread: the statement's plain-SQL baseline, for steps 1 and 1b"
+  for db in "${dbs[@]}"; do
+    duckdb_baseline "$db" 1 | tee -a "$log" || echo "DuckDB baseline failed on $db: left out."
+  done
+  if [ "$year_scale" -gt 0 ]; then
+    duckdb_baseline "$year_db" 12 | tee -a "$log" || echo "DuckDB baseline failed on $year_db: left out."
+  fi
+fi
+export VEN111_BENCH_DUCKDB="$duck_results"
 
 run() { # TITLE COMMAND...
   echo
@@ -64,6 +106,10 @@ run() { # TITLE COMMAND...
 
 run "1. VEN111 statement: Oracle front and data layer vs. SQLite dialect through the C API" \
   "$bin/bench_ven111query" "${dbs[@]}"
+if [ "$year_scale" -gt 0 ]; then
+  run "1b. A year's VEN111 statement on the embedded server vs. SQLite dialect through the C API" \
+    "$bin/bench_ven111query" --months 12 --no-checksums "$year_db"
+fi
 # The fonts the report's "Arial" can resolve to: Liberation Sans 1 (fonts-liberation) or 2
 # (fonts-liberation2, chosen when both are installed), which the page painter reads otherwise.
 font_packages() {
@@ -130,6 +176,7 @@ run "9. 16 users' reports on a PostgreSQL primary with 2 hot standbys vs. the pr
 {
   echo
   echo "Summary ($(date -u '+%Y-%m-%d %H:%M UTC'), $(( $(date +%s) - started )) s for the databases and benchmarks)"
+  echo "Load: $started_load at the start, $(uptime | sed 's/.*load average/load average/') at the end"
   echo "Machine: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) CPUs," \
     "$(free -g | awk '/^Mem:/ {print $2}') GB RAM, $(uname -sr), load average $(cut -d' ' -f1-3 /proc/loadavg)"
   echo "Fonts: $(font_packages); \"Arial\" is $(fc-match -f '%{file}' Arial)"

@@ -5,6 +5,7 @@
 // checks that both sides return the same values: the grand total of every column.
 #include "benchsupport.h"
 
+#include "front/groupbykeys.h"
 #include "front/statementtranslator.h"
 #include "sqlite/checksumvfs.h"
 #include "sqlite/datetext.h"
@@ -23,12 +24,18 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -336,23 +343,105 @@ int printPlans(const QString &file)
     return 0;
 }
 
+// The report statement in a new session, translated with or without grouping on keys: its
+// times and the totals of its columns.
+struct RewriteRun
+{
+    std::vector<double> ms;
+    Totals totals;
+};
+
+RewriteRun withoutGroupByOnKeys(const QString &file, const QDate &first, const QDate &last, int runs)
+{
+    server::setGroupByOnKeys(false);
+    db::Database session;
+    session.setDatabaseName(QStringLiteral("Sem_Agrupar_Chaves"));
+    session.setParams({QStringLiteral("SERVER NAME=") + file, QStringLiteral("USER NAME=DEMO")});
+    session.open();
+    db::Query query;
+    query.setDatabaseName(QStringLiteral("Sem_Agrupar_Chaves"));
+    RewriteRun out;
+    for (int i = 0; i < runs; ++i) {
+        out.ms.push_back(viaDataLayer(query, ven111::qRelatorioSql(), first, last).ms);
+        if (i == 0)
+            out.totals = totalsOf(query);
+    }
+    server::setGroupByOnKeys(true);
+    return out;
+}
+
+// What the DuckDB baseline (bench/duckdb-baseline.mjs) measured in the same run, by database
+// and period: one JSON object a line.
+struct DuckDbResult
+{
+    double ms = 0, cpuMs = 0;
+    int rows = 0;
+    QString version;
+    std::vector<double> totals; // numeric columns, in the statement's order; NaN for texts
+};
+
+QHash<QString, DuckDbResult> readDuckDbResults(const QString &path)
+{
+    QHash<QString, DuckDbResult> out;
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        if (o.isEmpty())
+            continue;
+        DuckDbResult r;
+        r.ms = o.value(QLatin1String("ms")).toDouble();
+        r.cpuMs = o.value(QLatin1String("cpuMs")).toDouble();
+        r.rows = o.value(QLatin1String("rows")).toInt();
+        r.version = o.value(QLatin1String("version")).toString();
+        for (const QJsonValue &v : o.value(QLatin1String("totals")).toArray())
+            r.totals.push_back(v.isDouble() ? v.toDouble() : std::nan(""));
+        out.insert(o.value(QLatin1String("database")).toString() + QLatin1Char('/') +
+                       QString::number(o.value(QLatin1String("months")).toInt()),
+                   r);
+    }
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList files = app.arguments().mid(1);
+    QStringList files = app.arguments().mid(1);
     if (files.size() == 2 && files[0] == QLatin1String("--plan"))
         return printPlans(files[1]);
+    if (files.size() == 1 && files[0] == QLatin1String("--print-baseline")) {
+        std::fputs(baselineDetail, stdout);
+        return 0;
+    }
+    int months = 1;
+    bool checksums = true;
+    while (!files.isEmpty() && files.front().startsWith(QLatin1String("--"))) {
+        const QString option = files.takeFirst();
+        if (option == QLatin1String("--months") && !files.isEmpty())
+            months = std::clamp(files.takeFirst().toInt(), 1, 36);
+        else if (option == QLatin1String("--no-checksums"))
+            checksums = false;
+        else
+            files.clear();
+    }
     if (files.isEmpty()) {
         std::fputs(
-            "Usage: bench_ven111query DATABASE...\n"
+            "Usage: bench_ven111query [--months N] [--no-checksums] DATABASE...\n"
             "       bench_ven111query --plan DATABASE\n"
-            "Runs the VEN111 statements for user DEMO, company 1, the last month of data; with --plan\n"
-            "prints the translated detail statement and SQLite's plans for it and the baseline.\n",
+            "       bench_ven111query --print-baseline\n"
+            "Runs the VEN111 statements for user DEMO, company 1, the last month of data (the last N\n"
+            "months), with and without grouping on keys, against the same work in SQLite's dialect\n"
+            "and, where VEN111_BENCH_DUCKDB names the results of bench/duckdb-baseline.mjs, DuckDB's;\n"
+            "with --plan prints the translated detail statement and SQLite's plans for it and the\n"
+            "baseline; --print-baseline prints the baseline statement.\n",
             stderr);
         return 2;
     }
+    const QHash<QString, DuckDbResult> duckdb =
+        readDuckDbResults(qEnvironmentVariable("VEN111_BENCH_DUCKDB"));
     server::EmbeddedDriver::install();
     constexpr int runs = bench::Runs;
     std::printf("%-16s %9s %8s %9s %9s %9s %9s %7s %7s %6s %9s\n", "database", "items", "rows in", "front ms",
@@ -364,6 +453,8 @@ int main(int argc, char *argv[])
         double front, frontCpu, base, baseCpu;
         int columns;
         double checked, unchecked; // the detail statement in a new session, page checksums on / off
+        double without;            // the statement without grouping on keys
+        std::optional<DuckDbResult> duck;
     };
     std::vector<Result> results;
     for (const QString &file : files) {
@@ -385,9 +476,11 @@ int main(int argc, char *argv[])
         query.open();
         const qint64 items = qint64(query.field(0).asFloat());
         const QDate last = query.field(1).asDateTime().date();
-        const QDate first = last.addMonths(-1);
+        const QDate first = last.addMonths(-months);
         const qint64 in = rowsIn(file, first, last, QByteArrayLiteral("DEMO"));
-        const QString name = QFileInfo(file).completeBaseName();
+        QString name = QFileInfo(file).completeBaseName();
+        if (months > 1)
+            name += QStringLiteral(", %1 months").arg(months);
 
         sqlite3 *baseDb = openBaseline(file);
         std::vector<double> front, frontCpu, base, baseCpu, summary;
@@ -436,18 +529,63 @@ int main(int argc, char *argv[])
         }
         std::printf("%-16s column totals equal to the baseline's in all %zu columns: %s\n", "",
                     frontTotals.numeric.size(), qPrintable(numbers.join(QStringLiteral(", "))));
-        const ChecksumCost checks = checksumCost(file, first, last, runs);
-        std::printf("%-16s in a new session: %.1f ms with the page checksums checked, %.1f ms without "
-                    "(%.2fx)%s\n",
-                    "", checks.on, checks.off, checks.on / checks.off,
-                    checks.withChecksums ? "" : "; this file has no page checksums (erpdb upgrade FILE)");
+        ChecksumCost checks;
+        if (checksums) {
+            checks = checksumCost(file, first, last, runs);
+            std::printf("%-16s in a new session: %.1f ms with the page checksums checked, %.1f ms without "
+                        "(%.2fx)%s\n",
+                        "", checks.on, checks.off, checks.on / checks.off,
+                        checks.withChecksums ? "" : "; this file has no page checksums (erpdb upgrade FILE)");
+        }
+        // The same statement translated as written, grouped on every column: the same rows
+        // and totals, names included, in more time.
+        const RewriteRun without = withoutGroupByOnKeys(file, first, last, runs);
+        const QStringList changed = differences(frontTotals, without.totals, columns);
+        if (!changed.isEmpty()) {
+            std::fprintf(
+                stderr,
+                "%s: the column totals differ with and without grouping on keys (with / without): %s\n",
+                qPrintable(file), qPrintable(changed.join(QStringLiteral("; "))));
+            return 1;
+        }
+        std::printf("%-16s without grouping on keys: %.1f ms (%.2fx the time with it); totals of all %zu "
+                    "columns equal with and without\n",
+                    "", median(without.ms), median(front) / median(without.ms), frontTotals.numeric.size());
+        std::optional<DuckDbResult> duck;
+        const QString key = QFileInfo(file).completeBaseName() + QLatin1Char('/') + QString::number(months);
+        if (duckdb.contains(key)) {
+            duck = duckdb.value(key);
+            QStringList differ;
+            for (size_t c = 0, n = 0; c < frontTotals.numeric.size(); ++c) {
+                if (!frontTotals.numeric[c])
+                    continue;
+                const double d = c < duck->totals.size() ? duck->totals[c] : std::nan("");
+                ++n;
+                if (!(std::fabs(frontTotals.numbers[c].value() - d) <= 0.01))
+                    differ << QStringLiteral("%1: %2 / %3")
+                                  .arg(columns.value(qsizetype(c)))
+                                  .arg(frontTotals.numbers[c].value(), 0, 'f', 4)
+                                  .arg(d, 0, 'f', 4);
+            }
+            if (duck->rows != rowsOut || !differ.isEmpty()) {
+                std::fprintf(stderr, "%s: DuckDB's rows (%d) or totals differ from the report's (%d): %s\n",
+                             qPrintable(file), duck->rows, rowsOut,
+                             qPrintable(differ.join(QStringLiteral("; "))));
+                return 1;
+            }
+            std::printf(
+                "%-16s DuckDB %s, one thread, the baseline statement: %.1f ms (CPU %.1f ms); the report "
+                "statement takes %.2fx its time (%.2fx CPU); rows and numeric totals equal\n",
+                "", qPrintable(duck->version), duck->ms, duck->cpuMs, median(front) / duck->ms,
+                median(frontCpu) / duck->cpuMs);
+        }
         results.push_back({name, items, in, median(front), median(frontCpu), median(base), median(baseCpu),
-                           int(frontTotals.numeric.size()), checks.on, checks.off});
+                           int(frontTotals.numeric.size()), checks.on, checks.off, median(without.ms), duck});
     }
     std::printf(
         "(medians of %d runs; ms are wall time, cpu ms the process's user + system time over the same "
         "span; ratio and cpu: the report statement's time over the baseline's; rows in: invoice items "
-        "and receipts of the month before grouping; the baseline reads every value of every row, as "
+        "and receipts of the period before grouping; the baseline reads every value of every row, as "
         "the data layer does, and both sides' column totals are compared)\n",
         runs);
     if (results.size() > 1) {
@@ -461,10 +599,25 @@ int main(int argc, char *argv[])
             "SUMMARY|Statement, %s (%lld rows in; medians of %d; totals of all %d columns equal)|%.0f ms "
             "(CPU %.0f ms)|%.0f ms (CPU %.0f ms)|%.2fx wall, %.2fx CPU|<=1.2x%s\n",
             qPrintable(r.name), r.in, runs, r.columns, r.front, r.frontCpu, r.base, r.baseCpu,
-            r.front / r.base, r.frontCpu / r.baseCpu, &r == &results.back() ? ", <1000 ms" : "");
+            r.front / r.base, r.frontCpu / r.baseCpu,
+            &r == &results.back() && months == 1 ? ", <1000 ms" : "");
     for (const Result &r : results)
-        std::printf("SUMMARY|Page checksums, %s (detail statement in a new session; medians of %d)|%.0f ms "
-                    "checked|%.0f ms unchecked|%.2fx wall|-\n",
-                    qPrintable(r.name), runs, r.checked, r.unchecked, r.checked / r.unchecked);
+        std::printf("SUMMARY|Grouping on keys, %s (the statement as written; medians of %d; totals of all %d "
+                    "columns equal)|%.0f ms with|%.0f ms without|%.2fx wall|-\n",
+                    qPrintable(r.name), runs, r.columns, r.front, r.without, r.front / r.without);
+    for (const Result &r : results)
+        if (r.duck)
+            std::printf(
+                "SUMMARY|Statement vs DuckDB %s one thread, %s (%lld rows in; medians of %d; rows and "
+                "numeric totals equal)|%.0f ms (CPU %.0f ms)|%.0f ms (CPU %.0f ms)|%.2fx wall, %.2fx "
+                "CPU|<=2x\n",
+                qPrintable(r.duck->version), qPrintable(r.name), r.in, runs, r.front, r.frontCpu, r.duck->ms,
+                r.duck->cpuMs, r.front / r.duck->ms, r.frontCpu / r.duck->cpuMs);
+    for (const Result &r : results)
+        if (r.checked > 0)
+            std::printf(
+                "SUMMARY|Page checksums, %s (detail statement in a new session; medians of %d)|%.0f ms "
+                "checked|%.0f ms unchecked|%.2fx wall|-\n",
+                qPrintable(r.name), runs, r.checked, r.unchecked, r.checked / r.unchecked);
     return 0;
 }

@@ -712,8 +712,9 @@ PdfOutline::Reading PdfOutline::append(QFileDevice &file, const PageList &pages,
     if (!file.flush())
         throw outlineError(file.errorString());
     const qint64 size = file.size();
-    // Read at offsets of the file's own descriptor, which leaves its position alone (a
-    // QSaveFile names no file until it is committed, so there is nothing else to open).
+    // Read at offsets of the file's own descriptor, which leaves its position alone (the file
+    // may be one written under a temporary name, which the caller gives the target's only once
+    // complete, so there is nothing else to open).
     const int handle = file.handle();
     if (handle < 0)
         throw outlineError(QStringLiteral("the file cannot be read back"));

@@ -39,8 +39,8 @@ public:
         Whole,     // whole, with qpdf
     };
 
-    // A file open for writing (QSaveFile, QFile) that holds the whole document; the update
-    // goes at its end.
+    // A file open for writing (core::WholeFile::file(), QFile) that holds the whole document;
+    // the update goes at its end.
     static Reading append(QFileDevice &file, const PageList &pages, int firstPage = 0, int lastPage = -1);
     // A file by name.
     static Reading append(const QString &fileName, const PageList &pages, int firstPage = 0,

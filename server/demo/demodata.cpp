@@ -380,7 +380,8 @@ public:
     Loader(DemoTarget &target, const DemoOptions &options)
         : m_target(target), m_random(options.seed),
           m_today(options.today.isValid() ? options.today : QDate::currentDate()),
-          m_first(m_today.addMonths(-3).addDays(1)), m_scale(std::max(options.scale, 1)), m_seed(options.seed)
+          m_first(m_today.addMonths(-std::max(options.months, 1)).addDays(1)),
+          m_scale(std::max(options.scale, 1)), m_months(std::max(options.months, 1)), m_seed(options.seed)
     {
     }
 
@@ -521,7 +522,8 @@ private:
 
     void writeOrders()
     {
-        const std::vector<PlannedOrder> plan = planOrders(m_seed, 1000 * m_scale);
+        // The scale is the density: 1000 x scale invoice items every three months.
+        const std::vector<PlannedOrder> plan = planOrders(m_seed, int(qint64(1000) * m_scale * m_months / 3));
         const qint64 days = m_first.daysTo(m_today) + 1;
         m_days.resize(size_t(days + 11));
         const auto count = qint64(plan.size());
@@ -669,6 +671,7 @@ private:
     Random m_random;
     QDate m_today, m_first;
     int m_scale;
+    int m_months;
     quint64 m_seed;
     std::vector<QByteArray> m_days;
     std::array<Load, 5> m_loads;

@@ -11,9 +11,10 @@ class DemoTarget;
 
 struct DemoOptions
 {
-    int scale = 1; // about 1000 * scale invoice items
+    int scale = 1; // about 1000 * scale invoice items every three months
     quint64 seed = 20261215;
-    QDate today; // the last day of the three months covered; today when invalid
+    QDate today;    // the last day of the months covered; today when invalid
+    int months = 3; // the months covered, ending today
 };
 
 // What a demo load wrote, for the tool's summary.

@@ -30,9 +30,11 @@ namespace {
 const char usage[] =
     "Usage (DATABASE is a file of the embedded server, or a PostgreSQL URI such as\n"
     "postgresql://ADMIN@/DBNAME?host=SOCKET_FOLDER, whose user is the administrator):\n"
-    "  erpdb init DATABASE [--demo] [--scale N] [--seed S] [--today YYYY-MM-DD] [--force]\n"
+    "  erpdb init DATABASE [--demo] [--scale N] [--months M] [--seed S] [--today YYYY-MM-DD]\n"
+    "             [--force]\n"
     "      Creates DATABASE with the ERP schema (no business rows); --demo loads the demo data,\n"
-    "      about 1000 x N invoice items over the three months ending today. On PostgreSQL the\n"
+    "      about 1000 x N invoice items every three months, over the M months (default 3, at\n"
+    "      most 36) ending today. On PostgreSQL the\n"
     "      database itself is created first when the server has none of that name; an existing\n"
     "      one that holds tables of another application is refused unless --force.\n"
     "  erpdb sql DATABASE [--admin | --user NAME] [--bind NAME=VALUE]...\n"
@@ -152,6 +154,10 @@ int commandInit(const QString &file, const erpdb::CommandArgs &args)
         options.scale = scale.toInt(&ok);
     if (!ok || options.scale < 1)
         fail(QStringLiteral("--scale takes a whole number of at least 1"));
+    if (const QString months = args.last(QStringLiteral("--months")); !months.isEmpty())
+        options.months = months.toInt(&ok);
+    if (!ok || options.months < 1 || options.months > 36)
+        fail(QStringLiteral("--months takes a whole number from 1 to 36"));
     if (const QString seed = args.last(QStringLiteral("--seed")); !seed.isEmpty())
         options.seed = seed.toULongLong(&ok);
     if (!ok)
@@ -413,7 +419,8 @@ const QHash<QString, erpdb::CommandSpec> &commands()
         {QStringLiteral("init"),
          {{QStringLiteral("DATABASE")},
           {QStringLiteral("--demo"), QStringLiteral("--force")},
-          {QStringLiteral("--scale"), QStringLiteral("--seed"), QStringLiteral("--today")}}},
+          {QStringLiteral("--scale"), QStringLiteral("--months"), QStringLiteral("--seed"),
+           QStringLiteral("--today")}}},
         {QStringLiteral("sql"),
          {{QStringLiteral("DATABASE")},
           {QStringLiteral("--admin")},

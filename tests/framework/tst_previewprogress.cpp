@@ -386,7 +386,7 @@ void tst_PreviewProgress::cancelWhilePrintingKeepsThePreview()
             return false;
         cancelledAt = r.text;
         underWay =
-            QDir(m_folder.path()).entryList({QStringLiteral(".ven111-print-*")}, QDir::Files | QDir::Hidden);
+            QDir(m_folder.path()).entryList({QStringLiteral(".ven111-*.part")}, QDir::Files | QDir::Hidden);
         return true;
     });
     preview.B_Imprime->click();

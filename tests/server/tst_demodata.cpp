@@ -93,6 +93,7 @@ private slots:
     void summaryCountsRows_data();
     void summaryCountsRows();
     void invoicingDatesAreDaysOfTheLastThreeMonths();
+    void aYearAtTheSameDensity();
     void ordersFollowTheirTeams();
     void receiptsCoverTheCases();
     void nonNumericTeamOnlyForErroDemo();
@@ -162,6 +163,23 @@ void tst_DemoData::invoicingDatesAreDaysOfTheLastThreeMonths()
                                  ON n.SEQUENCIAL_PEDIDO = p.SEQUENCIAL_PEDIDO
                                WHERE p.DATA_FATURAMENTO IS NULL)"),
              0);
+}
+
+// Twelve months hold four times the items of three, spread over the whole year.
+void tst_DemoData::aYearAtTheSameDensity()
+{
+    DemoDb demo;
+    DemoOptions options{1, 20261215, today};
+    options.months = 12;
+    const DemoSummary s = loadDemoData(demo.handle(), options);
+    QVERIFY2(qAbs(s.invoiceItems - 4000) <= 400, qPrintable(QString::number(s.invoiceItems)));
+    const QStringList range = demo.rows(R"(
+        SELECT MIN(DATA_FATURAMENTO), MAX(DATA_FATURAMENTO) FROM "KAVRA_VEN.PEDIDO"
+         WHERE DATA_FATURAMENTO IS NOT NULL)");
+    QVERIFY2(range.value(0) > QStringLiteral("2025-12-15 00:00:00") &&
+                 range.value(0) < QStringLiteral("2026-01-15 00:00:00"),
+             qPrintable(range.value(0)));
+    QCOMPARE(range.value(1), QStringLiteral("2026-12-15 00:00:00"));
 }
 
 void tst_DemoData::ordersFollowTheirTeams()

@@ -249,7 +249,7 @@ void tst_ReportCancel::cancelWhilePrinting()
         if (r.stage != Stage::Printing || r.done < 1)
             return false;
         underWay =
-            QDir(m_folder.path()).entryList({QStringLiteral(".ven111-print-*")}, QDir::Files | QDir::Hidden);
+            QDir(m_folder.path()).entryList({QStringLiteral(".ven111-*.part")}, QDir::Files | QDir::Hidden);
         return true;
     });
     m_form->B_Imprime->click();
