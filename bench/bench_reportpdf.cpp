@@ -312,14 +312,15 @@ int runBookmarks(qint64 rows, const QString &file)
     const qint64 before = out.file().size();
     const long peakBefore = peakKbNow();
     timer.start();
-    report::PdfOutline::append(out.file(), *pages);
+    const report::PdfOutline::Reading reading = report::PdfOutline::append(out.file(), *pages);
     const double bookmarks = timer.nsecsElapsed() / 1e9;
     const qint64 after = out.file().size();
     out.commit();
+    // 1: read by its cross-reference tables; 2: whole, with qpdf.
     std::printf("pdf_seconds=%.3f bookmark_seconds=%.4f nodes=%d pages=%d bytes_added=%lld "
-                "peak_before_kb=%ld peak_after_kb=%ld\n",
+                "peak_before_kb=%ld peak_after_kb=%ld reading=%d\n",
                 pdf, bookmarks, pages->outline().size(), pages->pageCount(), after - before, peakBefore,
-                peakKbNow());
+                peakKbNow(), int(reading));
     return 0;
 }
 
