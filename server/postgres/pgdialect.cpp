@@ -1040,6 +1040,41 @@ void classifyLookup(const FromItem &item, const std::vector<Nodes> &conditions,
     pure = lookup && !readOtherwise;
 }
 
+// Whether every condition that joins `item` to the chain `have` compares a column of its
+// primary key other than the first (ITEM_SAIDA_PRODUTO by product alone, without its invoice):
+// such a column names another thing (the product) that many rows share, so joined that way
+// first the planner may pair every item of an invoice with every item of the same product.
+bool joinedOnlyByTrailingKey(const FromItem &item, const std::vector<Nodes> &conditions,
+                             const std::vector<QSet<QString>> &qualifiers, const QSet<QString> &have)
+{
+    if (item.subquery || item.table.isEmpty())
+        return false;
+    const QStringList key = primaryKeyColumns(item.schema, item.table);
+    if (key.size() < 2)
+        return false;
+    const QSet<QString> own(item.aliases.begin(), item.aliases.end());
+    const QString alias = item.aliases.front();
+    for (size_t c = 0; c < conditions.size(); ++c) {
+        const QSet<QString> &q = qualifiers[c];
+        if (!q.intersects(own) || !q.intersects(have) || !(have + own).contains(q))
+            continue;
+        const Nodes &cond = conditions[c];
+        bool trailing = false;
+        for (size_t eq = 0; eq < cond.size() && !trailing; ++eq) {
+            if (!cond[eq].isOp("="))
+                continue;
+            for (const auto &column : {Nodes(cond.begin(), cond.begin() + qsizetype(eq)),
+                                       Nodes(cond.begin() + qsizetype(eq) + 1, cond.end())})
+                trailing = trailing || (column.size() == 3 && column[0].isName() && column[1].isOp(".") &&
+                                        column[2].isName() && column[0].tok.text.toUpper() == alias &&
+                                        key.indexOf(column[2].tok.text.toUpper()) > 0);
+        }
+        if (!trailing)
+            return false;
+    }
+    return true;
+}
+
 // The order of the chain for the FROM items `items` of a block with the WHERE conjuncts
 // `conditions` (indexes into items).
 std::vector<size_t> joinOrder(const std::vector<FromItem> &items, const std::vector<Nodes> &conditions)
@@ -1071,9 +1106,10 @@ std::vector<size_t> joinOrder(const std::vector<FromItem> &items, const std::vec
     QSet<QString> have = aliasesOf(root);
     while (order.size() < items.size()) {
         // 0 a subquery, 1 a lookup that other conditions read too, 2 any other table, 3 a
-        // table read only through its primary key
+        // table read only through its primary key, 4 one joined only by a later column of its
+        // key
         size_t best = items.size();
-        int bestRank = 4;
+        int bestRank = 5;
         for (size_t k = 0; k < items.size(); ++k) {
             if (placed[k])
                 continue;
@@ -1086,7 +1122,11 @@ std::vector<size_t> joinOrder(const std::vector<FromItem> &items, const std::vec
                 continue;
             bool lookup = false, pure = false;
             classifyLookup(items[k], conditions, qualifiers, have, lookup, pure);
-            const int rank = items[k].subquery ? 0 : pure ? 3 : lookup ? 1 : 2;
+            const int rank = joinedOnlyByTrailingKey(items[k], conditions, qualifiers, have) ? 4
+                             : items[k].subquery                                             ? 0
+                             : pure                                                          ? 3
+                             : lookup                                                        ? 1
+                                                                                             : 2;
             if (rank < bestRank) {
                 best = k;
                 bestRank = rank;

@@ -96,7 +96,7 @@ void tst_JoinTree::reportsInvoicedBranch()
              qPrintable(sql));
     const QStringList order =
         chainAliases(sql.mid(sql.indexOf(QLatin1String("FROM KAVRA_VEN.PEDIDO PD")) - 1));
-    QCOMPARE(order, (QStringList{"PD", "FU", "RP", "IP", "ISP", "NS", "C", "PR", "RV", "EMP", "TP"}));
+    QCOMPARE(order, (QStringList{"PD", "FU", "RP", "IP", "NS", "C", "ISP", "PR", "RV", "EMP", "TP"}));
     // Every condition stays in WHERE, none moved into the chain.
     QCOMPARE(sql.count(QLatin1String(" ON ")), 1);
 }
