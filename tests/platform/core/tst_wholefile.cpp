@@ -8,13 +8,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
 #include <optional>
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -426,14 +430,30 @@ void tst_WholeFile::unusableTargetIsRefused()
     QCOMPARE(entries(dir.filePath(QStringLiteral("pasta"))), QStringList());
 }
 
-// A file its owner made read-only is not replaced, though its folder would let it be.
+// A file its owner made read-only is not replaced, though its folder would let it be. Root
+// may write any file but an immutable one, which stands in for it there.
 void tst_WholeFile::readOnlyTargetIsNotReplaced()
 {
-    if (::geteuid() == 0)
-        QSKIP("running as root, who may write any file");
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("relatorio.pdf"));
     write(target, "the report to keep", 0444);
+    const bool root = ::geteuid() == 0;
+    const auto setImmutable = [&target](bool on) {
+        const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC);
+        int flags = 0;
+        bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return done;
+    };
+    if (root && !setImmutable(true))
+        QSKIP("running as root, who may write any file, where files cannot be made immutable");
+    const auto restore = qScopeGuard([&] {
+        if (root)
+            setImmutable(false);
+    });
     std::optional<WholeFile::Failure> failure;
     try {
         WholeFile whole(target);
@@ -442,7 +462,8 @@ void tst_WholeFile::readOnlyTargetIsNotReplaced()
     }
     QVERIFY(failure);
     QCOMPARE(failure->step(), WholeFile::Failure::Step::Create);
-    QCOMPARE(failure->reason(), QStringLiteral("Permission denied"));
+    QCOMPARE(failure->reason(),
+             root ? QStringLiteral("Operation not permitted") : QStringLiteral("Permission denied"));
     QCOMPARE(contents(target), QByteArray("the report to keep"));
     QCOMPARE(entries(dir.path()), QStringList{"relatorio.pdf"});
 }
