@@ -550,6 +550,20 @@ std::span<const ConformanceCase> conformanceCases()
          "select case when cidade = decode(1, 1, cidade, 'x') then 'a' when not (cidade = decode(1, 1, "
          "cidade, 'x')) then 'b' else 'n' end from kavra_fis.empresa order by codigo_empresa",
          "a;n"},
+        // A FROM list of more items than PostgreSQL plans in one piece, with an old-style outer
+        // join: the same rows however the server orders the joins.
+        {"joins 01: eleven items, one of them outer-joined",
+         "select t1.a, e.codigo_empresa, t11.b from (select 1 a from dual union all select 2 from dual) t1, "
+         "(select 1 a from dual union all select 2 from dual) t2, (select 1 a from dual union all select 2 "
+         "from dual) t3, (select 1 a from dual union all select 2 from dual) t4, (select 1 a from dual union "
+         "all select 2 from dual) t5, (select 1 a from dual union all select 2 from dual) t6, (select 1 a "
+         "from dual union all select 2 from dual) t7, (select 1 a from dual union all select 2 from dual) "
+         "t8, "
+         "(select 1 a from dual union all select 2 from dual) t9, kavra_fis.empresa e, (select 2 a, 'x' b "
+         "from dual) t11 where t1.a between 1 and 2 and t2.a = t1.a and t3.a = t2.a and t4.a = t3.a and "
+         "t5.a = t4.a and t6.a = t5.a and t7.a = t6.a and t8.a = t7.a and t9.a = t8.a and "
+         "e.codigo_empresa = t9.a and t1.a = t11.a (+) order by 1",
+         "1|1|NULL;2|2|x"},
     };
     return cases;
 }
