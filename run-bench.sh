@@ -146,6 +146,8 @@ run "5. Start-up through the host's code: session, module, DBSync, report window
   "$bin/bench_startup" "$data/demo.db"
 run "5c. Month-end: 100 agents' PDFs from one run (erp-host --por agente) vs. the one report, scale 100" \
   "$bin/bench_ven111burst" "$data"
+run "5d. A 4 MB file replacing its target through core::WholeFile vs. QSaveFile" \
+  "$bin/bench_wholefile" "$data" 4
 run "5b. Opening a session on the largest demo database; the integrity checks after a crash" \
   "$bin/bench_sessionopen" "$data/scale-${scales[-1]}.db"
 

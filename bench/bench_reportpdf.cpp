@@ -10,6 +10,7 @@
 #include "U_Preview.h"
 #include "benchsupport.h"
 
+#include "core/wholefile.h"
 #include "export/pdffile.h"
 #include "ven111relatorio.h"
 
@@ -38,7 +39,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <cstdio>
 #include <set>
@@ -304,22 +304,23 @@ int runBookmarks(qint64 rows, const QString &file)
     const auto pages = synthetic.report.generate();
     QElapsedTimer timer;
     timer.start();
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || !report::PdfDevice::paint(*pages, out) || !out.flush())
+    core::WholeFile out(file);
+    if (!report::PdfDevice::paint(*pages, out.stream()))
         return 1;
+    out.flush();
     const double pdf = timer.nsecsElapsed() / 1e9;
-    const qint64 before = out.size();
+    const qint64 before = out.file().size();
     const long peakBefore = peakKbNow();
     timer.start();
-    report::PdfOutline::append(out, *pages);
+    const report::PdfOutline::Reading reading = report::PdfOutline::append(out.file(), *pages);
     const double bookmarks = timer.nsecsElapsed() / 1e9;
-    const qint64 after = out.size();
-    if (!out.commit())
-        return 1;
+    const qint64 after = out.file().size();
+    out.commit();
+    // 1: read by its cross-reference tables; 2: whole, with qpdf.
     std::printf("pdf_seconds=%.3f bookmark_seconds=%.4f nodes=%d pages=%d bytes_added=%lld "
-                "peak_before_kb=%ld peak_after_kb=%ld\n",
+                "peak_before_kb=%ld peak_after_kb=%ld reading=%d\n",
                 pdf, bookmarks, pages->outline().size(), pages->pageCount(), after - before, peakBefore,
-                peakKbNow());
+                peakKbNow(), int(reading));
     return 0;
 }
 

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The "Detalhe" window of report VEN111 opening for the largest figure of each kind (a line,
-// an agent's and a team's subtotal, a price table of the summary, the grand total): its two
-// drill-down statements through the data layer and the window filled with their rows,
-// against the report's own detail statement on the same period as the baseline. On the
-// embedded server and, given a URI, on PostgreSQL with the same data.
+// an agent's and a team's subtotal, a price table of the summary, the grand total), as the
+// preview opens it: the window filled with the first rows of both lists (the time to open),
+// then with their totals and then with every row, which come while it is in use. Against two
+// baselines measured in the same run: the window filled with every row before it opens (both
+// drill-down statements read whole, as it opened before), and the report's own detail
+// statement on the same period. On the embedded server and, given a URI, on PostgreSQL with
+// the same data.
 #include "benchsession.h"
 #include "benchsupport.h"
 
@@ -20,6 +23,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <cstdio>
 #include <map>
@@ -97,9 +101,9 @@ public:
                 {"grand total", {}}};
     }
 
-    // The window opening for `figura`: both statements, their rows into the window. Wall ms;
-    // `linhas` gets the rows listed.
-    double detalhe(const Figura &figura, int *linhas)
+    // The window filled with every row before it opens: both statements read whole, their
+    // rows into the window. Wall ms; `linhas` gets the rows listed.
+    double inteiro(const Figura &figura, int *linhas)
     {
         QElapsedTimer timer;
         timer.start();
@@ -113,6 +117,39 @@ public:
         const double ms = timer.nsecsElapsed() / 1e6;
         *linhas = janela.modelo(0)->rowCount() + janela.modelo(1)->rowCount();
         return ms;
+    }
+
+    struct Tempos
+    {
+        double abre = 0;   // the window filled with the first rows
+        double totais = 0; // ... and with both totals
+        double tudo = 0;   // ... and with every row
+    };
+    // The window as the preview opens it. Wall ms from the double-click; `linhas` gets the
+    // rows listed in the end.
+    Tempos emDoisPassos(const Figura &figura, int *linhas)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        Tempos t;
+        ven111::ConsultasDetalhe consultas(m_relatorio, figura.chaves);
+        TF_Detalhe janela;
+        janela.Carrega(QStringLiteral("bench"), consultas.secoes());
+        t.abre = timer.nsecsElapsed() / 1e6;
+        // The window's event loop, as exec() turns it, until the rest has come.
+        auto temTotais = [&janela] { return janela.modelo(0)->temTotais() && janela.modelo(1)->temTotais(); };
+        while (!temTotais()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            QThread::usleep(200);
+        }
+        t.totais = timer.nsecsElapsed() / 1e6;
+        while (!janela.completo()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            QThread::usleep(200);
+        }
+        t.tudo = timer.nsecsElapsed() / 1e6;
+        *linhas = janela.modelo(0)->rowCount() + janela.modelo(1)->rowCount();
+        return t;
     }
 
 private:
@@ -144,8 +181,8 @@ int main(int argc, char *argv[])
     }
     server::EmbeddedDriver::install();
     server::postgres::PostgresDriver::install();
-    std::printf("%-22s %-12s %8s %12s %12s %7s\n", "database", "figure", "rows", "window ms", "report ms",
-                "ratio");
+    std::printf("%-26s %-12s %7s %9s %9s %9s %10s %10s %8s %8s\n", "database", "figure", "rows", "opens ms",
+                "totals ms", "all ms", "before ms", "report ms", "/before", "/report");
     QStringList summary;
     try {
         for (const QString &database : args) {
@@ -159,33 +196,55 @@ int main(int argc, char *argv[])
             for (int r = 0; r < runs; ++r)
                 relatorio.push_back(servidor.relatorio());
             const double base = bench::median(relatorio);
-            double pior = 0;
+            double pior = 0, piorAntes = 0, piorTotais = 0, piorTudo = 0;
             for (const Figura &f : figuras) {
                 int linhas = 0;
-                std::vector<double> ms;
-                servidor.detalhe(f, &linhas);
-                for (int r = 0; r < runs; ++r)
-                    ms.push_back(servidor.detalhe(f, &linhas));
-                const double m = bench::median(ms);
+                std::vector<double> abre, totais, tudo, antes;
+                servidor.inteiro(f, &linhas);
+                servidor.emDoisPassos(f, &linhas);
+                for (int r = 0; r < runs; ++r) {
+                    antes.push_back(servidor.inteiro(f, &linhas));
+                    const Servidor::Tempos t = servidor.emDoisPassos(f, &linhas);
+                    abre.push_back(t.abre);
+                    totais.push_back(t.totais);
+                    tudo.push_back(t.tudo);
+                }
+                const double m = bench::median(abre), a = bench::median(antes);
                 pior = std::max(pior, m);
-                std::printf("%-22s %-12s %8d %12.1f %12.1f %6.2fx\n", qPrintable(nome), f.nome, linhas, m,
-                            base, m / base);
+                piorAntes = std::max(piorAntes, a);
+                piorTotais = std::max(piorTotais, bench::median(totais));
+                piorTudo = std::max(piorTudo, bench::median(tudo));
+                std::printf("%-26s %-12s %7d %9.1f %9.1f %9.1f %10.1f %10.1f %7.3fx %7.3fx\n",
+                            qPrintable(nome), f.nome, linhas, m, bench::median(totais), bench::median(tudo),
+                            a, base, m / a, m / base);
             }
             summary << QStringLiteral(
-                           "SUMMARY|Detalhe window, slowest figure, %1|%2 ms|%3 ms (report statement)|%4x|"
-                           "< 500 ms")
+                           "SUMMARY|Detalhe window open (first rows), slowest figure, %1|%2 ms|%3 ms "
+                           "(every row before it opens)|%4x|< 500 ms")
                            .arg(nome)
                            .arg(pior, 0, 'f', 0)
+                           .arg(piorAntes, 0, 'f', 0)
+                           .arg(pior / piorAntes, 0, 'f', 3);
+            summary << QStringLiteral(
+                           "SUMMARY|Detalhe window totals, then every row, slowest figure, %1|%2 ms, "
+                           "%3 ms|%4 ms (report statement)|%5x, %6x|")
+                           .arg(nome)
+                           .arg(piorTotais, 0, 'f', 0)
+                           .arg(piorTudo, 0, 'f', 0)
                            .arg(base, 0, 'f', 0)
-                           .arg(pior / base, 0, 'f', 2);
+                           .arg(piorTotais / base, 0, 'f', 2)
+                           .arg(piorTudo / base, 0, 'f', 2);
         }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_ven111detalhe: %s\n", e.what());
         return 1;
     }
-    std::printf("(medians of %d runs, wall time: both drill-down statements through the data layer and the "
-                "window filled with their rows)\n",
-                runs);
+    std::printf(
+        "(medians of %d runs, wall time from the double-click: \"opens\" the window filled with the first "
+        "%d rows of each list, \"totals\" and \"all\" when both lists' totals and every row have come "
+        "while it is in use; \"before\" the window filled with every row before it opens, as it did "
+        "before)\n",
+        runs, TF_Detalhe::primeirasLinhas());
     for (const QString &line : summary)
         std::printf("%s\n", qPrintable(line));
     return 0;

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The commission report's statement on PostgreSQL against the same statement on the embedded
-// server, on the same demo data, through the module's data layer; then eight sessions running
-// it on PostgreSQL at once against one session alone. Beside wall time it counts CPU time: on
-// the embedded server this process's own, on PostgreSQL this process's and the server's (its
+// server, on the same demo data, through the module's data layer; then sixteen users of other
+// logins, companies and teams running the whole report at once on each server. Beside wall time it counts CPU
+// time: on the embedded server this process's own, on PostgreSQL this process's and the server's (its
 // backends and parallel workers, read from /proc when the cluster runs on this machine).
 #include "benchsupport.h"
 #include "front/groupbykeys.h"
 
 #include "postgres/postgresconnection.h"
 #include "postgres/postgresdriver.h"
+#include "sqlite/embeddedconnection.h"
 #include "sqlite/embeddeddriver.h"
 #include "ven111statements.h"
 
@@ -31,14 +32,15 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <future>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
 namespace {
 
 constexpr int runs = 5;
-constexpr int sessions = 8;
 
 // The CPU time in ms that the PostgreSQL server behind `uri` has used so far: its postmaster,
 // every process it started and still has (backends, parallel workers, background processes)
@@ -191,46 +193,148 @@ private:
     db::Query m_query;
 };
 
-// `count` sessions of their own on PostgreSQL run the statement once each, all released at
-// the same moment; the wall time until the last one has its rows, in ms.
-double together(const QString &uri, const Period &period, int count, const Outcome &expected)
+// The many users' case: sixteen users of the demo, each with the company and the team filter
+// of their own (every team they see, or one of them), run the whole report (its detail and its
+// summary in one read-only snapshot, as the report window opens them) on sessions of their own,
+// all released at the same moment.
+struct Viewer
+{
+    const char *user;
+    double company;
+    const char *team; // the one team asked for (KAVRA.CLAUSULA_IN), nullptr for every team
+};
+const Viewer viewers[] = {
+    {"DEMO", 1, nullptr},     {"DEMO", 1, "9"},      {"DEMO", 1, "10"},       {"DEMO", 1, "20"},
+    {"DEMO", 1, "110"},       {"DEMO", 2, nullptr},  {"DEMO", 2, "30"},       {"DEMO", 2, "40"},
+    {"VENDEDOR", 1, nullptr}, {"VENDEDOR", 1, "10"}, {"ASILVA", 2, nullptr},  {"ASILVA", 2, "30"},
+    {"GERENTE", 1, nullptr},  {"GERENTE", 1, "20"},  {"GERENTE", 3, nullptr}, {"GERENTE", 3, "50"},
+};
+constexpr int users = int(std::size(viewers));
+constexpr int reportsEach = 3;
+
+// What the whole report returned: the detail's rows and totals, the summary's rows and total.
+struct Report
+{
+    Outcome detail;
+    int summaryRows = 0;
+    double summaryReceived = 0;
+    bool operator==(const Report &o) const
+    {
+        return detail == o.detail && summaryRows == o.summaryRows &&
+               qRound64(summaryReceived * 100) == qRound64(o.summaryReceived * 100);
+    }
+};
+
+db::ParamValues viewerParams(const Viewer &viewer, const Period &period)
+{
+    db::ParamValues params = reportParams(period);
+    params[QStringLiteral("CODIGO_EMPRESA")] = viewer.company;
+    params[QStringLiteral("FILTRAR_EQUIPE")] = viewer.team ? 1 : 0;
+    return params;
+}
+
+// A session of `viewer` on the server `open` makes, prepared as the host prepares its own,
+// with the team asked for in the IN-clause list as the report window writes it.
+std::unique_ptr<db::Connection>
+viewerSession(const std::function<std::unique_ptr<db::Connection>(const QString &)> &open,
+              const Viewer &viewer)
+{
+    auto session = open(QString::fromLatin1(viewer.user));
+    session->execute(QStringLiteral("SET ROLE KAVRA_USER"), {});
+    session->execute(QStringLiteral("BEGIN KAVRA.SET_NLS_PARAMETERS; END;"), {});
+    session->execute(QStringLiteral("BEGIN KAVRA.PKG_KAVRA.SET_EMPRESA(:empresa); END;"),
+                     {{QStringLiteral("EMPRESA"), viewer.company}});
+    session->execute(QStringLiteral("DELETE KAVRA.CLAUSULA_IN WHERE CHAVE = 10"), {});
+    if (viewer.team)
+        session->execute(
+            QStringLiteral("INSERT INTO KAVRA.CLAUSULA_IN (CHAVE, CARACTER) VALUES (10, :equipe)"),
+            {{QStringLiteral("EQUIPE"), QString::fromLatin1(viewer.team)}});
+    return session;
+}
+
+Report wholeReport(db::Connection &session, const Viewer &viewer, const Period &period)
+{
+    const db::ParamValues params = viewerParams(viewer, period);
+    Report report;
+    session.beginReadSnapshot();
+    try {
+        const db::ResultSet detail = session.execute(ven111::qRelatorioSql().join(QLatin1Char('\n')), params);
+        const db::ResultSet summary = session.execute(ven111::qResumoSql().join(QLatin1Char('\n')), params);
+        session.endReadSnapshot();
+        const auto column = [](const db::ResultSet &r, const char *name) {
+            for (qsizetype c = 0; c < r.columns.size(); ++c)
+                if (r.columns[c].name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                    return c;
+            throw db::DatabaseError(QStringLiteral("the report has no column %1").arg(QLatin1String(name)));
+        };
+        const qsizetype invoiced = column(detail, "VALOR_FATURADO"),
+                        received = column(detail, "VALOR_RECEBIDO");
+        report.detail.rows = int(detail.rows.size());
+        for (const QVariantList &row : detail.rows) {
+            report.detail.invoiced += row.value(invoiced).toDouble();
+            report.detail.received += row.value(received).toDouble();
+        }
+        const qsizetype summaryReceived = column(summary, "VALOR_RECEBIDO");
+        report.summaryRows = int(summary.rows.size());
+        for (const QVariantList &row : summary.rows)
+            report.summaryReceived += row.value(summaryReceived).toDouble();
+    } catch (...) {
+        if (session.inReadSnapshot())
+            session.endReadSnapshot();
+        throw;
+    }
+    return report;
+}
+
+// The users' sessions on one server, all released at once, each running the whole report
+// reportsEach times; reports a second. Every report must equal `expected` for its viewer.
+double manyUsers(const std::function<std::unique_ptr<db::Connection>(const QString &)> &open,
+                 const Period &period, const std::vector<Report> &expected)
 {
     std::mutex mutex;
-    std::condition_variable released;
+    std::condition_variable released, allReady;
     bool go = false;
     int ready = 0;
-    std::condition_variable allReady;
-    std::vector<std::future<Outcome>> runs;
-    for (int i = 0; i < count; ++i) {
-        runs.push_back(std::async(std::launch::async, [&]() {
-            auto session = server::postgres::PostgresConnection::open(uri, QStringLiteral("DEMO"));
-            prepareSession(*session);
+    std::vector<std::future<bool>> runs;
+    for (int i = 0; i < users; ++i) {
+        runs.push_back(std::async(std::launch::async, [&, i]() {
+            std::unique_ptr<db::Connection> session;
+            try {
+                session = viewerSession(open, viewers[i]);
+            } catch (...) {
+                std::unique_lock lock(mutex);
+                ++ready;
+                allReady.notify_one();
+                throw;
+            }
             {
                 std::unique_lock lock(mutex);
                 ++ready;
                 allReady.notify_one();
                 released.wait(lock, [&] { return go; });
             }
-            const db::ResultSet result =
-                session->execute(ven111::qRelatorioSql().join(QLatin1Char('\n')), reportParams(period));
-            Outcome outcome;
-            outcome.rows = int(result.rows.size());
-            return outcome;
+            bool right = true;
+            for (int r = 0; r < reportsEach; ++r)
+                right = wholeReport(*session, viewers[i], period) == expected[size_t(i)] && right;
+            return right;
         }));
     }
     QElapsedTimer timer;
     {
         std::unique_lock lock(mutex);
-        allReady.wait(lock, [&] { return ready == count; });
+        allReady.wait(lock, [&] { return ready == users; });
         go = true;
         timer.start();
     }
     released.notify_all();
-    for (auto &run : runs) {
-        if (run.get().rows != expected.rows)
-            throw db::DatabaseError(QStringLiteral("a concurrent session got other rows than one alone"));
-    }
-    return timer.nsecsElapsed() / 1e6;
+    bool right = true;
+    for (auto &run : runs)
+        right = run.get() && right;
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (!right)
+        throw db::DatabaseError(QStringLiteral("a user's report at the same time as the others differed from "
+                                               "the same report alone"));
+    return users * reportsEach / seconds;
 }
 
 } // namespace
@@ -248,22 +352,22 @@ int main(int argc, char *argv[])
         std::fputs(
             "Usage: bench_ven111postgres [--months N] FILE URI [FILE URI]...\n"
             "Each FILE (embedded server) and URI (PostgreSQL) hold the same demo data. Runs the VEN111\n"
-            "detail statement for user DEMO, company 1, the last month of data on both, then eight\n"
-            "PostgreSQL sessions at once against one; with --months, the last N months, and no\n"
-            "sessions at once.\n",
+            "detail statement for user DEMO, company 1, the last month of data on both, then 16 users of\n"
+            "other companies and teams running the whole report (detail and summary) at once on each;\n"
+            "with --months, the last N months, and not the many users.\n",
             stderr);
         return 2;
     }
     server::EmbeddedDriver::install();
     server::postgres::PostgresDriver::install();
 
-    std::printf("%-16s %8s %12s %12s %7s %12s %12s %7s %12s %14s %7s\n", "database", "rows", "embedded ms",
-                "postgres ms", "ratio", "emb. CPU ms", "pg CPU ms", "ratio", "1 session ms", "8 sessions ms",
+    std::printf("%-16s %8s %12s %12s %7s %12s %12s %7s %14s %14s %7s\n", "database", "rows", "embedded ms",
+                "postgres ms", "ratio", "emb. CPU ms", "pg CPU ms", "ratio", "emb. 16 rep/s", "pg 16 rep/s",
                 "ratio");
     struct Result
     {
         QString name;
-        double embedded, postgres, embeddedCpu, postgresCpu, one, eight, written;
+        double embedded, postgres, embeddedCpu, postgresCpu, embeddedRate, postgresRate, written;
     };
     std::vector<Result> results;
     try {
@@ -303,6 +407,7 @@ int main(int argc, char *argv[])
                 serverMs.push_back(postgres.run(period, &onServer, &cpu, &serverCpu));
                 serverCpuMs.push_back(cpu);
             }
+
             // The statement as written, without grouping on keys (the switch counts where a
             // session translates it), in a session of its own.
             server::setGroupByOnKeys(false);
@@ -322,12 +427,36 @@ int main(int argc, char *argv[])
                 }
             }
             server::setGroupByOnKeys(true);
-            std::vector<double> oneMs;
-            double eightMs = -1;
-            if (months == 1) { // a year's report is a controller's, not eight users' at once
-                for (int r = 0; r < 3; ++r)
-                    oneMs.push_back(together(uri, period, 1, onServer));
-                eightMs = together(uri, period, sessions, onServer);
+
+            // The many users: each viewer's report alone on both servers first, which must agree.
+            const auto onEmbedded = [&](const QString &user) -> std::unique_ptr<db::Connection> {
+                return server::EmbeddedConnection::open(file, user);
+            };
+            const auto onPostgres = [&](const QString &user) -> std::unique_ptr<db::Connection> {
+                return server::postgres::PostgresConnection::open(uri, user);
+            };
+            std::vector<Report> expected;
+            for (const Viewer &viewer : viewers) {
+                if (months > 1) // a year is a controller's report, not sixteen users' at once
+                    break;
+                const Report alone = wholeReport(*viewerSession(onEmbedded, viewer), viewer, period);
+                const Report there = wholeReport(*viewerSession(onPostgres, viewer), viewer, period);
+                if (!(alone == there)) {
+                    std::fprintf(stderr,
+                                 "%s: %s's report (company %.0f, team %s): the embedded server gave %d rows "
+                                 "(%.2f received), %d summary rows, PostgreSQL %d (%.2f), %d\n",
+                                 qPrintable(file), viewer.user, viewer.company,
+                                 viewer.team ? viewer.team : "all", alone.detail.rows, alone.detail.received,
+                                 alone.summaryRows, there.detail.rows, there.detail.received,
+                                 there.summaryRows);
+                    return 1;
+                }
+                expected.push_back(alone);
+            }
+            std::vector<double> embeddedRates, postgresRates;
+            for (int r = 0; r < (months == 1 ? bench::Runs : 0); ++r) {
+                embeddedRates.push_back(manyUsers(onEmbedded, period, expected));
+                postgresRates.push_back(manyUsers(onPostgres, period, expected));
             }
 
             const Result result{QFileInfo(file).completeBaseName() +
@@ -336,18 +465,19 @@ int main(int argc, char *argv[])
                                 bench::median(serverMs),
                                 bench::median(fileCpu),
                                 bench::median(serverCpuMs),
-                                oneMs.empty() ? -1 : bench::median(oneMs),
-                                eightMs,
+                                embeddedRates.empty() ? -1 : bench::median(embeddedRates),
+                                postgresRates.empty() ? -1 : bench::median(postgresRates),
                                 bench::median(writtenMs)};
-            std::printf("%-16s %8d %12.1f %12.1f %6.2fx %12.1f %12.1f %6.2fx %12.1f %14.1f %6.2fx\n",
+            std::printf("%-16s %8d %12.1f %12.1f %6.2fx %12.1f %12.1f %6.2fx %14.2f %14.2f %6.2fx\n",
                         qPrintable(result.name), onServer.rows, result.embedded, result.postgres,
                         result.postgres / result.embedded, result.embeddedCpu, result.postgresCpu,
-                        result.postgresCpu / result.embeddedCpu, result.one, result.eight,
-                        result.eight / result.one);
+                        result.postgresCpu / result.embeddedCpu, result.embeddedRate, result.postgresRate,
+                        result.postgresRate / result.embeddedRate);
             std::printf(
                 "%-16s without grouping on keys: %.1f ms on PostgreSQL (%.2fx the time with it); rows, "
                 "invoiced and received totals equal\n",
                 "", result.written, result.postgres / result.written);
+            std::fflush(stdout);
             results.push_back(result);
         }
     } catch (const std::exception &e) {
@@ -357,9 +487,11 @@ int main(int argc, char *argv[])
     std::printf(
         "(medians of %d runs through the data layer, wall time; CPU: this process's user and system "
         "time, on PostgreSQL with the server's processes' (its parallel workers included; negative when "
-        "the server's processes cannot be read); one session: median of 3 runs on a session of its own; "
-        "%d sessions: wall time until the last has its rows, on %d CPUs)\n",
-        runs, sessions, QThread::idealThreadCount());
+        "the server's processes cannot be read); 16 users: %d users of 4 logins, 5 companies' views and "
+        "their teams, each on a session of its own running the whole report (detail and summary in one "
+        "read-only snapshot) %d times, all at once, reports a second over the wall time until the last "
+        "has its rows, median of %d runs, on %d CPUs)\n",
+        runs, users, reportsEach, bench::Runs, QThread::idealThreadCount());
     for (const Result &r : results) {
         std::printf("SUMMARY|PostgreSQL statement, %s|%.0f ms|%.0f ms (embedded server)|%.2fx|~1x to 1.5x\n",
                     qPrintable(r.name), r.postgres, r.embedded, r.postgres / r.embedded);
@@ -369,14 +501,13 @@ int main(int argc, char *argv[])
                 "server)|%.2fx|~1x to 1.5x\n",
                 qPrintable(r.name), r.postgresCpu, r.embeddedCpu, r.postgresCpu / r.embeddedCpu);
         std::printf("SUMMARY|Grouping on keys on PostgreSQL, %s (medians of %d and 3; rows, invoiced and "
-                    "received totals "
-                    "equal)|%.0f ms with|%.0f ms "
-                    "without|%.2fx|-\n",
+                    "received totals equal)|%.0f ms with|%.0f ms without|%.2fx|-\n",
                     qPrintable(r.name), runs, r.postgres, r.written, r.postgres / r.written);
-        if (r.eight >= 0)
-            std::printf(
-                "SUMMARY|PostgreSQL, %d sessions at once, %s|%.0f ms in all|%.0f ms (one session)|%.2fx|-\n",
-                sessions, qPrintable(r.name), r.eight, r.one, r.eight / r.one);
+        if (r.postgresRate >= 0)
+            std::printf("SUMMARY|PostgreSQL, %d users' whole reports at once, %s|%.2f reports/s|%.2f "
+                        "reports/s (embedded server)|%.2fx|>= 0.5x\n",
+                        users, qPrintable(r.name), r.postgresRate, r.embeddedRate,
+                        r.postgresRate / r.embeddedRate);
     }
     return 0;
 }

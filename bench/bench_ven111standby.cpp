@@ -167,7 +167,9 @@ int main(int argc, char *argv[])
         auto admin = db::postgres::PgConnection::open(primaryUri);
         // On a standby the role is its members' only (see the README).
         admin->execute(QStringLiteral("GRANT \"KAVRA_USER\" TO \"DEMO\""));
-        const QString written = admin->execute(QStringLiteral("SELECT pg_current_wal_lsn()::text"))
+        // The end of the log, the grant's commit included: the cluster commits asynchronously,
+        // and the write position can stand before it.
+        const QString written = admin->execute(QStringLiteral("SELECT pg_current_wal_insert_lsn()::text"))
                                     .rows.value(0)
                                     .value(0)
                                     .toString();

@@ -5,6 +5,7 @@
 #include "core/sum.h"
 #include "core/valuekind.h"
 #include "core/variant.h"
+#include "db/driver.h"
 #include "db/query.h"
 
 #include <algorithm>
@@ -26,19 +27,29 @@ bool menor(const QVariant &a, const QVariant &b)
 
 } // namespace
 
-TDetalheModelo::TDetalheModelo(const db::Query &query, const QList<TDetalheColuna> &colunas, int idioma,
-                               QObject *parent)
-    : QAbstractTableModel(parent), m_colunas(colunas), m_idioma(idioma)
+namespace {
+
+// Where each column's field is among `nomes`, -1 when it is not there.
+QList<int> camposDe(const QStringList &nomes, const QList<TDetalheColuna> &colunas)
 {
     QList<int> campos;
-    const QStringList nomes = query.fieldNames();
-    for (const TDetalheColuna &c : m_colunas) {
+    for (const TDetalheColuna &c : colunas) {
         int indice = -1;
         for (int i = 0; i < nomes.size() && indice < 0; ++i)
             if (nomes[i].compare(c.campo, Qt::CaseInsensitive) == 0)
                 indice = i;
         campos.append(indice);
     }
+    return campos;
+}
+
+} // namespace
+
+TDetalheModelo::TDetalheModelo(const db::Query &query, const QList<TDetalheColuna> &colunas, int idioma,
+                               QObject *parent)
+    : TDetalheModelo(colunas, idioma, parent)
+{
+    const QList<int> campos = camposDe(query.fieldNames(), m_colunas);
     const int linhas = query.recordCount();
     m_linhas.reserve(size_t(linhas));
     for (int r = 0; r < linhas; ++r) {
@@ -50,6 +61,72 @@ TDetalheModelo::TDetalheModelo(const db::Query &query, const QList<TDetalheColun
     m_ordem.resize(m_linhas.size());
     for (size_t i = 0; i < m_ordem.size(); ++i)
         m_ordem[i] = int(i);
+}
+
+TDetalheModelo::TDetalheModelo(const QList<TDetalheColuna> &colunas, int idioma, QObject *parent)
+    : QAbstractTableModel(parent), m_colunas(colunas), m_idioma(idioma)
+{
+}
+
+std::vector<QVariantList> TDetalheModelo::linhasDe(const db::ResultSet &resultado,
+                                                   const QList<TDetalheColuna> &colunas)
+{
+    QStringList nomes;
+    for (const db::ColumnInfo &c : resultado.columns)
+        nomes << c.name;
+    const QList<int> campos = camposDe(nomes, colunas);
+    std::vector<QVariantList> linhas;
+    linhas.reserve(size_t(resultado.rows.size()));
+    for (const QList<QVariant> &origem : resultado.rows) {
+        QVariantList linha;
+        linha.reserve(campos.size());
+        for (int c : campos)
+            linha.append(c >= 0 ? origem.value(c) : QVariant());
+        linhas.push_back(std::move(linha));
+    }
+    return linhas;
+}
+
+void TDetalheModelo::poeLinhas(std::vector<QVariantList> linhas, bool completas)
+{
+    const size_t antes = m_linhas.size();
+    // Until the rows are complete no sort has run: those shown are the first of the new ones.
+    if (m_colunaOrdem < 0 && linhas.size() >= antes) {
+        if (linhas.size() > antes)
+            beginInsertRows({}, int(antes), int(linhas.size()) - 1);
+        m_linhas = std::move(linhas);
+        for (size_t i = antes; i < m_linhas.size(); ++i)
+            m_ordem.push_back(int(i));
+        m_completo = completas;
+        if (m_linhas.size() > antes)
+            endInsertRows();
+    } else {
+        beginResetModel();
+        m_linhas = std::move(linhas);
+        m_ordem.resize(m_linhas.size());
+        for (size_t i = 0; i < m_ordem.size(); ++i)
+            m_ordem[i] = int(i);
+        m_completo = completas;
+        m_colunaOrdem = -1;
+        endResetModel();
+    }
+    if (m_completo)
+        emit totaisProntos();
+}
+
+void TDetalheModelo::poeTotais(const QVariantList &totais, qint64 linhas)
+{
+    m_totais = totais;
+    m_linhasNoTotal = linhas;
+    m_temTotais = true;
+    emit totaisProntos();
+}
+
+qint64 TDetalheModelo::linhasNoTotal() const
+{
+    if (m_completo)
+        return qint64(m_linhas.size());
+    return m_temTotais ? m_linhasNoTotal : -1;
 }
 
 int TDetalheModelo::rowCount(const QModelIndex &parent) const
@@ -83,7 +160,7 @@ QString TDetalheModelo::texto(int linha, int coluna) const
     return core::varToStr(v);
 }
 
-double TDetalheModelo::total(int coluna) const
+double TDetalheModelo::somaDasLinhas(int coluna) const
 {
     core::Sum soma;
     for (const QVariantList &linha : m_linhas)
@@ -91,10 +168,19 @@ double TDetalheModelo::total(int coluna) const
     return soma.value();
 }
 
+double TDetalheModelo::total(int coluna) const
+{
+    if (m_temTotais)
+        return m_totais.value(coluna).toDouble();
+    return somaDasLinhas(coluna);
+}
+
 QString TDetalheModelo::textoTotal(int coluna) const
 {
     if (!m_colunas.at(coluna).soma)
         return QString();
+    if (!temTotais())
+        return QStringLiteral("…");
     return core::formatFloat(m_colunas.at(coluna).formato, total(coluna));
 }
 
@@ -129,6 +215,10 @@ void TDetalheModelo::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= m_colunas.size())
         return;
+    if (!m_completo && (!m_antesDeOrdenar || !m_antesDeOrdenar() || !m_completo))
+        return;
+    m_colunaOrdem = column;
+    m_sentido = order;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     // Stable, so that equal values keep the order they had (the statement's, or the last sort's).
     std::stable_sort(m_ordem.begin(), m_ordem.end(), [&](int a, int b) {

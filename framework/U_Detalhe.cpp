@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "U_Detalhe.h"
 
+#include "DetalheCarga.h"
 #include "DetalheRelatorio.h"
 #include "PreviewPictures.h"
 #include "PreviewWords.h"
@@ -9,7 +10,12 @@
 #include "U_Datamodule_Library.h"
 
 #include "core/error.h"
+#include "core/floatformat.h"
+#include "core/progress.h"
 #include "core/valuekind.h"
+#include "db/database.h"
+#include "db/databaseerror.h"
+#include "db/query.h"
 #include "export/exporterror.h"
 #include "export/xlsxfile.h"
 #include "report/textmatcher.h"
@@ -17,6 +23,7 @@
 #include "ui/cursorguard.h"
 #include "ui/languagedispatcher.h"
 #include "ui/messagedialog.h"
+#include "ui/progresswindow.h"
 #include "ui/translator.h"
 
 #include <QCheckBox>
@@ -25,13 +32,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TF_Detalhe *F_Detalhe = nullptr;
 
 namespace {
+
+int primeiras = 200;
 
 const QColor Navy(0, 0, 128);
 
@@ -183,8 +195,20 @@ TF_Detalhe::TF_Detalhe(QWidget *parent) : QDialog(parent)
 
 TF_Detalhe::~TF_Detalhe()
 {
+    // Before the lists go: the loader's thread hands nothing more.
+    m_carga.reset();
     if (F_Detalhe == this)
         F_Detalhe = nullptr;
+}
+
+int TF_Detalhe::primeirasLinhas()
+{
+    return primeiras;
+}
+
+void TF_Detalhe::setPrimeirasLinhas(int linhas)
+{
+    primeiras = std::max(1, linhas);
 }
 
 // Portuguese, Spanish, English.
@@ -249,6 +273,10 @@ QString TF_Detalhe::descricao() const
 void TF_Detalhe::Carrega(const QString &descricao, const std::vector<TDetalheSecao> &secoes)
 {
     const int idioma = ui::MessageDialog::language();
+    m_carga.reset();
+    m_listaDaCarga.clear();
+    m_recomeco = false;
+    m_avisoCarga.clear();
     m_descricao = descricao;
     L_Descricao->setText(descricao);
     for (Lista &l : m_listas) {
@@ -257,11 +285,85 @@ void TF_Detalhe::Carrega(const QString &descricao, const std::vector<TDetalheSec
         delete l.total;
     }
     m_listas.clear();
-    QStringList linhas;
-    for (const TDetalheSecao &secao : secoes) {
+
+    // The lists whose queries are not open are read here: their first rows now, in one
+    // snapshot with the rest, which comes while the window is in use.
+    std::vector<std::unique_ptr<TDetalheModelo>> modelos;
+    std::vector<TDetalheCarga::Lista> carga;
+    std::vector<int> daCarga;
+    QString base;
+    for (size_t s = 0; s < secoes.size(); ++s) {
+        const TDetalheSecao &secao = secoes[s];
+        if (secao.query->isActive()) {
+            modelos.push_back(std::make_unique<TDetalheModelo>(*secao.query, secao.colunas, idioma));
+            continue;
+        }
+        if (base.isEmpty())
+            base = secao.query->databaseName();
+        else if (secao.query->databaseName().compare(base, Qt::CaseInsensitive) != 0)
+            throw db::DatabaseError(QStringLiteral("The lists of one Detalhe window read one database"));
+        modelos.push_back(std::make_unique<TDetalheModelo>(secao.colunas, idioma));
+        TDetalheCarga::Lista lista{TDetalheInstrucao::de(*secao.query), std::nullopt, std::nullopt,
+                                   secao.colunas};
+        if (secao.totais)
+            lista.totais = TDetalheInstrucao::de(*secao.totais);
+        if (secao.primeiras)
+            lista.primeiras = TDetalheInstrucao::de(*secao.primeiras);
+        carga.push_back(std::move(lista));
+        daCarga.push_back(int(s));
+    }
+    if (!carga.empty()) {
+        db::Database *database = db::Database::findByAlias(base);
+        if (!database)
+            throw db::DatabaseError(QStringLiteral("Unknown database alias '%1'").arg(base));
+        auto leitor = std::make_unique<TDetalheCarga>(database->sharedConnection(), std::move(carga));
+        const std::vector<TDetalheCarga::Pagina> paginas = leitor->primeiraPagina(primeiras);
+        for (size_t i = 0; i < paginas.size(); ++i) {
+            TDetalheModelo &m = *modelos[size_t(daCarga[i])];
+            m.poeLinhas(paginas[i].linhas, paginas[i].completa);
+            if (!paginas[i].completa)
+                m.setAntesDeOrdenar([this, s = size_t(daCarga[i])] { return ordenaComTudo(s); });
+        }
+        m_carga = std::move(leitor);
+        m_listaDaCarga = std::move(daCarga);
+        m_carga->aoLerTotais = [this](int lista, const QVariantList &totais, qint64 linhas) {
+            const size_t s = size_t(m_listaDaCarga.at(size_t(lista)));
+            m_listas.at(s).modelo->poeTotais(totais, linhas);
+        };
+        m_carga->aoLerLinhas = [this](int lista, std::vector<QVariantList> linhas) {
+            const size_t s = size_t(m_listaDaCarga.at(size_t(lista)));
+            TDetalheModelo &m = *m_listas.at(s).modelo;
+            // Read again in a snapshot of its own: its first rows may differ too.
+            if (m_recomeco)
+                m.poeLinhas({}, false);
+            m.poeLinhas(std::move(linhas), true);
+            mostraTotal(s);
+            mostraStatus();
+        };
+        m_carga->aoTerminar = [this](std::exception_ptr falha) {
+            m_avisoCarga.clear();
+            if (falha) {
+                try {
+                    std::rethrow_exception(falha);
+                } catch (const std::exception &e) {
+                    m_avisoCarga = ui::exceptionMessage(e);
+                } catch (...) {
+                }
+                mostraStatus();
+                // Shown as every failure of the window is; carregaTudo() raises it itself.
+                if (!m_aguardando)
+                    ui::dispatch(this, [falha] { std::rethrow_exception(falha); });
+                return;
+            }
+            mostraStatus();
+        };
+    }
+
+    for (size_t s = 0; s < secoes.size(); ++s) {
+        const TDetalheSecao &secao = secoes[s];
         Lista l;
         l.titulos = secao.titulos;
-        l.modelo = std::make_unique<TDetalheModelo>(*secao.query, secao.colunas, idioma);
+        l.modelo = std::move(modelos[s]);
         l.titulo = new QLabel(noIdioma(secao.titulos), m_corpo);
         l.titulo->setObjectName(QStringLiteral("L_") + secao.nome);
         QFont negrito = l.titulo->font();
@@ -285,12 +387,7 @@ void TF_Detalhe::Carrega(const QString &descricao, const std::vector<TDetalheSec
         l.grade->resizeColumnsToContents();
         for (int c = 0; c < l.modelo->columnCount(); ++c)
             l.grade->setColumnWidth(c, std::max(l.grade->columnWidth(c) + 12, 60));
-        QStringList totais;
-        for (int c = 0; c < l.modelo->columnCount(); ++c) {
-            if (secao.colunas.at(c).soma)
-                totais << l.modelo->titulo(c) + QStringLiteral(": ") + l.modelo->textoTotal(c);
-        }
-        l.total = new QLabel(QStringLiteral("Total — ") + totais.join(QStringLiteral("    ")), m_corpo);
+        l.total = new QLabel(m_corpo);
         l.total->setObjectName(QStringLiteral("L_Total") + secao.nome);
         l.total->setFont(negrito);
         l.total->setContentsMargins(0, 3, 0, 0);
@@ -298,31 +395,141 @@ void TF_Detalhe::Carrega(const QString &descricao, const std::vector<TDetalheSec
         m_corpo->layout()->addWidget(l.titulo);
         static_cast<QVBoxLayout *>(m_corpo->layout())->addWidget(l.grade, 1);
         m_corpo->layout()->addWidget(l.total);
-        linhas << QStringLiteral("%1: %2")
-                      .arg(noIdioma(secao.titulos).section(QStringLiteral(" — "), 0, 0))
-                      .arg(l.modelo->rowCount());
+        // The total line says what the list knows, as soon as it knows it.
+        connect(l.modelo.get(), &TDetalheModelo::totaisProntos, this, [this, s] {
+            mostraTotal(s);
+            mostraStatus();
+        });
         m_listas.push_back(std::move(l));
+        mostraTotal(s);
     }
-    L_Status->setText(linhas.join(QStringLiteral("    ")));
+    if (m_carga)
+        m_carga->continua();
+    mostraStatus();
+}
+
+void TF_Detalhe::mostraTotal(size_t lista)
+{
+    const Lista &l = m_listas.at(lista);
+    QStringList totais;
+    for (int c = 0; c < l.modelo->columnCount(); ++c) {
+        if (l.modelo->colunas().at(c).soma)
+            totais << l.modelo->titulo(c) + QStringLiteral(": ") + l.modelo->textoTotal(c);
+    }
+    l.total->setText(QStringLiteral("Total — ") + totais.join(QStringLiteral("    ")));
+}
+
+void TF_Detalhe::mostraStatus()
+{
+    // Counts with the thousands grouped, as the lists' numbers are.
+    const auto quantas = [](qint64 n) { return core::formatFloat(QStringLiteral("#,##0"), double(n)); };
+    QStringList linhas;
+    bool lendo = false;
+    for (const Lista &l : m_listas) {
+        const TDetalheModelo &m = *l.modelo;
+        const QString nome = noIdioma(l.titulos).section(QStringLiteral(" — "), 0, 0);
+        if (m.completo()) {
+            linhas << QStringLiteral("%1: %2").arg(nome, quantas(m.rowCount()));
+            continue;
+        }
+        lendo = true;
+        const qint64 todas = m.linhasNoTotal();
+        linhas << noIdioma({QStringLiteral("%1: %2 de %3"), QStringLiteral("%1: %2 de %3"),
+                            QStringLiteral("%1: %2 of %3")})
+                      .arg(nome, quantas(m.rowCount()), todas < 0 ? QStringLiteral("…") : quantas(todas));
+    }
+    QString texto = linhas.join(QStringLiteral("    "));
+    if (lendo && m_carga && m_carga->emAndamento())
+        texto += noIdioma({QStringLiteral("    (lendo as demais linhas…)"),
+                           QStringLiteral("    (leyendo las demás filas…)"),
+                           QStringLiteral("    (reading the other rows…)")});
+    else if (lendo && m_carga && m_carga->cancelada())
+        texto += QStringLiteral("    ") + ui::ProgressWindow::cancelledText(ui::MessageDialog::language());
+    else if (lendo && !m_avisoCarga.isEmpty())
+        texto += QStringLiteral("    ") + m_avisoCarga;
+    L_Status->setText(texto);
+}
+
+bool TF_Detalhe::completo() const
+{
+    return std::all_of(m_listas.begin(), m_listas.end(), [](const Lista &l) { return l.modelo->completo(); });
+}
+
+void TF_Detalhe::carregaTudo()
+{
+    if (completo() || !m_carga)
+        return;
+    if (!m_carga->emAndamento()) {
+        m_recomeco = true;
+        m_avisoCarga.clear();
+        m_carga->recomeca();
+        mostraStatus();
+    }
+    m_aguardando = true;
+    const auto fim = qScopeGuard([this] { m_aguardando = false; });
+    try {
+        m_carga->aguarda(this);
+    } catch (const core::Cancelled &) {
+        mostraStatus();
+        throw;
+    }
+    if (!completo())
+        throw db::DatabaseError(m_avisoCarga.isEmpty()
+                                    ? QStringLiteral("The Detalhe window could not read every row")
+                                    : m_avisoCarga);
+}
+
+// A click on a column title while rows are missing: every row first; the title's arrow goes
+// back to the order the list keeps when they do not come.
+bool TF_Detalhe::ordenaComTudo(size_t lista)
+{
+    bool pronto = false;
+    ui::dispatch(this, [this, &pronto] {
+        carregaTudo();
+        pronto = true;
+    });
+    if (!pronto) {
+        const TDetalheModelo &m = *m_listas.at(lista).modelo;
+        QHeaderView *titulos = m_listas.at(lista).grade->horizontalHeader();
+        QTimer::singleShot(0, titulos, [titulos, coluna = m.colunaOrdenada(), ordem = m.ordem()] {
+            const QSignalBlocker quieto(titulos);
+            titulos->setSortIndicator(coluna, ordem);
+        });
+    }
+    return pronto;
 }
 
 void TF_Detalhe::Execute(const QString &descricao, const std::vector<TDetalheSecao> &secoes)
 {
     Carrega(descricao, secoes);
+    Execute();
+}
+
+void TF_Detalhe::Execute()
+{
     setWindowState(windowState() | Qt::WindowMaximized);
     exec();
 }
 
-std::unique_ptr<TDetalheRelatorio> TF_Detalhe::relatorio() const
+void TF_Detalhe::done(int result)
 {
+    if (m_carga)
+        m_carga->cancela();
+    QDialog::done(result);
+}
+
+std::unique_ptr<TDetalheRelatorio> TF_Detalhe::relatorio()
+{
+    carregaTudo();
     std::vector<TDetalheRelatorio::Lista> listas;
     for (const Lista &l : m_listas)
         listas.push_back({noIdioma(l.titulos), l.modelo.get()});
     return std::make_unique<TDetalheRelatorio>(windowTitle(), m_descricao, QStringLiteral("Total"), listas);
 }
 
-void TF_Detalhe::exportaPlanilha(const QString &caminho) const
+void TF_Detalhe::exportaPlanilha(const QString &caminho)
 {
+    carregaTudo();
     exporting::XlsxFile arquivo(caminho);
     for (const Lista &l : m_listas) {
         const TDetalheModelo &m = *l.modelo;
@@ -363,6 +570,7 @@ bool TF_Detalhe::procura(const QString &texto, bool paraTras)
                                         {cbMaiusculas->isChecked(), cbPalavraInteira->isChecked()});
     if (procurado.isEmpty())
         return false;
+    carregaTudo();
     // Every cell in reading order, the lists one after the other; the search starts at the
     // cell after the current one of the list last searched (or shown).
     std::vector<std::pair<int, int>> inicio; // per list: first cell number
@@ -429,6 +637,8 @@ void TF_Detalhe::B_ExportarClick(QObject *)
     try {
         const ui::CursorGuard hourglass;
         exportaPlanilha(dialogo.FileName);
+    } catch (const core::Cancelled &) {
+        return; // the status line says so
     } catch (const core::Error &e) {
         ui::MessageDialog::information(
             exporting::spreadsheetExportFailedMessage() + QStringLiteral("\n\n") + e.message(), this);

@@ -6,8 +6,7 @@
 #include "batchtarget.h"
 #include "filepattern.h"
 
-#include "export/exporterror.h"
-#include "export/partialfile.h"
+#include "core/wholefile.h"
 
 #include "core/progress.h"
 
@@ -17,7 +16,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QWidget>
 
@@ -146,8 +144,8 @@ ui::BatchBurst::Files BurstRun::begin(const ui::BatchBurst::Part &part)
         if (!failure.isEmpty())
             break;
         try {
-            m_partials.push_back(std::make_unique<exporting::PartialFile>(e.target));
-        } catch (const exporting::ExportError &error) {
+            m_partials.push_back(std::make_unique<core::WholeFile>(e.target));
+        } catch (const core::WholeFile::Failure &error) {
             failure = error.message();
             break;
         }
@@ -209,7 +207,7 @@ bool BurstRun::commitAll()
         try {
             m_partials[std::size_t(e.partial)]->commit();
             e.committed = true;
-        } catch (const exporting::ExportError &error) {
+        } catch (const core::WholeFile::Failure &error) {
             e.status = Failed;
             e.failure = error.message();
             return false;
@@ -325,14 +323,20 @@ bool BurstRun::writeLog(const QString &summary)
         return true;
     }
     const QString file = QFileInfo(m_options.log).absoluteFilePath();
-    QSaveFile log(file);
-    if (!QDir().mkpath(QFileInfo(file).absolutePath()) || !log.open(QIODevice::WriteOnly) ||
-        log.write(text.toUtf8()) < 0 || !log.commit()) {
-        m_err << "erp-host: não foi possível gravar o registro da execução em " << file << ": "
-              << log.errorString() << Qt::endl;
-        return false;
+    QString reason = QStringLiteral("Unknown error");
+    if (QDir().mkpath(QFileInfo(file).absolutePath())) {
+        try {
+            core::WholeFile log(file);
+            log.write(text.toUtf8());
+            log.commit();
+            return true;
+        } catch (const core::WholeFile::Failure &failure) {
+            reason = failure.reason();
+        }
     }
-    return true;
+    m_err << "erp-host: não foi possível gravar o registro da execução em " << file << ": " << reason
+          << Qt::endl;
+    return false;
 }
 
 } // namespace host

@@ -14,8 +14,8 @@
 
 class QWidget;
 
-namespace exporting {
-class PartialFile;
+namespace core {
+class WholeFile;
 }
 
 namespace host {
@@ -62,7 +62,7 @@ private:
     QDate m_de;
     QDate m_ate;
     std::vector<Entry> m_entries;
-    std::vector<std::unique_ptr<exporting::PartialFile>> m_partials; // by entry, null when none
+    std::vector<std::unique_ptr<core::WholeFile>> m_partials; // by entry, null when none
     bool m_failed = false;
     int m_parts = 0;
 };

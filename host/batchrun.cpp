@@ -6,8 +6,7 @@
 #include "batchtarget.h"
 #include "modulelibrary.h"
 
-#include "export/exporterror.h"
-#include "export/partialfile.h"
+#include "core/wholefile.h"
 
 #include "core/progress.h"
 #include "ui/application.h"
@@ -188,14 +187,14 @@ int BatchRun::printReport(QWidget *window, const QString &pdf, const QString &xl
 {
     // The report prints to files beside the targets, which take the targets' places only once
     // both are complete: a failed run leaves whatever was there before.
-    std::optional<exporting::PartialFile> partialPdf;
-    std::optional<exporting::PartialFile> partialXlsx;
+    std::optional<core::WholeFile> partialPdf;
+    std::optional<core::WholeFile> partialXlsx;
     try {
         if (!pdf.isEmpty())
             partialPdf.emplace(pdf);
         if (!xlsx.isEmpty())
             partialXlsx.emplace(xlsx);
-    } catch (const exporting::ExportError &error) {
+    } catch (const core::WholeFile::Failure &error) {
         m_err << "erp-host: " << error.message() << Qt::endl;
         return 1;
     }
@@ -254,7 +253,7 @@ int BatchRun::printReport(QWidget *window, const QString &pdf, const QString &xl
         }
         if (partialXlsx)
             partialXlsx->commit();
-    } catch (const exporting::ExportError &error) {
+    } catch (const core::WholeFile::Failure &error) {
         m_err << "erp-host: " << error.message() << Qt::endl;
         // Renaming the workbook failed after the PDF was in place: say which file is whole.
         if (pdfInPlace)

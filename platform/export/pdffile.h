@@ -10,7 +10,7 @@ class PageList;
 namespace exporting {
 
 // Writes generated pages as a PDF file through the report engine's page painter (text as
-// text, fonts embedded), replacing `path` only with a complete file (TargetFile); failures
+// text, fonts embedded), replacing `path` only with a complete file (core::WholeFile); failures
 // raise ExportError and leave an earlier file as it was. The document goes through to the
 // temporary file as it is painted, so memory stays flat however many pages; since the PDF
 // writer ignores what its device answers, a failed write (a full disk) is kept and raised

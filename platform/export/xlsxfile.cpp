@@ -204,7 +204,8 @@ void XlsxSheet::setColumnWidth(int column, double characters)
         cellFailed(error, 0, column);
 }
 
-XlsxFile::XlsxFile(const QString &targetPath) : m_target(targetPath)
+XlsxFile::XlsxFile(const QString &targetPath, core::WholeFile::Mode mode)
+    : m_target(openTarget(targetPath, mode))
 {
     // The platform names no folder at all when TMPDIR names one that does not exist; the
     // writer would then put its files at the root of the disk.
@@ -360,7 +361,7 @@ void XlsxFile::commit()
         assemblyFailed(writerError(error));
     checkAssembled(rowBytes);
     copyAssembledToTarget();
-    m_target.commit();
+    onTarget(targetPath(), [this] { m_target->commit(); });
 }
 
 void XlsxFile::copyAssembledToTarget()
@@ -378,7 +379,7 @@ void XlsxFile::copyAssembledToTarget()
         throw failed();
     QByteArray chunk;
     while (!(chunk = assembled.read(1 << 20)).isEmpty())
-        m_target.write(chunk);
+        onTarget(targetPath(), [&] { m_target->write(chunk); });
     if (assembled.error() != QFileDevice::NoError)
         throw failed();
 }

@@ -84,16 +84,18 @@ private:
 // An .xlsx workbook bound for a target path. Nothing appears at the target before commit():
 // memory holds only the row being written of each sheet, finished rows go to a temporary file
 // per sheet in the temporary folder, commit() assembles the workbook there and copies it into
-// a temporary file beside the target that replaces the target in one rename. So memory stays
-// the same whatever the number of rows, while the temporary folder takes about twice the
-// sheets' unpacked size until commit() returns. Destroyed without a successful commit(), it
-// leaves the target as it was and removes its temporary files.
+// a temporary file beside the target that replaces the target in one rename (core::WholeFile).
+// So memory stays the same whatever the number of rows, while the temporary folder takes about
+// twice the sheets' unpacked size until commit() returns. Destroyed without a successful
+// commit(), it leaves the target as it was and removes its temporary files. In place, the
+// workbook is copied into the target itself, a file its owner puts in place whole (a batch
+// run's private file).
 class XlsxFile
 {
 public:
     // Raises ExportError (TargetFolder) when the target's folder is missing or cannot take a
     // new file, before any cell is written.
-    explicit XlsxFile(const QString &targetPath);
+    explicit XlsxFile(const QString &targetPath, core::WholeFile::Mode mode = core::WholeFile::Mode::Replace);
     ~XlsxFile();
     XlsxFile(const XlsxFile &) = delete;
     XlsxFile &operator=(const XlsxFile &) = delete;
@@ -110,7 +112,7 @@ public:
     // target is replaced only when everything succeeded. Call once.
     void commit();
 
-    const QString &targetPath() const { return m_target.targetPath(); }
+    const QString &targetPath() const { return m_target->targetPath(); }
 
 private:
     friend class XlsxSheet;
@@ -120,7 +122,7 @@ private:
     void checkAssembled(const std::vector<qint64> &rowBytes) const;
     void copyAssembledToTarget();
 
-    TargetFile m_target;
+    std::unique_ptr<core::WholeFile> m_target;
     CNumericLocale m_cLocale;
     QByteArray m_utf8; // the text being written
     std::unique_ptr<QTemporaryFile> m_assembled;

@@ -51,13 +51,23 @@ void PageText::read(const Page &page)
         if (item.kind != PageItem::Kind::Text || item.text.isEmpty() || isBlank(item.text))
             continue;
         const Font &f = font(item.style);
-        m_entries.push_back({item.y, item.y + f.height, 0, 0, f.room, int(i)});
+        // Its box, until it is measured; page numbers are filled in after the layout and are
+        // always measured.
+        m_entries.push_back(
+            {item.y, item.y + f.height, item.x, item.x + item.width, f.room, int(i), item.pageField != 0});
     }
     // Top to bottom; texts at one height in the order they were laid out.
     const auto byTop = [](const Entry &a, const Entry &b) {
         return a.top < b.top || (a.top == b.top && a.item < b.item);
     };
-    if (!std::is_sorted(m_entries.begin(), m_entries.end(), byTop))
+    // Bands are laid out from the top, so texts come nearly in order: each is moved up past
+    // the few of its own line laid out before it, and a page in another order is sorted.
+    size_t moves = 0;
+    for (size_t i = 1; i < m_entries.size() && moves <= 4 * m_entries.size(); ++i) {
+        for (size_t j = i; j > 0 && byTop(m_entries[j], m_entries[j - 1]); --j, ++moves)
+            std::swap(m_entries[j], m_entries[j - 1]);
+    }
+    if (moves > 4 * m_entries.size())
         std::sort(m_entries.begin(), m_entries.end(), byTop);
 
     const auto measure = [&](Entry &e) {
@@ -107,14 +117,10 @@ void PageText::read(const Page &page)
             };
             const auto roomBetween = [](const Entry &a, const Entry &b) { return std::max(a.room, b.room); };
             // A text lies within its box (one wider is clipped to it): texts whose boxes are
-            // apart are apart, and need no measuring. Page numbers are set after the layout.
+            // apart are apart, and need no measuring.
             bool boxesApart = true;
-            for (size_t i = first; i < end; ++i) {
-                const PageItem &item = page.items[size_t(m_entries[i].item)];
-                m_entries[i].left = item.x;
-                m_entries[i].right = item.x + item.width;
-                boxesApart = boxesApart && item.pageField == 0;
-            }
+            for (size_t i = first; i < end; ++i)
+                boxesApart = boxesApart && !m_entries[i].pageField;
             auto [from, to] = line();
             std::sort(from, to, byLeft);
             for (size_t i = first + 1; i < end && boxesApart; ++i)

@@ -76,6 +76,7 @@ private:
         float right = 0;
         float room = 0;
         int item = -1;
+        bool pageField = false;
     };
     const Font &font(quint32 style)
     {

@@ -8,10 +8,10 @@
 
 #include "core/error.h"
 #include "core/progress.h"
+#include "core/wholefile.h"
 
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace report {
 
@@ -66,17 +66,18 @@ void PdfDevice::write(const PageList &pages, const QString &fileName)
 {
     if (fileName.isEmpty())
         throw core::Error(QStringLiteral("No file name was given for the PDF file"));
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw writeError(fileName, file.errorString());
-    if (!paint(pages, file))
-        throw writeError(fileName, QStringLiteral("the PDF writer did not start"));
-    // The bookmarks go on the finished document while it is still the temporary file.
-    PdfOutline::append(file, pages);
-    // The last buffered bytes go out here; a full disk shows now or in the commit, which
-    // alone gives the file its name.
-    if (!file.flush() || !file.commit())
-        throw writeError(fileName, file.errorString());
+    try {
+        core::WholeFile file(fileName);
+        if (!paint(pages, file.stream()))
+            throw writeError(fileName, QStringLiteral("the PDF writer did not start"));
+        // A full disk shows here, once the writer is done; the bookmarks go on the finished
+        // document while it is still the temporary file.
+        file.flush();
+        PdfOutline::append(file.file(), pages);
+        file.commit();
+    } catch (const core::WholeFile::Failure &failure) {
+        throw writeError(fileName, failure.reason());
+    }
 }
 
 } // namespace report

@@ -16,9 +16,13 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <unistd.h>
@@ -31,6 +35,9 @@ constexpr double PointsPerMm = 72 / 25.4;
 // The update goes out in pieces of this size, so that an outline of every agent of a
 // million-row report never sits in memory as text.
 constexpr qsizetype ChunkBytes = 256 * 1024;
+// More objects than any file has (the PDF format counts on 8,388,607 at most): the outline's
+// numbers follow them and must not run out.
+constexpr qint64 MaxObjects = 1 << 28;
 
 core::Error outlineError(const QString &reason)
 {
@@ -39,7 +46,7 @@ core::Error outlineError(const QString &reason)
                            .arg(reason));
 }
 
-// What the update needs of the finished file, read with qpdf before anything is written.
+// What the update needs of the finished file, read before anything is written.
 struct Original
 {
     qint64 size = 0;
@@ -56,12 +63,13 @@ QByteArray bytes(const std::string &text)
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 
-qint64 lastCrossReference(InputSource &input, qint64 size)
+// Reads `length` bytes of the finished file from `offset`; fewer at its end or on a failure.
+using ReadAt = std::function<QByteArray(qint64 offset, qint64 length)>;
+
+qint64 lastCrossReference(const ReadAt &read, qint64 size)
 {
     const qint64 tail = std::min<qint64>(size, 1024);
-    input.seek(size - tail, SEEK_SET);
-    QByteArray end(qsizetype(tail), '\0');
-    end.resize(qsizetype(input.read(end.data(), size_t(tail))));
+    const QByteArray end = read(size - tail, tail);
     const qsizetype at = end.lastIndexOf("startxref");
     if (at < 0)
         throw outlineError(QStringLiteral("the file has no cross-reference table"));
@@ -72,31 +80,47 @@ qint64 lastCrossReference(InputSource &input, qint64 size)
     return offset;
 }
 
-Original readOriginal(const std::shared_ptr<InputSource> &input, qint64 size)
+// The catalogue's dictionary without the entries the update sets anew.
+QByteArray catalogueWithoutOutline(QPDFObjectHandle catalogue)
+{
+    catalogue.removeKey("/Outlines");
+    catalogue.removeKey("/PageMode");
+    return bytes(catalogue.unparse());
+}
+
+// The trailer's entries the update's trailer repeats (/Info, /ID).
+QByteArray trailerEntries(QPDFObjectHandle trailer)
+{
+    QByteArray text;
+    for (const std::string &key : trailer.getKeys()) {
+        if (key == "/Size" || key == "/Prev" || key == "/Root" || key == "/XRefStm")
+            continue;
+        text += ' ' + bytes(key) + ' ' + bytes(trailer.getKey(key).unparse());
+    }
+    return text;
+}
+
+// Any file: qpdf reads it whole (its cross-reference tables or streams, and, for a page tree
+// that is not flat, every page object), which costs about 0.7 kB a page.
+Original readWhole(const std::shared_ptr<InputSource> &input, qint64 size, qint64 crossReference)
 {
     Original original;
     original.size = size;
+    original.crossReference = crossReference;
     QPDF pdf;
     pdf.setSuppressWarnings(true);
     pdf.setAttemptRecovery(false);
     pdf.processInputSource(input);
-    original.crossReference = lastCrossReference(*input, size);
 
     QPDFObjectHandle trailer = pdf.getTrailer();
-    original.objectCount = int(trailer.getKey("/Size").getIntValue());
+    const long long objects = trailer.getKey("/Size").getIntValue();
+    original.objectCount = objects > 0 && objects <= MaxObjects ? int(objects) : 0;
     QPDFObjectHandle root = trailer.getKey("/Root");
     if (!root.isIndirect() || !root.isDictionary())
         throw outlineError(QStringLiteral("the file has no catalogue"));
     original.catalogue = root.getObjGen();
-    QPDFObjectHandle catalogue = root.shallowCopy();
-    catalogue.removeKey("/Outlines");
-    catalogue.removeKey("/PageMode");
-    original.catalogueText = bytes(catalogue.unparse());
-    for (const std::string &key : trailer.getKeys()) {
-        if (key == "/Size" || key == "/Prev" || key == "/Root" || key == "/XRefStm")
-            continue;
-        original.trailerText += ' ' + bytes(key) + ' ' + bytes(trailer.getKey(key).unparse());
-    }
+    original.catalogueText = catalogueWithoutOutline(root.shallowCopy());
+    original.trailerText = trailerEntries(trailer);
 
     // The PDF writer puts every page straight under the root of the page tree; the general
     // walk (which reads every page object) is for other trees.
@@ -113,6 +137,384 @@ Original readOriginal(const std::shared_ptr<InputSource> &input, qint64 size)
     }
     return original;
 }
+
+bool isPdfSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
+}
+
+bool isPdfDelimiter(char c)
+{
+    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' ||
+           c == '/' || c == '%';
+}
+
+void skipSpace(const QByteArray &text, qsizetype &at)
+{
+    while (at < text.size() && isPdfSpace(text[at]))
+        ++at;
+}
+
+// Space and comments.
+void skipFiller(const QByteArray &text, qsizetype &at)
+{
+    for (skipSpace(text, at); at < text.size() && text[at] == '%'; skipSpace(text, at)) {
+        while (at < text.size() && text[at] != '\n' && text[at] != '\r')
+            ++at;
+    }
+}
+
+// A non-negative integer at `at`, which moves past it; -1 when there is none.
+qint64 readNumber(const QByteArray &text, qsizetype &at)
+{
+    qint64 value = 0;
+    const qsizetype from = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - from < 18)
+        value = value * 10 + (text[at++] - '0');
+    return at > from ? value : -1;
+}
+
+bool readKeyword(const QByteArray &text, qsizetype &at, const char *keyword)
+{
+    const QByteArrayView word(keyword);
+    if (QByteArrayView(text).sliced(std::min(at, text.size())).startsWith(word)) {
+        at += word.size();
+        return true;
+    }
+    return false;
+}
+
+bool endsWord(const QByteArray &text, qsizetype at)
+{
+    return at >= text.size() || isPdfSpace(text[at]) || isPdfDelimiter(text[at]);
+}
+
+// Moves `at` past the object that starts there (after any space): a name, a number, a
+// reference, a string, an array, a dictionary or a keyword. False when there is none.
+bool skipObject(const QByteArray &text, qsizetype &at, int depth = 0)
+{
+    skipFiller(text, at);
+    const qsizetype n = text.size();
+    if (at >= n || depth > 32)
+        return false;
+    const char c = text[at];
+    if (c == '/') {
+        for (++at; !endsWord(text, at);)
+            ++at;
+        return true;
+    }
+    if (c == '(') {
+        for (int nesting = 0; at < n;) {
+            const char d = text[at++];
+            if (d == '\\')
+                ++at;
+            else if (d == '(')
+                ++nesting;
+            else if (d == ')' && --nesting == 0)
+                return at <= n;
+        }
+        return false;
+    }
+    if (c == '<' && at + 1 < n && text[at + 1] == '<') {
+        for (at += 2;;) {
+            skipFiller(text, at);
+            if (readKeyword(text, at, ">>"))
+                return true;
+            if (at >= n || text[at] != '/' || !skipObject(text, at, depth + 1) ||
+                !skipObject(text, at, depth + 1))
+                return false;
+        }
+    }
+    if (c == '<') {
+        const qsizetype end = text.indexOf('>', at);
+        at = end + 1;
+        return end > 0;
+    }
+    if (c == '[') {
+        for (++at;;) {
+            skipFiller(text, at);
+            if (at < n && text[at] == ']') {
+                ++at;
+                return true;
+            }
+            if (!skipObject(text, at, depth + 1))
+                return false;
+        }
+    }
+    if (isPdfDelimiter(c))
+        return false;
+    // A number or a keyword; "object generation R" is one object.
+    const qsizetype start = at;
+    while (!endsWord(text, at))
+        ++at;
+    qsizetype look = start;
+    if (readNumber(text, look) >= 0 && look == at) {
+        skipSpace(text, look);
+        const qsizetype generation = look;
+        if (readNumber(text, look) >= 0 && look > generation && endsWord(text, look)) {
+            skipSpace(text, look);
+            if (look < n && text[look] == 'R' && endsWord(text, look + 1))
+                at = look + 1;
+        }
+    }
+    return at > start;
+}
+
+// The entries of the dictionary that `text` holds (with nothing but space around it), each
+// key with its value as written.
+using Entries = std::vector<std::pair<QByteArray, QByteArray>>;
+
+std::optional<Entries> dictionaryEntries(const QByteArray &text)
+{
+    Entries entries;
+    qsizetype at = 0;
+    skipFiller(text, at);
+    if (!readKeyword(text, at, "<<"))
+        return std::nullopt;
+    for (;;) {
+        skipFiller(text, at);
+        if (readKeyword(text, at, ">>"))
+            break;
+        const qsizetype key = at;
+        if (at >= text.size() || text[at] != '/' || !skipObject(text, at))
+            return std::nullopt;
+        const QByteArray name = text.mid(key, at - key);
+        skipFiller(text, at);
+        const qsizetype value = at;
+        if (!skipObject(text, at))
+            return std::nullopt;
+        entries.emplace_back(name, text.mid(value, at - value));
+    }
+    skipFiller(text, at);
+    if (at != text.size())
+        return std::nullopt; // a stream's data, or more
+    return entries;
+}
+
+QByteArray valueOf(const Entries &entries, const char *key)
+{
+    for (const auto &[name, value] : entries) {
+        if (name == key)
+            return value;
+    }
+    return {};
+}
+
+qint64 integerOf(const QByteArray &value)
+{
+    qsizetype at = 0;
+    const qint64 number = readNumber(value, at);
+    return at == value.size() ? number : -1;
+}
+
+std::optional<QPDFObjGen> referenceOf(const QByteArray &value)
+{
+    qsizetype at = 0;
+    const qint64 object = readNumber(value, at);
+    skipSpace(value, at);
+    const qint64 generation = readNumber(value, at);
+    skipSpace(value, at);
+    if (object <= 0 || object > INT_MAX || generation < 0 || generation > 65535 ||
+        !readKeyword(value, at, "R") || at != value.size())
+        return std::nullopt;
+    return QPDFObjGen(int(object), int(generation));
+}
+
+// What the update needs, read by offset through the file's cross-reference tables: the last
+// trailer, the catalogue and the root of the page tree, a few kilobytes however long the
+// report (the page tree's list of pages excepted, about 10 bytes a page). This is the file
+// the PDF writer makes, with the updates that follow it (the document information, an
+// outline added before): tables, not cross-reference streams, and every page straight under
+// the root of the page tree. Anything else is left to readWhole() (nullopt).
+class TableReader
+{
+public:
+    TableReader(ReadAt read, qint64 size) : m_read(std::move(read)), m_size(size) {}
+
+    std::optional<Original> read(qint64 crossReference)
+    {
+        Original original;
+        original.size = m_size;
+        original.crossReference = crossReference;
+        // Every section, the newest first, back along the trailers' /Prev.
+        std::optional<Entries> newest;
+        std::vector<qint64> seen;
+        for (qint64 at = crossReference; at >= 0;) {
+            if (seen.size() >= 1000 || std::find(seen.begin(), seen.end(), at) != seen.end())
+                return std::nullopt;
+            seen.push_back(at);
+            std::optional<Entries> trailer = readSection(at);
+            if (!trailer || !valueOf(*trailer, "/XRefStm").isEmpty() ||
+                !valueOf(*trailer, "/Encrypt").isEmpty())
+                return std::nullopt;
+            const QByteArray prev = valueOf(*trailer, "/Prev");
+            at = prev.isEmpty() ? -1 : integerOf(prev);
+            if (!prev.isEmpty() && at < 0)
+                return std::nullopt;
+            if (!newest)
+                newest = std::move(trailer);
+        }
+        const qint64 size = integerOf(valueOf(*newest, "/Size"));
+        const std::optional<QPDFObjGen> root = referenceOf(valueOf(*newest, "/Root"));
+        if (size <= 0 || size > MaxObjects || !root)
+            return std::nullopt;
+        original.objectCount = int(size);
+        original.catalogue = *root;
+        for (const auto &[key, value] : *newest) {
+            if (key != "/Size" && key != "/Prev" && key != "/Root")
+                original.trailerText += ' ' + key + ' ' + value;
+        }
+
+        const std::optional<QByteArray> catalogueText = objectText(*root);
+        const std::optional<Entries> catalogue =
+            catalogueText ? dictionaryEntries(*catalogueText) : std::nullopt;
+        if (!catalogue)
+            return std::nullopt;
+        original.catalogueText = "<<";
+        for (const auto &[key, value] : *catalogue) {
+            if (key != "/Outlines" && key != "/PageMode")
+                original.catalogueText += ' ' + key + ' ' + value;
+        }
+        original.catalogueText += " >>";
+        const std::optional<QPDFObjGen> tree = referenceOf(valueOf(*catalogue, "/Pages"));
+        if (!tree || !readPages(*tree, original.pageObjects))
+            return std::nullopt;
+        return original;
+    }
+
+private:
+    struct Subsection
+    {
+        qint64 first = 0;
+        qint64 count = 0;
+        qint64 entries = 0; // where its first entry is
+    };
+
+    // The section at `at` ("xref", its subsections, "trailer"): remembers its subsections and
+    // gives its trailer's entries.
+    std::optional<Entries> readSection(qint64 at)
+    {
+        QByteArray text = m_read(at, 64);
+        qsizetype pos = 0;
+        skipSpace(text, pos);
+        if (!readKeyword(text, pos, "xref"))
+            return std::nullopt; // a cross-reference stream
+        std::vector<Subsection> subsections;
+        qint64 next = at + pos;
+        for (;;) {
+            text = m_read(next, 64);
+            pos = 0;
+            skipSpace(text, pos);
+            if (readKeyword(text, pos, "trailer")) {
+                next += pos;
+                break;
+            }
+            Subsection sub;
+            sub.first = readNumber(text, pos);
+            while (pos < text.size() && text[pos] == ' ')
+                ++pos;
+            sub.count = readNumber(text, pos);
+            while (pos < text.size() && text[pos] == ' ')
+                ++pos;
+            // The entries start on the next line; each is 20 bytes, its end of line included.
+            if (sub.first < 0 || sub.first > INT_MAX || sub.count < 0 || sub.count > m_size / 20 ||
+                pos >= text.size() || (text[pos] != '\n' && text[pos] != '\r'))
+                return std::nullopt;
+            pos += text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n' ? 2 : 1;
+            sub.entries = next + pos;
+            next = sub.entries + 20 * sub.count;
+            if (next > m_size || subsections.size() > 100000)
+                return std::nullopt;
+            subsections.push_back(sub);
+        }
+        text = m_read(next, 16 * 1024);
+        const qsizetype end = text.indexOf("startxref");
+        std::optional<Entries> trailer = end >= 0 ? dictionaryEntries(text.left(end)) : std::nullopt;
+        if (trailer)
+            m_sections.push_back(std::move(subsections));
+        return trailer;
+    }
+
+    // Where object `id` starts, by the newest section that lists it; -1 when it is free or
+    // the entry is not one of `id`.
+    qint64 locate(QPDFObjGen id) const
+    {
+        for (const std::vector<Subsection> &section : m_sections) {
+            for (const Subsection &sub : section) {
+                if (id.getObj() < sub.first || id.getObj() >= sub.first + sub.count)
+                    continue;
+                const QByteArray entry = m_read(sub.entries + 20 * (id.getObj() - sub.first), 20);
+                qsizetype pos = 0;
+                const qint64 offset = readNumber(entry, pos);
+                ++pos;
+                const qint64 generation = readNumber(entry, pos);
+                if (entry.size() != 20 || pos != 16 || entry[17] != 'n' || offset <= 0 || offset >= m_size ||
+                    generation != id.getGen())
+                    return -1;
+                return offset;
+            }
+        }
+        return -1;
+    }
+
+    // The text of object `id` between "obj" and "endobj".
+    std::optional<QByteArray> objectText(QPDFObjGen id) const
+    {
+        const qint64 offset = locate(id);
+        if (offset < 0)
+            return std::nullopt;
+        for (qint64 length = 4096; length <= 256 * 1024 * 1024; length *= 4) {
+            const QByteArray text = m_read(offset, length);
+            qsizetype pos = 0;
+            skipSpace(text, pos);
+            if (readNumber(text, pos) != id.getObj())
+                return std::nullopt;
+            skipSpace(text, pos);
+            if (readNumber(text, pos) != id.getGen())
+                return std::nullopt;
+            skipSpace(text, pos);
+            if (!readKeyword(text, pos, "obj"))
+                return std::nullopt;
+            if (const qsizetype end = text.indexOf("endobj", pos); end >= 0)
+                return text.mid(pos, end - pos);
+            if (text.size() < length)
+                return std::nullopt; // the file ends first
+        }
+        return std::nullopt;
+    }
+
+    // The pages of a flat page tree, from the references of its /Kids.
+    bool readPages(QPDFObjGen id, std::vector<QPDFObjGen> &pages) const
+    {
+        const std::optional<QByteArray> text = objectText(id);
+        const std::optional<Entries> tree = text ? dictionaryEntries(*text) : std::nullopt;
+        if (!tree || valueOf(*tree, "/Type") != "/Pages")
+            return false;
+        const QByteArray kids = valueOf(*tree, "/Kids");
+        qsizetype pos = 0;
+        if (!readKeyword(kids, pos, "["))
+            return false; // none, or an indirect array
+        for (;;) {
+            skipFiller(kids, pos);
+            if (readKeyword(kids, pos, "]"))
+                break;
+            const qsizetype from = pos;
+            if (!skipObject(kids, pos))
+                return false;
+            const std::optional<QPDFObjGen> page = referenceOf(kids.mid(from, pos - from));
+            if (!page)
+                return false;
+            pages.push_back(*page);
+        }
+        // Every kid is a page when there are as many as the tree counts (a kid that is a
+        // tree of its own holds one page or more).
+        return integerOf(valueOf(*tree, "/Count")) == qint64(pages.size());
+    }
+
+    ReadAt m_read;
+    qint64 m_size;
+    std::vector<std::vector<Subsection>> m_sections; // the newest first
+};
 
 QByteArray reference(int object, int generation = 0)
 {
@@ -278,29 +680,73 @@ template <class Read> Original readWith(Read &&read)
     }
 }
 
+// The finished file by its tables, or whole (through the input `makeInput` gives) when it is
+// not the kind they serve.
+template <class MakeInput>
+Original readOriginal(const ReadAt &read, qint64 size, MakeInput &&makeInput, PdfOutline::Reading &how)
+{
+    return readWith([&] {
+        const qint64 crossReference = lastCrossReference(read, size);
+        if (std::optional<Original> original = TableReader(read, size).read(crossReference)) {
+            how = PdfOutline::Reading::Tables;
+            return std::move(*original);
+        }
+        how = PdfOutline::Reading::Whole;
+        return readWhole(makeInput(), size, crossReference);
+    });
+}
+
+// The update numbers its objects from the trailer's /Size on.
+void checkObjectCount(const Original &original)
+{
+    if (original.objectCount <= 0 || original.objectCount > MaxObjects)
+        throw outlineError(QStringLiteral("the file's trailer gives no usable object count"));
+}
+
 } // namespace
 
-void PdfOutline::append(QFileDevice &file, const PageList &pages, int firstPage, int lastPage)
+PdfOutline::Reading PdfOutline::append(QFileDevice &file, const PageList &pages, int firstPage, int lastPage)
 {
     if (pages.outline().isEmpty())
-        return;
+        return Reading::Untouched;
     if (!file.flush())
         throw outlineError(file.errorString());
     const qint64 size = file.size();
-    // The file is read through a descriptor of its own (a QSaveFile names no file until it
-    // is committed).
-    const int descriptor = ::dup(file.handle());
-    FILE *stream = descriptor >= 0 ? ::fdopen(descriptor, "rb") : nullptr;
-    if (!stream) {
-        if (descriptor >= 0)
-            ::close(descriptor);
+    // Read at offsets of the file's own descriptor, which leaves its position alone (the file
+    // may be one written under a temporary name, which the caller gives the target's only once
+    // complete, so there is nothing else to open).
+    const int handle = file.handle();
+    if (handle < 0)
         throw outlineError(QStringLiteral("the file cannot be read back"));
-    }
-    const Original original = readWith([&] {
-        auto input = std::make_shared<FileInputSource>("report.pdf", stream, true);
-        return readOriginal(input, size);
-    });
-    // The descriptor read shares its position with the file's: writing goes on at the end.
+    const ReadAt read = [handle](qint64 offset, qint64 length) {
+        QByteArray out(qsizetype(std::max<qint64>(0, length)), Qt::Uninitialized);
+        qint64 done = 0;
+        while (done < length) {
+            const ssize_t n = ::pread(handle, out.data() + done, size_t(length - done), off_t(offset + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        out.resize(qsizetype(done));
+        return out;
+    };
+    // qpdf reads through a descriptor of its own.
+    const auto makeInput = [handle]() -> std::shared_ptr<InputSource> {
+        const int descriptor = ::dup(handle);
+        FILE *stream = descriptor >= 0 ? ::fdopen(descriptor, "rb") : nullptr;
+        if (!stream) {
+            if (descriptor >= 0)
+                ::close(descriptor);
+            throw outlineError(QStringLiteral("the file cannot be read back"));
+        }
+        return std::make_shared<FileInputSource>("report.pdf", stream, true);
+    };
+    Reading how = Reading::Untouched;
+    const Original original = readOriginal(read, size, makeInput, how);
+    checkObjectCount(original);
+    // A descriptor qpdf read shares its position with the file's: writing goes on at the end.
     if (!file.seek(size))
         throw outlineError(file.errorString());
     try {
@@ -315,35 +761,47 @@ void PdfOutline::append(QFileDevice &file, const PageList &pages, int firstPage,
         file.seek(size);
         throw;
     }
+    return how;
 }
 
-void PdfOutline::append(const QString &fileName, const PageList &pages, int firstPage, int lastPage)
+PdfOutline::Reading PdfOutline::append(const QString &fileName, const PageList &pages, int firstPage,
+                                       int lastPage)
 {
     if (pages.outline().isEmpty())
-        return;
+        return Reading::Untouched;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadWrite))
         throw outlineError(file.errorString());
-    append(file, pages, firstPage, lastPage);
+    const Reading how = append(file, pages, firstPage, lastPage);
     file.close();
     if (file.error() != QFileDevice::NoError)
         throw outlineError(file.errorString());
+    return how;
 }
 
-void PdfOutline::append(QByteArray &document, const PageList &pages, int firstPage, int lastPage)
+PdfOutline::Reading PdfOutline::append(QByteArray &document, const PageList &pages, int firstPage,
+                                       int lastPage)
 {
     if (pages.outline().isEmpty())
-        return;
-    const Original original = readWith([&] {
-        // Read in place: the buffer only lends the bytes.
-        Buffer bytes(reinterpret_cast<unsigned char *>(document.data()), size_t(document.size()));
-        auto input = std::make_shared<BufferInputSource>("report.pdf", &bytes);
-        return readOriginal(input, document.size());
-    });
+        return Reading::Untouched;
+    const ReadAt read = [&document](qint64 offset, qint64 length) {
+        if (offset < 0 || offset >= document.size())
+            return QByteArray();
+        return document.mid(qsizetype(offset), qsizetype(std::min(length, document.size() - offset)));
+    };
+    // Read in place: the buffer only lends the bytes.
+    Buffer bytes(reinterpret_cast<unsigned char *>(document.data()), size_t(document.size()));
+    const auto makeInput = [&bytes]() -> std::shared_ptr<InputSource> {
+        return std::make_shared<BufferInputSource>("report.pdf", &bytes);
+    };
+    Reading how = Reading::Untouched;
+    const Original original = readOriginal(read, document.size(), makeInput, how);
+    checkObjectCount(original);
     QByteArray update;
     writeUpdate(original, pages, firstPage, lastOf(pages, lastPage),
                 [&update](const QByteArray &chunk) { update += chunk; });
     document += update;
+    return how;
 }
 
 } // namespace report

@@ -17,10 +17,13 @@ class PageList;
 // The PDF writer cannot make an outline, so it is added afterwards as an incremental update
 // (the PDF format's own way of changing a file): the outline's objects, a new catalogue that
 // names them, and a cross-reference section pointing back to the original one, appended to
-// the file. qpdf (libqpdf) reads the finished file, its catalogue, trailer and page objects;
-// nothing of the original is rewritten, so the time and memory it takes grow with the
-// outline, not with the pages. The files to give it are the temporary ones that replace their
-// targets only once complete.
+// the file. Nothing of the original is rewritten, and little of it is read: the file the PDF
+// writer makes (with the updates that follow it) is read by offset through its
+// cross-reference tables, for its last trailer, its catalogue and the list of its pages, so
+// that the time and memory it takes grow with the outline, not with the pages (a million-row
+// report's peak stays that of its PDF). Any other file (cross-reference streams, a deeper page
+// tree) is read whole with qpdf (libqpdf), which parses the objects read either way. The files
+// to give it are the temporary ones that replace their targets only once complete.
 //
 // `firstPage` and `lastPage` (0-based, -1 for the last) say which pages of the list the file
 // holds, in order: a printed page range gets the nodes on those pages. A list without an
@@ -29,13 +32,21 @@ class PageList;
 class PdfOutline
 {
 public:
-    // A file open for writing (QSaveFile, QFile) that holds the whole document; the update
-    // goes at its end.
-    static void append(QFileDevice &file, const PageList &pages, int firstPage = 0, int lastPage = -1);
+    // How the file was read.
+    enum class Reading {
+        Untouched, // no outline: nothing was read nor written
+        Tables,    // by its cross-reference tables, the few objects needed
+        Whole,     // whole, with qpdf
+    };
+
+    // A file open for writing (core::WholeFile::file(), QFile) that holds the whole document;
+    // the update goes at its end.
+    static Reading append(QFileDevice &file, const PageList &pages, int firstPage = 0, int lastPage = -1);
     // A file by name.
-    static void append(const QString &fileName, const PageList &pages, int firstPage = 0, int lastPage = -1);
+    static Reading append(const QString &fileName, const PageList &pages, int firstPage = 0,
+                          int lastPage = -1);
     // A document in memory.
-    static void append(QByteArray &document, const PageList &pages, int firstPage = 0, int lastPage = -1);
+    static Reading append(QByteArray &document, const PageList &pages, int firstPage = 0, int lastPage = -1);
 };
 
 } // namespace report

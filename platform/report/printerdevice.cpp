@@ -11,20 +11,15 @@
 #include "report/wording.h"
 
 #include "core/error.h"
+#include "core/wholefile.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QTemporaryFile>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace report {
 
@@ -43,40 +38,6 @@ core::Error fileError(const QString &fileName, const QString &reason)
 {
     return core::Error(QStringLiteral("Could not write the PDF file '%1': %2")
                            .arg(QDir::toNativeSeparators(fileName), reason));
-}
-
-// The permissions a program writing the file in place would give it: those of the file it
-// replaces, or read and write for all less the process's umask.
-QFileDevice::Permissions permissionsFor(const QString &target)
-{
-    if (QFileInfo::exists(target))
-        return QFile::permissions(target);
-    unsigned mask = 022;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            bool ok = false;
-            if (line.startsWith("Umask:")) {
-                const unsigned read = line.mid(6).trimmed().toUInt(&ok, 8);
-                if (ok)
-                    mask = read;
-            }
-        }
-    }
-    const unsigned mode = 0666 & ~mask;
-    QFileDevice::Permissions permissions;
-    const std::pair<unsigned, QFileDevice::Permission> bits[] = {
-        {0400, QFileDevice::ReadOwner},  {0200, QFileDevice::WriteOwner}, {0040, QFileDevice::ReadGroup},
-        {0020, QFileDevice::WriteGroup}, {0004, QFileDevice::ReadOther},  {0002, QFileDevice::WriteOther}};
-    for (const auto &[bit, permission] : bits) {
-        if (mode & bit)
-            permissions |= permission;
-    }
-    if (permissions & QFileDevice::ReadOwner)
-        permissions |= QFileDevice::ReadUser;
-    if (permissions & QFileDevice::WriteOwner)
-        permissions |= QFileDevice::WriteUser;
-    return permissions;
 }
 
 } // namespace
@@ -211,25 +172,23 @@ void PrinterDevice::output(const std::shared_ptr<const PageList> &pages)
         finish(target);
         return;
     }
-    // Beside the target, so that renaming it over the target is one step of the file system.
-    QTemporaryFile whole(QFileInfo(target).absolutePath() + QStringLiteral("/.ven111-print-XXXXXX.pdf"));
-    if (!whole.open())
-        throw fileError(target, whole.errorString());
-    whole.close();
-    m_printer->setOutputFileName(whole.fileName());
-    struct Restore
-    {
-        QPrinter &printer;
-        QString name;
-        ~Restore() { printer.setOutputFileName(name); }
-    } restore{*m_printer, target};
-    paintPages(*pages, first, last);
-    finish(whole.fileName());
-    whole.setPermissions(permissionsFor(target));
-    if (std::rename(QFile::encodeName(whole.fileName()).constData(), QFile::encodeName(target).constData()) !=
-        0)
-        throw fileError(target, QString::fromLocal8Bit(std::strerror(errno)));
-    whole.setAutoRemove(false);
+    // Printed beside the target under a name of its own, which takes the target's place
+    // once the file is whole.
+    try {
+        core::WholeFile whole(target);
+        m_printer->setOutputFileName(whole.fileName());
+        struct Restore
+        {
+            QPrinter &printer;
+            QString name;
+            ~Restore() { printer.setOutputFileName(name); }
+        } restore{*m_printer, target};
+        paintPages(*pages, first, last);
+        finish(whole.fileName());
+        whole.commit();
+    } catch (const core::WholeFile::Failure &failure) {
+        throw fileError(target, failure.reason());
+    }
 }
 
 void PrinterDevice::paintPages(const PageList &pages, int first, int last)

@@ -386,12 +386,9 @@ void TF_RComissoesFaturamentoLiquidacao::Detalhar(const report::PageLink &Figura
     const std::optional<ven111::ChavesDetalhe> chaves = ven111::chavesDaFigura(Figura, ppLayout);
     if (!chaves)
         return;
-    db::Query faturado;
-    db::Query recebido;
-    {
-        const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);
-        ven111::abreDetalhe(faturado, recebido, *Q_Relatorio, *chaves);
-    }
+    // The lists' statements, read by the window: the first rows before it shows, the rest
+    // while it is in use.
+    ven111::ConsultasDetalhe consultas(*Q_Relatorio, *chaves);
     TF_Detalhe *janela = nullptr;
     if (ui::Application *application = ui::Application::instance())
         janela = application->createForm<TF_Detalhe>(F_Detalhe);
@@ -402,10 +399,11 @@ void TF_RComissoesFaturamentoLiquidacao::Detalhar(const report::PageLink &Figura
         janela->setParent(Sobre, janela->windowFlags());
     // Released after its pending events, also when showing it failed.
     const auto release = qScopeGuard([janela] { janela->deleteLater(); });
-    janela->Execute(
-        chaves->descricao + QStringLiteral(" — ") + Texto,
-        {{QStringLiteral("Faturado"), ven111::tituloFaturado(), &faturado, ven111::colunasFaturado()},
-         {QStringLiteral("Recebido"), ven111::tituloRecebido(), &recebido, ven111::colunasRecebido()}});
+    {
+        const ui::CursorGuard cursor(ui::CursorGuard::SqlWait);
+        janela->Carrega(chaves->descricao + QStringLiteral(" — ") + Texto, consultas.secoes());
+    }
+    janela->Execute();
 }
 
 bool TF_RComissoesFaturamentoLiquidacao::aplicaPeriodo(const QString &nome)

@@ -103,24 +103,26 @@ std::optional<ChavesDetalhe> chavesDaFigura(const report::PageLink &figura, cons
     return chaves;
 }
 
+// `sql` on `q`, with the parameters `relatorio` ran with and the figure's keys; not opened.
+void prepara(db::Query &q, const QStringList &sql, db::Query &relatorio, const ChavesDetalhe &chaves)
+{
+    q.close();
+    q.setDatabaseName(relatorio.databaseName());
+    q.setSql(sql);
+    for (const QString &nome : q.paramNames()) {
+        if (const db::Param *origem = relatorio.findParam(nome))
+            q.paramByName(nome) = *origem;
+    }
+    chave(q.paramByName(QStringLiteral("DRILL_EQUIPE")), chaves.equipe, true);
+    chave(q.paramByName(QStringLiteral("DRILL_REPRESENTANTE")), chaves.representante, false);
+    chave(q.paramByName(QStringLiteral("DRILL_ALIQUOTA")), chaves.aliquota, false);
+    chave(q.paramByName(QStringLiteral("DRILL_TABELA")), chaves.tabela, false);
+}
+
 void abreDetalhe(db::Query &faturado, db::Query &recebido, db::Query &relatorio, const ChavesDetalhe &chaves)
 {
-    faturado.close();
-    recebido.close();
-    faturado.setDatabaseName(relatorio.databaseName());
-    recebido.setDatabaseName(relatorio.databaseName());
-    faturado.setSql(drillFaturadoSql());
-    recebido.setSql(drillRecebidoSql());
-    for (db::Query *q : {&faturado, &recebido}) {
-        for (const QString &nome : q->paramNames()) {
-            if (const db::Param *origem = relatorio.findParam(nome))
-                q->paramByName(nome) = *origem;
-        }
-        chave(q->paramByName(QStringLiteral("DRILL_EQUIPE")), chaves.equipe, true);
-        chave(q->paramByName(QStringLiteral("DRILL_REPRESENTANTE")), chaves.representante, false);
-        chave(q->paramByName(QStringLiteral("DRILL_ALIQUOTA")), chaves.aliquota, false);
-        chave(q->paramByName(QStringLiteral("DRILL_TABELA")), chaves.tabela, false);
-    }
+    prepara(faturado, drillFaturadoSql(), relatorio, chaves);
+    prepara(recebido, drillRecebidoSql(), relatorio, chaves);
     // One snapshot for both lists, so that they agree with each other whatever other
     // sessions post meanwhile.
     // Over the window that asked for them, with Cancelar.
@@ -129,6 +131,24 @@ void abreDetalhe(db::Query &faturado, db::Query &recebido, db::Query &relatorio,
     faturado.open();
     recebido.open();
     snapshot.end();
+}
+
+ConsultasDetalhe::ConsultasDetalhe(db::Query &relatorio, const ChavesDetalhe &chaves)
+{
+    prepara(faturado, drillFaturadoSql(), relatorio, chaves);
+    prepara(recebido, drillRecebidoSql(), relatorio, chaves);
+    prepara(totaisFaturado, drillFaturadoTotaisSql(), relatorio, chaves);
+    prepara(totaisRecebido, drillRecebidoTotaisSql(), relatorio, chaves);
+    prepara(primeirasFaturado, drillFaturadoPrimeirasSql(), relatorio, chaves);
+    prepara(primeirasRecebido, drillRecebidoPrimeirasSql(), relatorio, chaves);
+}
+
+std::vector<TDetalheSecao> ConsultasDetalhe::secoes()
+{
+    return {{QStringLiteral("Faturado"), tituloFaturado(), &faturado, colunasFaturado(), &totaisFaturado,
+             &primeirasFaturado},
+            {QStringLiteral("Recebido"), tituloRecebido(), &recebido, colunasRecebido(), &totaisRecebido,
+             &primeirasRecebido}};
 }
 
 const QList<TDetalheColuna> &colunasFaturado()

@@ -2,14 +2,15 @@
 #pragma once
 
 #include "DetalheModelo.h"
+#include "U_Detalhe.h"
+
+#include "db/query.h"
 
 #include <QVariant>
 
 #include <optional>
+#include <vector>
 
-namespace db {
-class Query;
-}
 namespace report {
 struct PageLink;
 }
@@ -39,6 +40,23 @@ std::optional<ChavesDetalhe> chavesDaFigura(const report::PageLink &figura, cons
 // ran with (the same session, and so the same IN-clause list) and the figure's keys, and
 // opens them, both in one read-only snapshot. Server failures pass on as db::DatabaseError.
 void abreDetalhe(db::Query &faturado, db::Query &recebido, db::Query &relatorio, const ChavesDetalhe &chaves);
+
+// The queries of the "Detalhe" window of one figure: both drill-down statements, their
+// totals statements and their first rows' statements, with the parameters `relatorio` ran with and the
+// figure's keys, none opened: the window reads them, the first rows at once and the rest while it is in use.
+struct ConsultasDetalhe
+{
+    db::Query faturado;
+    db::Query recebido;
+    db::Query totaisFaturado;
+    db::Query totaisRecebido;
+    db::Query primeirasFaturado;
+    db::Query primeirasRecebido;
+
+    ConsultasDetalhe(db::Query &relatorio, const ChavesDetalhe &chaves);
+    // The window's lists: the invoice items, then the current-account entries.
+    std::vector<TDetalheSecao> secoes();
+};
 
 // The columns the "Detalhe" window shows of each statement, in its languages.
 const QList<TDetalheColuna> &colunasFaturado();

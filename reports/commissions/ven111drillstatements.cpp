@@ -16,12 +16,10 @@ const QString chaveRepresentante =
 const QString chaveTabela =
     QStringLiteral(" and (:drill_tabela is null or tp.numero_tabela = :drill_tabela)");
 
-} // namespace
-
-const QStringList &drillFaturadoSql()
+// The invoiced branch of the report's statement, one row per invoice item, with what tells the
+// item apart: the same tables, joins and conditions, so the same rows. Unordered.
+const QStringList &faturadoLinhas()
 {
-    // The invoiced branch of the report's statement, one row per invoice item, with what
-    // tells the item apart: the same tables, joins and conditions, so the same rows.
     static const QStringList lines = [] {
         QStringList sql = {
             QStringLiteral("select fu.codigo_equipe_venda"),
@@ -44,21 +42,17 @@ const QStringList &drillFaturadoSql()
             chaveRepresentante,
             QStringLiteral(" and (:drill_aliquota is null or ip.comissao = :drill_aliquota)"),
             chaveTabela,
-            QStringLiteral("order by pd.sequencial_pedido"),
-            QStringLiteral("      ,ns.numero_nota"),
-            QStringLiteral("      ,isp.sequencial_nota_saida"),
-            QStringLiteral("      ,isp.sequencial_produto"),
         };
         return sql;
     }();
     return lines;
 }
 
-const QStringList &drillRecebidoSql()
+// One row per current-account entry, read as the server's received amounts for the report
+// (kavra_fin.pkg_conta_corrente_agente.ppl_ven111_recebido) read them: orders invoiced in the
+// period, with the user's teams, their visibility flag, the agent and the team list. Unordered.
+const QStringList &recebidoLinhas()
 {
-    // One row per current-account entry, read as the server's received amounts for the report
-    // (kavra_fin.pkg_conta_corrente_agente.ppl_ven111_recebido) read them: orders invoiced in
-    // the period, with the user's teams, their visibility flag, the agent and the team list.
     static const QStringList lines = {
         QStringLiteral("select fu.codigo_equipe_venda"),
         QStringLiteral("      ,pd.codigo_representante||' '||rp.razao_social agente"),
@@ -112,11 +106,92 @@ const QStringList &drillRecebidoSql()
         chaveRepresentante,
         QStringLiteral(" and (:drill_aliquota is null or cca.aliquota_comissao = :drill_aliquota)"),
         chaveTabela,
-        QStringLiteral(" order by cca.sequencial_pedido"),
-        QStringLiteral("      ,cca.sequencial_produto"),
-        QStringLiteral("      ,cca.data_liquidacao"),
-        QStringLiteral("      ,cca.id"),
     };
+    return lines;
+}
+
+// The rows of `linhas` counted (LINHAS) and the columns `somas` summed, each under its own
+// name: the totals of exactly the rows the list shows.
+QStringList totais(const QStringList &linhas, const QStringList &somas)
+{
+    QStringList sql = {QStringLiteral("select count(*) linhas")};
+    for (const QString &coluna : somas)
+        sql << QStringLiteral("      ,sum(%1) %1").arg(coluna);
+    sql << QStringLiteral("  from (");
+    sql += linhas;
+    sql << QStringLiteral("       )");
+    return sql;
+}
+
+// The orders of the first rows: those among the period's first thousand orders (by number) of
+// the company, a few percent of a month's on a large database. Both lists are in order of
+// the order's number first, so their rows on those orders begin them.
+QString primeirosPedidos(const char *pedido)
+{
+    return QStringLiteral(" and %1 <= (select max(ate.sequencial_pedido)"
+                          " from (select pp.sequencial_pedido from kavra_ven.pedido pp"
+                          " where pp.codigo_empresa = :codigo_empresa"
+                          " and pp.data_faturamento between :data_inicial and :data_final"
+                          " order by pp.sequencial_pedido) ate"
+                          " where rownum <= 1000)")
+        .arg(QLatin1String(pedido));
+}
+
+const QStringList ordemFaturado = {
+    QStringLiteral("order by pd.sequencial_pedido"),
+    QStringLiteral("      ,ns.numero_nota"),
+    QStringLiteral("      ,isp.sequencial_nota_saida"),
+    QStringLiteral("      ,isp.sequencial_produto"),
+};
+
+const QStringList ordemRecebido = {
+    QStringLiteral(" order by cca.sequencial_pedido"),
+    QStringLiteral("      ,cca.sequencial_produto"),
+    QStringLiteral("      ,cca.data_liquidacao"),
+    QStringLiteral("      ,cca.id"),
+};
+
+} // namespace
+
+const QStringList &drillFaturadoSql()
+{
+    static const QStringList lines = faturadoLinhas() + ordemFaturado;
+    return lines;
+}
+
+const QStringList &drillRecebidoSql()
+{
+    static const QStringList lines = recebidoLinhas() + ordemRecebido;
+    return lines;
+}
+
+const QStringList &drillFaturadoPrimeirasSql()
+{
+    static const QStringList lines =
+        faturadoLinhas() + QStringList{primeirosPedidos("pd.sequencial_pedido")} + ordemFaturado;
+    return lines;
+}
+
+const QStringList &drillRecebidoPrimeirasSql()
+{
+    static const QStringList lines =
+        recebidoLinhas() + QStringList{primeirosPedidos("cca.sequencial_pedido")} + ordemRecebido;
+    return lines;
+}
+
+const QStringList &drillFaturadoTotaisSql()
+{
+    static const QStringList lines =
+        totais(faturadoLinhas(), {QStringLiteral("quantidade_faturado"), QStringLiteral("peso_faturado"),
+                                  QStringLiteral("valor_faturado")});
+    return lines;
+}
+
+const QStringList &drillRecebidoTotaisSql()
+{
+    static const QStringList lines =
+        totais(recebidoLinhas(), {QStringLiteral("quantidade_recebido"), QStringLiteral("peso_recebido"),
+                                  QStringLiteral("valor_recebido"), QStringLiteral("valor_comissao")});
     return lines;
 }
 

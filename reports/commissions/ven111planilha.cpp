@@ -3,7 +3,6 @@
 
 #include "ven111relatorio.h"
 
-#include "core/error.h"
 #include "core/floatformat.h"
 #include "core/progress.h"
 #include "core/sum.h"
@@ -12,9 +11,6 @@
 #include "export/exporterror.h"
 #include "export/xlsxfile.h"
 #include "export/xlsxqueryexport.h"
-
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <array>
@@ -525,29 +521,12 @@ void Planilha::writeWorkbook(const QString &path)
 
 void Planilha::writeInPlace(const QString &arquivo)
 {
-    QTemporaryDir pasta;
-    if (!pasta.isValid())
-        throw core::Error(QStringLiteral("Não foi possível criar uma pasta temporária para a planilha: %1")
-                              .arg(pasta.errorString()));
-    const QString copia = pasta.filePath(QStringLiteral("planilha.xlsx"));
-    writeWorkbook(copia);
-    QFile origem(copia);
-    QFile destino(arquivo);
-    if (!origem.open(QIODevice::ReadOnly))
-        throw core::Error(origem.errorString());
-    if (!destino.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw core::Error(destino.errorString());
-    while (!origem.atEnd()) {
-        const QByteArray bloco = origem.read(1 << 16);
-        if (bloco.isEmpty() || destino.write(bloco) != bloco.size())
-            throw core::Error(destino.errorString());
-    }
-    if (!destino.flush())
-        throw core::Error(destino.errorString());
+    write(m_relatorio, m_resumo, m_cabecalho ? m_cabecalho() : CabecalhoPlanilha{}, arquivo,
+          core::WholeFile::Mode::InPlace);
 }
 
 void Planilha::write(db::Query &relatorio, db::Query &resumo, const CabecalhoPlanilha &cabecalho,
-                     const QString &path)
+                     const QString &path, core::WholeFile::Mode modo)
 {
     requireOpen(relatorio);
     requireOpen(resumo);
@@ -560,7 +539,7 @@ void Planilha::write(db::Query &relatorio, db::Query &resumo, const CabecalhoPla
                            "subtotais. Restrinja os filtros do relatório, o período por exemplo, e exporte "
                            "novamente.")
                 .arg(core::formatFloat(QStringLiteral("#,##0"), double(relatorio.recordCount()))));
-    exporting::XlsxFile file(path);
+    exporting::XlsxFile file(path, modo);
     const Estilos estilos(file);
     FolhaVen111(file, estilos).escreve(relatorio, cabecalho);
     folhaResumo(file, estilos, resumo);

@@ -3,6 +3,8 @@
 
 #include "export/workbooklayout.h"
 
+#include "core/wholefile.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -51,11 +53,12 @@ public:
     // Writes the workbook into the existing file `arquivo` without replacing it: a private
     // file that the host's batch holds locked keeps its name, mode and lock (writeWorkbook()
     // would put a new, unlocked file under that name, which another run's clean-up of
-    // abandoned files may then remove). Raises core::Error.
+    // abandoned files may then remove). Raises core::Error (exporting::ExportError).
     void writeInPlace(const QString &arquivo);
 
+    // In place (core::WholeFile::Mode::InPlace) as writeInPlace(), otherwise replacing `path`.
     static void write(db::Query &relatorio, db::Query &resumo, const CabecalhoPlanilha &cabecalho,
-                      const QString &path);
+                      const QString &path, core::WholeFile::Mode modo = core::WholeFile::Mode::Replace);
 
     // Where the sheet "VEN111" puts things, 0-based, for callers and tests.
     static constexpr int linhaCabecalhoColunas = 5; // the heading row

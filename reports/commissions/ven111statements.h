@@ -36,5 +36,16 @@ const QStringList &qResumoSql();
 // rate) and drill_tabela (the price table's number); a NULL key stands for every value.
 const QStringList &drillFaturadoSql();
 const QStringList &drillRecebidoSql();
+// The totals of those rows, in one row: LINHAS (how many) and the sum of each value column
+// under the column's name (drill-invoiced-totals: QUANTIDADE_FATURADO, PESO_FATURADO,
+// VALOR_FATURADO; drill-received-totals: QUANTIDADE_RECEBIDO, PESO_RECEBIDO, VALOR_RECEBIDO,
+// VALOR_COMISSAO), over the same statement, with the same parameters.
+const QStringList &drillFaturadoTotaisSql();
+const QStringList &drillRecebidoTotaisSql();
+// Their first rows, in order: the rows of the orders among the period's first thousand
+// (drill-invoiced-first, drill-received-first), which begin the lists whatever the figure; on a
+// large database a small part of the period, and so read long before the whole list.
+const QStringList &drillFaturadoPrimeirasSql();
+const QStringList &drillRecebidoPrimeirasSql();
 
 } // namespace ven111

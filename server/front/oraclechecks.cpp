@@ -411,6 +411,154 @@ void checkOperands(const Nodes &nodes)
         throw oracleError(936, "missing expression");
 }
 
+// Conditions. Oracle has no boolean values: what WHERE, HAVING, a join's ON, START WITH,
+// CONNECT BY and a searched CASE's WHEN take, and each operand of AND, OR and NOT there, is a
+// comparison, a test (IS, LIKE, IN, BETWEEN, EXISTS, REGEXP_LIKE...) or such a condition in
+// parentheses: "WHERE 1" or "WHEN flag THEN" is ORA-00920, where SQLite and PostgreSQL read a
+// number or a column as a truth value.
+
+bool isComparisonOp(const Node &n)
+{
+    return n.isOp("=") || n.isOp("<>") || n.isOp("!=") || n.isOp("^=") || n.isOp("<") || n.isOp(">") ||
+           n.isOp("<=") || n.isOp(">=");
+}
+
+// Where the condition that begins at `begin` ends: at THEN for a WHEN, otherwise at the word
+// that begins the next clause (CASE ... END spans are skipped whole).
+std::size_t conditionEnd(const Nodes &nodes, std::size_t begin, bool when)
+{
+    int cases = 0;
+    for (std::size_t i = begin; i < nodes.size(); ++i) {
+        const Node &n = nodes[i];
+        if (n.isWord("CASE"))
+            ++cases;
+        else if (n.isWord("END") && cases > 0)
+            --cases;
+        if (cases > 0)
+            continue;
+        if (when
+                ? n.isWord("THEN")
+                : (isSetOperator(n) || n.isOp(";") || n.isOp(",") || n.isWord("GROUP") || n.isWord("ORDER") ||
+                   n.isWord("HAVING") || n.isWord("CONNECT") || n.isWord("START") || n.isWord("WHERE") ||
+                   n.isWord("JOIN") || n.isWord("LEFT") || n.isWord("RIGHT") || n.isWord("INNER") ||
+                   n.isWord("FULL") || n.isWord("CROSS") || n.isWord("NATURAL") || n.isWord("FOR") ||
+                   n.isWord("RETURNING") || n.isWord("RETURN") || n.isWord("WHEN") || n.isWord("THEN")))
+            return i;
+    }
+    return nodes.size();
+}
+
+// The top-level parts of `condition` between `word` (AND or OR), CASE ... END spans and a
+// BETWEEN's own AND kept whole.
+std::vector<Nodes> partsAt(const Nodes &condition, const char *word)
+{
+    std::vector<Nodes> parts(1);
+    int cases = 0;
+    bool inBetween = false;
+    for (const Node &n : condition) {
+        if (n.isWord("CASE"))
+            ++cases;
+        else if (n.isWord("END") && cases > 0)
+            --cases;
+        else if (cases == 0 && n.isWord("BETWEEN"))
+            inBetween = true;
+        if (cases == 0 && n.isWord(word)) {
+            if (qstrcmp(word, "AND") == 0 && inBetween) {
+                inBetween = false;
+            } else {
+                parts.emplace_back();
+                continue;
+            }
+        }
+        parts.back().push_back(n);
+    }
+    return parts;
+}
+
+void checkCondition(const Nodes &condition);
+
+void checkRelation(Nodes operand)
+{
+    while (!operand.empty() && operand.front().isWord("NOT"))
+        operand.erase(operand.begin());
+    if (operand.empty())
+        return; // ORA-00936, found by the check of operands
+    if (operand.size() == 1 && operand.front().group && !isSubquery(operand.front())) {
+        checkCondition(operand.front().kids);
+        return;
+    }
+    int cases = 0;
+    for (std::size_t i = 0; i < operand.size(); ++i) {
+        const Node &n = operand[i];
+        if (n.isWord("CASE"))
+            ++cases;
+        else if (n.isWord("END") && cases > 0)
+            --cases;
+        if (cases > 0 || n.group)
+            continue;
+        if (isComparisonOp(n) || n.isWord("IS") || n.isWord("LIKE") || n.isWord("LIKEC") ||
+            n.isWord("LIKE2") || n.isWord("LIKE4") || n.isWord("IN") || n.isWord("BETWEEN") ||
+            n.isWord("EXISTS") || n.isWord("MEMBER") || n.isWord("SUBMULTISET") || n.isWord("OF"))
+            return;
+        if ((n.isWord("REGEXP_LIKE") || n.isWord("LNNVL")) && i + 1 < operand.size() && operand[i + 1].group)
+            return;
+    }
+    throw oracleError(920, "invalid relational operator");
+}
+
+void checkCondition(const Nodes &condition)
+{
+    for (const Nodes &alternative : partsAt(condition, "OR"))
+        for (const Nodes &operand : partsAt(alternative, "AND"))
+            checkRelation(operand);
+}
+
+// Every condition of this level, each checked where it begins.
+void checkConditions(const Nodes &nodes)
+{
+    // The CASEs whose WHENs take conditions (CASE WHEN ..., not CASE value WHEN ...), open
+    // at this point of the level.
+    std::vector<bool> cases;
+    bool joined = false; // a JOIN since the last FROM: its ON takes a condition
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const Node &n = nodes[i];
+        if (n.group)
+            continue;
+        if (n.isWord("CASE")) {
+            cases.push_back(i + 1 < nodes.size() && nodes[i + 1].isWord("WHEN"));
+            continue;
+        }
+        if (n.isWord("END") && !cases.empty()) {
+            cases.pop_back();
+            continue;
+        }
+        if (n.isWord("FROM"))
+            joined = false;
+        else if (n.isWord("JOIN"))
+            joined = true;
+        bool condition = false;
+        bool when = false;
+        if (n.isWord("WHERE") || n.isWord("HAVING"))
+            condition = true;
+        else if (n.isWord("ON") && joined)
+            condition = true;
+        else if (n.isWord("WHEN") && !cases.empty() && cases.back())
+            condition = when = true;
+        else if ((n.isWord("START") || n.isWord("CONNECT")) && i + 1 < nodes.size() &&
+                 (nodes[i + 1].isWord("WITH") || nodes[i + 1].isWord("BY"))) {
+            condition = true;
+            ++i;
+            if (i + 1 < nodes.size() && nodes[i + 1].isWord("NOCYCLE"))
+                ++i;
+        }
+        if (!condition)
+            continue;
+        const std::size_t end = conditionEnd(nodes, i + 1, when);
+        if (end > i + 1)
+            checkCondition(Nodes(nodes.begin() + qsizetype(i) + 1, nodes.begin() + qsizetype(end)));
+    }
+}
+
 void checkLevel(const Nodes &nodes)
 {
     for (const Node &n : nodes) {
@@ -455,6 +603,7 @@ void checkLevel(const Nodes &nodes)
             throw oracleError(937, "not a single-group group function");
     }
     checkSetOperands(nodes);
+    checkConditions(nodes);
 }
 
 } // namespace

@@ -14,6 +14,7 @@ namespace server::tree {
 //   ORA-00911  a ";" that starts a second statement, "%" or "@" as an operator
 //   ORA-01704  a string literal over 4,000 bytes
 //   ORA-01426  a numeric literal of 1E126 or more
+//   ORA-00920  a condition that is a value: "WHERE 1", "CASE WHEN flag THEN", "NOT 1"
 // The statement is the caller's, after names are resolved and before other rewrites.
 void checkOracleRules(const Nodes &nodes);
 

@@ -30,60 +30,107 @@ struct RowLimit
     Nodes count; // Limit: an expression for the number of rows
 };
 
+bool isComparison(const Node &n)
+{
+    if (n.group || n.tok.kind != Token::Operator)
+        return false;
+    const QString &t = n.tok.text;
+    return t == QLatin1String("<") || t == QLatin1String("<=") || t == QLatin1String("=") ||
+           t == QLatin1String(">") || t == QLatin1String(">=");
+}
+
+// Whether `value` is the same for every row: numbers, bound values and arithmetic on them,
+// through the calls the front itself wraps a bound value in (a bound text compared with
+// ROWNUM becomes TO_NUMBER(:v)) and NVL.
+bool sameForEveryRow(const Nodes &value)
+{
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const Node &n = value[i];
+        if (n.group) {
+            if (!sameForEveryRow(n.kids))
+                return false;
+            continue;
+        }
+        switch (n.tok.kind) {
+        case Token::Number:
+        case Token::Parameter:
+            break;
+        case Token::Operator:
+            if (!(n.isOp("+") || n.isOp("-") || n.isOp("*") || n.isOp("/") || n.isOp(",")))
+                return false;
+            break;
+        default:
+            if (!((n.isWord("TO_NUMBER") || n.isWord("NVL")) && i + 1 < value.size() && value[i + 1].group))
+                return false;
+        }
+    }
+    return !value.empty();
+}
+
+// `pattern` as a tree, each :V in it standing for `value`.
+Nodes withValue(const QString &pattern, const Nodes &value)
+{
+    Nodes tree = buildTree(tokenize(pattern));
+    const std::function<void(Nodes &)> place = [&](Nodes &nodes) {
+        for (Node &n : nodes) {
+            if (n.group)
+                place(n.kids);
+            else if (n.tok.kind == Token::Parameter)
+                n = groupOf(value, n.tok.space);
+        }
+    };
+    place(tree);
+    tree.front().tok.space = QStringLiteral(" ");
+    return tree;
+}
+
 std::optional<RowLimit> limitOf(const Nodes &c)
 {
-    if (c.size() != 3 || !(isRownum(c[0]) || isRownum(c[2])))
+    if (c.size() < 3)
         return std::nullopt;
-    QString op = c[1].group ? QString() : c[1].tok.text;
-    const Node &value = isRownum(c[0]) ? c[2] : c[0];
-    if (isRownum(c[2])) // n > ROWNUM is ROWNUM < n
+    const bool rownumFirst = isRownum(c[0]) && isComparison(c[1]);
+    const bool rownumLast = isRownum(c.back()) && isComparison(c[c.size() - 2]);
+    if (rownumFirst == rownumLast)
+        return std::nullopt;
+    QString op = (rownumFirst ? c[1] : c[c.size() - 2]).tok.text;
+    const Nodes value = rownumFirst ? Nodes(c.begin() + 2, c.end()) : Nodes(c.begin(), c.end() - 2);
+    if (rownumLast) // n > ROWNUM is ROWNUM < n
         op = op == QLatin1String("<")    ? QStringLiteral(">")
              : op == QLatin1String(">")  ? QStringLiteral("<")
              : op == QLatin1String("<=") ? QStringLiteral(">=")
              : op == QLatin1String(">=") ? QStringLiteral("<=")
                                          : op;
-    if (value.group || c[1].group || c[1].tok.kind != Token::Operator)
-        return std::nullopt;
-    RowLimit r;
-    if (value.tok.kind == Token::Number) {
-        const double n = value.tok.text.toDouble();
+    if (value.size() == 1 && !value[0].group && value[0].tok.kind == Token::Number) {
+        const double n = value[0].tok.text.toDouble();
         if (op == QLatin1String("<="))
-            r = n < 1 ? RowLimit{RowLimit::None, {}}
-                      : RowLimit{RowLimit::Limit, {number(qint64(std::floor(n)))}};
-        else if (op == QLatin1String("<"))
-            r = n <= 1 ? RowLimit{RowLimit::None, {}}
-                       : RowLimit{RowLimit::Limit, {number(qint64(std::ceil(n)) - 1)}};
-        else if (op == QLatin1String("="))
-            r = n == 1 ? RowLimit{RowLimit::Limit, {number(1)}} : RowLimit{RowLimit::None, {}};
-        else if (op == QLatin1String(">"))
-            r = n < 1 ? RowLimit{RowLimit::All, {}} : RowLimit{RowLimit::None, {}};
-        else if (op == QLatin1String(">="))
-            r = n <= 1 ? RowLimit{RowLimit::All, {}} : RowLimit{RowLimit::None, {}};
-        else
-            return std::nullopt;
-        return r;
+            return n < 1 ? RowLimit{RowLimit::None, {}}
+                         : RowLimit{RowLimit::Limit, {number(qint64(std::floor(n)))}};
+        if (op == QLatin1String("<"))
+            return n <= 1 ? RowLimit{RowLimit::None, {}}
+                          : RowLimit{RowLimit::Limit, {number(qint64(std::ceil(n)) - 1)}};
+        if (op == QLatin1String("="))
+            return n == 1 ? RowLimit{RowLimit::Limit, {number(1)}} : RowLimit{RowLimit::None, {}};
+        if (op == QLatin1String(">"))
+            return n < 1 ? RowLimit{RowLimit::All, {}} : RowLimit{RowLimit::None, {}};
+        return n <= 1 ? RowLimit{RowLimit::All, {}} : RowLimit{RowLimit::None, {}};
     }
-    if (value.tok.kind != Token::Parameter)
+    if (!sameForEveryRow(value))
         return std::nullopt;
-    // A bound value: the same rules, worked out when the statement runs.
-    const auto tokens = [&](const QString &text) { return tokenize(text); };
-    QString sql;
+    // A value known when the statement runs: the same rules, worked out then. A value below
+    // one passes no row, and so does Null, for which the comparison is unknown; a negative
+    // count is every row.
+    QString pattern;
     if (op == QLatin1String("<="))
-        sql = QStringLiteral("CAST(FLOOR(:%1) AS INTEGER)");
+        pattern = QStringLiteral("CASE WHEN :V >= 1 THEN CAST(FLOOR(:V) AS INTEGER) ELSE 0 END");
     else if (op == QLatin1String("<"))
-        sql = QStringLiteral("CAST(CEIL(:%1) AS INTEGER) - 1");
+        pattern = QStringLiteral("CASE WHEN :V > 1 THEN CAST(CEIL(:V) AS INTEGER) - 1 ELSE 0 END");
     else if (op == QLatin1String("="))
-        sql = QStringLiteral("CASE WHEN :%1 = 1 THEN 1 ELSE 0 END");
+        pattern = QStringLiteral("CASE WHEN :V = 1 THEN 1 ELSE 0 END");
     else if (op == QLatin1String(">"))
-        sql = QStringLiteral("CASE WHEN :%1 < 1 THEN -1 ELSE 0 END");
-    else if (op == QLatin1String(">="))
-        sql = QStringLiteral("CASE WHEN :%1 <= 1 THEN -1 ELSE 0 END");
+        pattern = QStringLiteral("CASE WHEN :V < 1 THEN -1 ELSE 0 END");
     else
-        return std::nullopt;
-    r.kind = RowLimit::Limit;
-    r.count = buildTree(tokens(sql.arg(value.tok.text)));
-    r.count.front().tok.space = QStringLiteral(" ");
-    return r;
+        pattern = QStringLiteral("CASE WHEN :V <= 1 THEN -1 ELSE 0 END");
+    return RowLimit{RowLimit::Limit, withValue(pattern, value)};
 }
 
 bool groups(const Nodes &nodes, const SelectList &list, std::size_t select)
@@ -202,9 +249,12 @@ std::size_t limitBlock(Nodes &nodes, std::size_t select, const std::function<Nod
         inner.insert(inner.end(), clause.begin(), clause.end());
         replacement.assign(nodes.begin() + qsizetype(select), nodes.begin() + qsizetype(list.from) + 1);
         replacement.push_back(groupOf(std::move(inner)));
-        Node name = nodes[list.from + 1 + (source.size() - 1)];
-        name.tok.space = QStringLiteral(" ");
-        replacement.push_back(std::move(name));
+        // The limited rows go by the name the table went by (its alias, or its own name); a
+        // subquery without an alias had none.
+        if (Node name = nodes[list.from + 1 + (source.size() - 1)]; !name.group) {
+            name.tok.space = QStringLiteral(" ");
+            replacement.push_back(std::move(name));
+        }
         std::move(rest.begin(), rest.end(), std::back_inserter(replacement));
     }
     nodes.erase(nodes.begin() + qsizetype(select), nodes.begin() + qsizetype(list.end));

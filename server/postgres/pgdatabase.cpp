@@ -340,6 +340,13 @@ void dropDatabase(const QString &adminUri)
 
 DemoSummary loadDemoData(db::postgres::PgConnection &admin, const DemoOptions &options)
 {
+    // Every commit of this session is flushed before it returns, whatever the server's
+    // synchronous_commit: a row may be hinted as committed only once the commit log's record of
+    // its transaction, and of the 31 transactions that share its place in the log, is flushed,
+    // and VACUUM below leaves a page that holds an unhinted row out of the visibility map. With
+    // asynchronous commits the load's rows, or ANALYZE's commits beside them, would leave most
+    // pages out.
+    admin.executeScript(QStringLiteral("SET synchronous_commit = on"));
     DemoSummary summary;
     inTransaction(admin, [&] {
         PostgresDemoTarget target(admin.nativeHandle());
@@ -347,16 +354,20 @@ DemoSummary loadDemoData(db::postgres::PgConnection &admin, const DemoOptions &o
     });
     for (const auto &row : admin.execute(QStringLiteral(R"(SELECT "USERNAME" FROM "KAVRA"."USUARIO")")).rows)
         ensureLoginRole(admin, row.value(0).toString());
-    // The ERP's own tables only: a plain ANALYZE walks the whole catalogue too, and an
+    // The ERP's own tables only: a plain VACUUM ANALYZE walks the whole catalogue too, and an
     // administrator who is no superuser fills the server's log with a warning for each
-    // system table.
+    // system table. VACUUM as well as ANALYZE: the freshly copied rows have no visibility map
+    // yet, so without it the planner cannot choose index-only scans on the covering indexes
+    // and every scan checks each row's visibility. VACUUM runs outside a transaction block,
+    // hence a statement of its own.
     QStringList tables;
     for (const auto &row : admin
                                .execute(QStringLiteral("SELECT format('%I.%I', schemaname, tablename) FROM "
                                                        "pg_tables WHERE schemaname LIKE 'KAVRA%' ORDER BY 1"))
                                .rows)
         tables << row.value(0).toString();
-    admin.executeScript(QStringLiteral("ANALYZE ") + tables.join(QStringLiteral(", ")));
+    admin.executeScript(QStringLiteral("VACUUM ANALYZE ") + tables.join(QStringLiteral(", ")));
+    admin.executeScript(QStringLiteral("RESET synchronous_commit"));
     return summary;
 }
 

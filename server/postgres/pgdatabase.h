@@ -39,8 +39,9 @@ bool createDatabase(const QString &adminUri);
 // Drops the database the URI names, ending its sessions (a creation that failed half-way).
 void dropDatabase(const QString &adminUri);
 
-// Copies the embedded server's demo data (same options, same rows) into the database and
-// makes a login role for each of its users.
+// Writes the demo data (see server::loadDemoData: the same rows as on the embedded server for
+// the same options) into the database with COPY, in one transaction, and makes a login role
+// for each of its users.
 DemoSummary loadDemoData(db::postgres::PgConnection &admin, const DemoOptions &options);
 
 // Makes the login role `user` (upper case, as the ERP names users) when the cluster has none.

@@ -11,6 +11,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <utility>
+
 namespace server::postgres {
 namespace {
 
@@ -896,6 +899,309 @@ bool isPlainValue(const Nodes &expr)
     return !args.empty();
 }
 
+// A FROM list of more items than PostgreSQL's join_collapse_limit (8) is planned as one join
+// problem, whose exhaustive search grows with the number of items: the commission report's
+// eleven items took 18 ms to plan at every run, longer than running it on a small database.
+// Written as a chain of CROSS JOINs with the conditions left in WHERE, the same statement is
+// planned as a problem of its first eight relations and one of that result with the rest,
+// each searched in full: 4 to 5 ms. The order only decides which items meet in the first
+// problem; the result is the same in any order, every condition staying where it was and inner
+// joins commuting. The chain starts at the item with the most conditions of its own (the
+// report's orders, by company and period), then takes the items joined to what it has, in
+// this order of preference: subqueries (which narrow, as the user's teams do), tables joined
+// on their whole primary key that other conditions also read (the agent, whose employee
+// record decides what the user sees), other tables (items of orders and invoices), and last
+// the tables read only through their primary key (names of clients, products, regions). Items
+// with an explicit JOIN (an outer join beside its partner) stay whole, in parentheses.
+constexpr size_t joinCollapseLimit = 8;
+
+struct FromItem
+{
+    Nodes nodes;
+    QStringList aliases;   // every table of the item, by alias (upper case)
+    QString schema, table; // its first table, when it is an ERP table
+    bool subquery = false; // its first element is a subquery
+    bool hasJoin = false;  // an explicit JOIN inside
+};
+
+// The aliases of a FROM item, the first table and whether it is a subquery; false when the
+// item has a form not taken here.
+bool parseFromItem(FromItem &item)
+{
+    const Nodes &n = item.nodes;
+    size_t i = 0;
+    bool first = true;
+    while (i < n.size()) {
+        QString alias;
+        if (n[i].group) {
+            if (!isSubquery(n[i]))
+                return false;
+            if (first)
+                item.subquery = true;
+            ++i;
+        } else if (n[i].isName()) {
+            size_t end = i;
+            const QStringList parts = dottedName(n, i, end);
+            if (parts.isEmpty() || parts.size() > 2 || end == i)
+                return false;
+            if (end < n.size() && n[end].group) // a table function
+                return false;
+            alias = parts.last().toUpper();
+            if (first && parts.size() == 2) {
+                item.schema = parts[0].toUpper();
+                item.table = parts[1].toUpper();
+            }
+            i = end;
+        } else {
+            return false;
+        }
+        if (i < n.size() && n[i].isWord("AS"))
+            ++i;
+        if (i < n.size() && n[i].isName() &&
+            (n[i].tok.kind == Token::QuotedIdentifier || !isKeyword(n[i].tok.text)))
+            alias = n[i++].tok.text.toUpper();
+        if (alias.isEmpty())
+            return false;
+        item.aliases << alias;
+        first = false;
+        // What follows: nothing, or [LEFT|RIGHT|FULL|INNER|CROSS] [OUTER] JOIN item [ON ...].
+        while (i < n.size() && !n[i].isWord("JOIN"))
+            ++i;
+        if (i == n.size())
+            break;
+        item.hasJoin = true;
+        ++i;
+    }
+    return !item.aliases.isEmpty();
+}
+
+// The aliases a condition reads columns of ("PD" of PD.DATA_FATURAMENTO), subqueries left out:
+// their names are their own.
+void collectQualifiers(const Nodes &nodes, QSet<QString> &out)
+{
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (nodes[i].group) {
+            if (!isSubquery(nodes[i]))
+                collectQualifiers(nodes[i].kids, out);
+            continue;
+        }
+        if (nodes[i].isName() && i + 2 < nodes.size() && nodes[i + 1].isOp(".") && nodes[i + 2].isName() &&
+            (i == 0 || !nodes[i - 1].isOp(".")))
+            out.insert(nodes[i].tok.text.toUpper());
+    }
+}
+
+// Whether `item` is joined on its whole primary key to what the chain `have` already holds
+// ("TP.SEQUENCIAL_TABELA_PRECO = NVL(IP.x, PD.y)": one row of it for each row of the chain), and
+// whether nothing but such equalities reads it.
+void classifyLookup(const FromItem &item, const std::vector<Nodes> &conditions,
+                    const std::vector<QSet<QString>> &qualifiers, const QSet<QString> &have, bool &lookup,
+                    bool &pure)
+{
+    lookup = pure = false;
+    if (item.subquery || item.table.isEmpty())
+        return;
+    const QStringList key = primaryKeyColumns(item.schema, item.table);
+    if (key.isEmpty())
+        return;
+    const QSet<QString> own(item.aliases.begin(), item.aliases.end());
+    const QString alias = item.aliases.front();
+    QSet<QString> joined;
+    bool readOtherwise = false;
+    for (size_t c = 0; c < conditions.size(); ++c) {
+        if (!qualifiers[c].intersects(own))
+            continue;
+        const Nodes &cond = conditions[c];
+        bool keyEquality = false;
+        // ALIAS . COLUMN = expression, or expression = ALIAS . COLUMN
+        for (size_t eq = 0; eq < cond.size() && !keyEquality; ++eq) {
+            if (!cond[eq].isOp("="))
+                continue;
+            const Nodes left(cond.begin(), cond.begin() + qsizetype(eq));
+            const Nodes right(cond.begin() + qsizetype(eq) + 1, cond.end());
+            for (const auto &[column, value] : {std::pair{left, right}, std::pair{right, left}}) {
+                if (column.size() != 3 || !column[0].isName() || !column[1].isOp(".") ||
+                    !column[2].isName() || column[0].tok.text.toUpper() != alias ||
+                    !key.contains(column[2].tok.text.toUpper()))
+                    continue;
+                QSet<QString> read;
+                collectQualifiers(value, read);
+                if (!read.isEmpty() && !read.intersects(own)) {
+                    keyEquality = true;
+                    if (have.contains(read))
+                        joined.insert(column[2].tok.text.toUpper());
+                    break;
+                }
+            }
+        }
+        readOtherwise = readOtherwise || !keyEquality;
+    }
+    lookup = joined.size() == qsizetype(key.size());
+    pure = lookup && !readOtherwise;
+}
+
+// Whether every condition that joins `item` to the chain `have` compares a column of its
+// primary key other than the first (ITEM_SAIDA_PRODUTO by product alone, without its invoice):
+// such a column names another thing (the product) that many rows share, so joined that way
+// first the planner may pair every item of an invoice with every item of the same product.
+bool joinedOnlyByTrailingKey(const FromItem &item, const std::vector<Nodes> &conditions,
+                             const std::vector<QSet<QString>> &qualifiers, const QSet<QString> &have)
+{
+    if (item.subquery || item.table.isEmpty())
+        return false;
+    const QStringList key = primaryKeyColumns(item.schema, item.table);
+    if (key.size() < 2)
+        return false;
+    const QSet<QString> own(item.aliases.begin(), item.aliases.end());
+    const QString alias = item.aliases.front();
+    for (size_t c = 0; c < conditions.size(); ++c) {
+        const QSet<QString> &q = qualifiers[c];
+        if (!q.intersects(own) || !q.intersects(have) || !(have + own).contains(q))
+            continue;
+        const Nodes &cond = conditions[c];
+        bool trailing = false;
+        for (size_t eq = 0; eq < cond.size() && !trailing; ++eq) {
+            if (!cond[eq].isOp("="))
+                continue;
+            for (const auto &column : {Nodes(cond.begin(), cond.begin() + qsizetype(eq)),
+                                       Nodes(cond.begin() + qsizetype(eq) + 1, cond.end())})
+                trailing = trailing || (column.size() == 3 && column[0].isName() && column[1].isOp(".") &&
+                                        column[2].isName() && column[0].tok.text.toUpper() == alias &&
+                                        key.indexOf(column[2].tok.text.toUpper()) > 0);
+        }
+        if (!trailing)
+            return false;
+    }
+    return true;
+}
+
+// The order of the chain for the FROM items `items` of a block with the WHERE conjuncts
+// `conditions` (indexes into items).
+std::vector<size_t> joinOrder(const std::vector<FromItem> &items, const std::vector<Nodes> &conditions)
+{
+    std::vector<QSet<QString>> qualifiers;
+    for (const Nodes &c : conditions) {
+        QSet<QString> q;
+        collectQualifiers(c, q);
+        qualifiers.push_back(std::move(q));
+    }
+    const auto aliasesOf = [&](size_t k) {
+        return QSet<QString>(items[k].aliases.begin(), items[k].aliases.end());
+    };
+    size_t root = 0;
+    int rootFilters = -1;
+    for (size_t k = 0; k < items.size(); ++k) {
+        const QSet<QString> own = aliasesOf(k);
+        int filters = 0;
+        for (const QSet<QString> &q : qualifiers)
+            filters += !q.isEmpty() && own.contains(q) ? 1 : 0;
+        if (filters > rootFilters) {
+            rootFilters = filters;
+            root = k;
+        }
+    }
+    std::vector<size_t> order{root};
+    std::vector<bool> placed(items.size(), false);
+    placed[root] = true;
+    QSet<QString> have = aliasesOf(root);
+    while (order.size() < items.size()) {
+        // 0 a subquery, 1 a lookup that other conditions read too, 2 any other table, 3 a
+        // table read only through its primary key, 4 one joined only by a later column of its
+        // key
+        size_t best = items.size();
+        int bestRank = 5;
+        for (size_t k = 0; k < items.size(); ++k) {
+            if (placed[k])
+                continue;
+            const QSet<QString> own = aliasesOf(k);
+            bool connected = false;
+            for (const QSet<QString> &q : qualifiers)
+                connected =
+                    connected || (q.intersects(own) && q.intersects(have) && (have + own).contains(q));
+            if (!connected)
+                continue;
+            bool lookup = false, pure = false;
+            classifyLookup(items[k], conditions, qualifiers, have, lookup, pure);
+            const int rank = joinedOnlyByTrailingKey(items[k], conditions, qualifiers, have) ? 4
+                             : items[k].subquery                                             ? 0
+                             : pure                                                          ? 3
+                             : lookup                                                        ? 1
+                                                                                             : 2;
+            if (rank < bestRank) {
+                best = k;
+                bestRank = rank;
+            }
+        }
+        if (best == items.size()) // nothing joined to what the chain has: the next item as written
+            best = size_t(std::find(placed.begin(), placed.end(), false) - placed.begin());
+        placed[best] = true;
+        have += aliasesOf(best);
+        order.push_back(best);
+    }
+    return order;
+}
+
+void explicitJoinTrees(Nodes &nodes)
+{
+    for (Node &n : nodes)
+        if (n.group)
+            explicitJoinTrees(n.kids);
+    for (size_t s = 0; s < nodes.size(); ++s) {
+        if (!nodes[s].isWord("SELECT"))
+            continue;
+        size_t from = s + 1;
+        while (from < nodes.size() && !endsClause(nodes[from]) && !nodes[from].isOp(";"))
+            ++from;
+        if (from == nodes.size() || !nodes[from].isWord("FROM"))
+            continue;
+        size_t where = from + 1;
+        while (where < nodes.size() && !endsClause(nodes[where]) && !nodes[where].isOp(";"))
+            ++where;
+        if (where == nodes.size() || !nodes[where].isWord("WHERE"))
+            continue;
+        size_t end = where + 1;
+        while (end < nodes.size() && !endsClause(nodes[end]) && !nodes[end].isOp(";"))
+            ++end;
+        std::vector<FromItem> items;
+        bool usable = true;
+        for (Nodes &part :
+             splitAt(Nodes(nodes.begin() + qsizetype(from) + 1, nodes.begin() + qsizetype(where)), ",")) {
+            FromItem item;
+            item.nodes = std::move(part);
+            usable = usable && !item.nodes.empty() && parseFromItem(item);
+            items.push_back(std::move(item));
+        }
+        QSet<QString> aliases; // an alias given twice is Oracle's ORA-00918 to tell, not ours
+        for (const FromItem &item : items)
+            for (const QString &alias : item.aliases) {
+                usable = usable && !aliases.contains(alias);
+                aliases.insert(alias);
+            }
+        if (!usable || items.size() <= joinCollapseLimit)
+            continue;
+        const std::vector<Nodes> conditions =
+            conjunctsOf(Nodes(nodes.begin() + qsizetype(where) + 1, nodes.begin() + qsizetype(end)));
+        const std::vector<size_t> order = joinOrder(items, conditions);
+        Nodes chain;
+        for (size_t k : order) {
+            Nodes item = items[k].nodes;
+            item.front().tok.space = QStringLiteral(" ");
+            if (!chain.empty()) {
+                chain.push_back(raw(QStringLiteral("CROSS"), QStringLiteral("\n ")));
+                chain.push_back(raw(QStringLiteral("JOIN")));
+            }
+            if (items[k].hasJoin) {
+                item.front().tok.space.clear();
+                chain.push_back(groupOf(std::move(item)));
+            } else
+                append(chain, item);
+        }
+        nodes.erase(nodes.begin() + qsizetype(from) + 1, nodes.begin() + qsizetype(where));
+        nodes.insert(nodes.begin() + qsizetype(from) + 1, chain.begin(), chain.end());
+        s = from;
+    }
+}
+
 // The commission report narrows its rows with self-comparisons such as
 //   pd.codigo_representante = DECODE(:agente, 0, pd.codigo_representante, :agente)
 // i.e. a = CASE WHEN c THEN a ELSE b END, "every agent unless one is asked for". PostgreSQL
@@ -990,6 +1296,7 @@ void PostgresDialect::rewrite(Nodes &nodes) const
     typeNullTestedParameters(nodes);
     breakTies(nodes);
     estimableSelfCompares(nodes); // before spellNames, which makes DECODE a CASE
+    explicitJoinTrees(nodes);
     spellNames(nodes, ddl, false);
     rewriteSessionTables(nodes); // last: it reads the statement as PostgreSQL spells it
 }

@@ -196,17 +196,20 @@ void tst_PreviewProgress::inUseWhileTheRestIsLaidOut()
     QCOMPARE(m_exceptions, QStringList());
 }
 
-// On the screen: while the person browses the first pages no progress window shows; Ctrl+End
-// waits for the last page, and half a second later the window says which page is being laid
-// out; its Cancelar stops the layout and the preview closes, back to its caller.
+// On the screen, from a report form's Visualiza: while the person browses the first pages no
+// progress window shows; Ctrl+End waits for the last page, and half a second later the window
+// says which page is being laid out, modal: the report form's Visualiza is dropped by its guard
+// meanwhile. Its Cancelar stops the layout and the preview closes, back to the report form,
+// which says "Cancelado pelo usuário".
 void tst_PreviewProgress::waitingShowsTheProgressWindowAndCancelarReturns()
 {
     ui::MessageDialog::setNonInteractive(false);
     m_report.reset(); // one listing at a time on the fake server
     m_report = std::make_unique<SlowReport>(500);
     m_report->pause = 2; // some four seconds in all, a tenth of a second a page
-    auto *preview = new TF_Preview;
-    F_Preview = preview;
+    TF_Report form(m_report->fixture.report);
+    form.show(); // its creation handler guards the clicks
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
     bool windowWhileBrowsing = true;
     bool waiting = false;
     bool windowAtOnce = true;
@@ -215,44 +218,54 @@ void tst_PreviewProgress::waitingShowsTheProgressWindowAndCancelarReturns()
     QString text;
     int pageWhileWaiting = 0;
     QString statusWhileWaiting;
+    int previewsWhileWaiting = 0;
     QElapsedTimer wait;
     std::function<void()> whenShown = [&] {
-        ProgressWindow *shown = progressWindowOf(preview);
+        ProgressWindow *shown = progressWindowOf(F_Preview);
         if (!shown || !shown->isVisible()) {
             if (wait.elapsed() < 5000)
-                QTimer::singleShot(20, preview, whenShown);
+                QTimer::singleShot(20, &form, whenShown);
             return;
         }
         windowWhileWaiting = true;
         modal = shown->windowModality() == Qt::ApplicationModal;
         text = shown->text();
-        pageWhileWaiting = preview->ppViewer1->absolutePageNo();
-        statusWhileWaiting = preview->L_Status->text();
+        pageWhileWaiting = F_Preview->ppViewer1->absolutePageNo();
+        statusWhileWaiting = F_Preview->L_Status->text();
+        QTest::mouseClick(form.B_Visualiza, Qt::LeftButton);
+        form.B_Visualiza->click();
+        previewsWhileWaiting = form.previews;
         QTest::mouseClick(shown->findChild<QPushButton *>(QStringLiteral("B_Cancelar")), Qt::LeftButton);
     };
-    onceTheFirstPageShows(preview, [&] {
-        const ProgressWindow *window = progressWindowOf(preview);
+    // As a window manager makes the window shown the active one.
+    std::function<void()> activate = [&] {
+        if (F_Preview && F_Preview->isVisible())
+            F_Preview->activateWindow();
+        else
+            QTimer::singleShot(10, &form, activate);
+    };
+    QTimer::singleShot(0, &form, activate);
+    onceTheFirstPageShows(&form, [&] {
+        const ProgressWindow *window = progressWindowOf(F_Preview);
         windowWhileBrowsing = window && window->isVisible();
-        QTest::keyClick(preview->NumEdit1, Qt::Key_End, Qt::ControlModifier);
-        waiting = preview->ppViewer1->waitingForPage();
+        QTest::keyClick(F_Preview->NumEdit1, Qt::Key_End, Qt::ControlModifier);
+        waiting = F_Preview->ppViewer1->waitingForPage();
         wait.start();
-        QTimer::singleShot(0, preview, [&] {
-            const ProgressWindow *window = progressWindowOf(preview);
+        QTimer::singleShot(0, &form, [&] {
+            const ProgressWindow *window = progressWindowOf(F_Preview);
             windowAtOnce = window && window->isVisible();
             whenShown();
         });
     });
-    // As a window manager makes the window shown the active one.
-    QTimer::singleShot(0, preview, [preview] { preview->activateWindow(); });
     // Should the cancel never come, the preview closes once laid out.
     std::function<void()> closeWhenDone = [&] {
-        if (preview->executed())
-            preview->reject();
+        if (F_Preview && F_Preview->executed())
+            F_Preview->reject();
         else
-            QTimer::singleShot(100, preview, closeWhenDone);
+            QTimer::singleShot(100, &form, closeWhenDone);
     };
-    QTimer::singleShot(100, preview, closeWhenDone);
-    preview->Execute(&m_report->fixture.report);
+    QTimer::singleShot(100, &form, closeWhenDone);
+    form.B_Visualiza->click();
     QVERIFY(!windowWhileBrowsing);
     QVERIFY(waiting);
     QVERIFY(!windowAtOnce);
@@ -262,10 +275,15 @@ void tst_PreviewProgress::waitingShowsTheProgressWindowAndCancelarReturns()
     QCOMPARE(pageWhileWaiting, 1);
     QVERIFY2(statusWhileWaiting.contains(QStringLiteral(" páginas montadas)")),
              qPrintable(statusWhileWaiting));
-    QVERIFY(preview->cancelado());
-    QVERIFY(!preview->isVisible());
-    QVERIFY(!preview->executed());
-    QVERIFY(!progressWindowOf(preview));
+    QCOMPARE(previewsWhileWaiting, 1);
+    QCOMPARE(form.previews, 1);
+    QVERIFY(F_Preview->cancelado());
+    QVERIFY(!F_Preview->isVisible());
+    QVERIFY(!F_Preview->executed());
+    QVERIFY(!progressWindowOf(F_Preview));
+    QCOMPARE(form.L_StatusLinha->text(), QStringLiteral("Cancelado pelo usuário"));
+    QVERIFY(!form.L_StatusLinha->isHidden());
+    QVERIFY(!form.botaoClicado());
     QCOMPARE(m_exceptions, QStringList());
 }
 
@@ -386,7 +404,7 @@ void tst_PreviewProgress::cancelWhilePrintingKeepsThePreview()
             return false;
         cancelledAt = r.text;
         underWay =
-            QDir(m_folder.path()).entryList({QStringLiteral(".ven111-print-*")}, QDir::Files | QDir::Hidden);
+            QDir(m_folder.path()).entryList({QStringLiteral(".ven111-*.part")}, QDir::Files | QDir::Hidden);
         return true;
     });
     preview.B_Imprime->click();

@@ -135,6 +135,7 @@ class tst_ManyUsers : public QObject
 
 private slots:
     void initTestCase();
+    void loadedTablesAreAllVisible();
     void sessionsAloneSeeTheirOwn();
     void sessionsTogetherGetWhatTheyGetAlone();
 
@@ -160,6 +161,26 @@ void tst_ManyUsers::initTestCase()
         // user writes.
     } catch (const std::exception &e) {
         QFAIL(e.what());
+    }
+}
+
+// erpdb init vacuums what it loaded: every page of the large tables is in the visibility map,
+// so the report's covering indexes are read by index-only scans. (The test cluster commits
+// asynchronously, where a VACUUM right after the load used to leave most pages out.) Nothing
+// has written these tables since.
+void tst_ManyUsers::loadedTablesAreAllVisible()
+{
+    const db::ResultSet tables = db::postgres::PgConnection::open(m_uri)->execute(QStringLiteral(
+        "SELECT c.relname::text, c.relpages, c.relallvisible FROM pg_class c JOIN pg_namespace n ON "
+        "n.oid = c.relnamespace WHERE n.nspname LIKE 'KAVRA%' AND c.relkind = 'r' AND c.relname IN "
+        "('PEDIDO', 'ITEM_PEDIDO', 'NOTA_SAIDA', 'ITEM_SAIDA_PRODUTO', 'CONTA_CORRENTE_AGENTE') ORDER BY 1"));
+    QCOMPARE(tables.rows.size(), 5);
+    for (const QVariantList &table : tables.rows) {
+        QVERIFY2(table.value(1).toInt() > 0, qPrintable(table.value(0).toString()));
+        QVERIFY2(table.value(2).toInt() == table.value(1).toInt(),
+                 qPrintable(QStringLiteral("%1: %2 of %3 pages all-visible")
+                                .arg(table.value(0).toString(), table.value(2).toString(),
+                                     table.value(1).toString())));
     }
 }
 

@@ -302,6 +302,26 @@ std::span<const ConformanceCase> conformanceCases()
          "order by 1 desc",
          "4;1"},
 
+        // Oracle has no truth values: a condition is a comparison or a test, never a value.
+        {"checks 21: a number as a condition", "select 1 from dual where 1",
+         "ORA-00920: invalid relational operator"},
+        {"checks 22: a column as an operand of AND",
+         "select uf from kavra_fis.empresa where codigo_empresa = 1 and uf", "ORA-00920"},
+        {"checks 23: NOT before a number", "select 1 from dual where not (1)", "ORA-00920"},
+        {"checks 24: a searched CASE whose WHEN is a value", "select case when 1 then 2 end from dual",
+         "ORA-00920"},
+        {"checks 25: HAVING a number", "select count(*) from dual having 1", "ORA-00920"},
+        {"checks 26: a join's ON a column",
+         "select count(*) from kavra_fis.empresa e join kavra_fis.empresa f on e.codigo_empresa",
+         "ORA-00920"},
+        {"checks 27: conditions of every kind",
+         "select count(*) from kavra_fis.empresa e join kavra_fis.empresa f on (f.codigo_empresa = "
+         "e.codigo_empresa) where (e.uf = 'SP' or not (e.uf is null)) and e.codigo_empresa between 1 and 2 "
+         "and exists (select 1 from dual) and case when e.uf like 'S%' or e.uf in ('RJ') then 1 else 0 end "
+         "= 1 and not e.uf like 'X%'",
+         "2"},
+        {"checks 28: a simple CASE compares its value with each WHEN's",
+         "select case uf when 'SP' then 1 else 0 end from kavra_fis.empresa order by 1", "0;1"},
         // Text that is no statement gets the code Oracle's parser gives, never an internal error
         // with the server's own words; the server stays up.
         {"syntax 01: a SELECT list without an expression", "select from,,v where v.c(+)",
@@ -530,6 +550,25 @@ std::span<const ConformanceCase> conformanceCases()
          "select case when cidade = decode(1, 1, cidade, 'x') then 'a' when not (cidade = decode(1, 1, "
          "cidade, 'x')) then 'b' else 'n' end from kavra_fis.empresa order by codigo_empresa",
          "a;n"},
+        {"functions 47: ROWNUM in a grouped block over an ordered subquery without an alias",
+         "select max(p), count(*) from (select codigo_empresa p from kavra_fis.empresa order by "
+         "codigo_empresa) "
+         "where rownum <= 1",
+         "1|1"},
+        // A FROM list of more items than PostgreSQL plans in one piece, with an old-style outer
+        // join: the same rows however the server orders the joins.
+        {"joins 01: eleven items, one of them outer-joined",
+         "select t1.a, e.codigo_empresa, t11.b from (select 1 a from dual union all select 2 from dual) t1, "
+         "(select 1 a from dual union all select 2 from dual) t2, (select 1 a from dual union all select 2 "
+         "from dual) t3, (select 1 a from dual union all select 2 from dual) t4, (select 1 a from dual union "
+         "all select 2 from dual) t5, (select 1 a from dual union all select 2 from dual) t6, (select 1 a "
+         "from dual union all select 2 from dual) t7, (select 1 a from dual union all select 2 from dual) "
+         "t8, "
+         "(select 1 a from dual union all select 2 from dual) t9, kavra_fis.empresa e, (select 2 a, 'x' b "
+         "from dual) t11 where t1.a between 1 and 2 and t2.a = t1.a and t3.a = t2.a and t4.a = t3.a and "
+         "t5.a = t4.a and t6.a = t5.a and t7.a = t6.a and t8.a = t7.a and t9.a = t8.a and "
+         "e.codigo_empresa = t9.a and t1.a = t11.a (+) order by 1",
+         "1|1|NULL;2|2|x"},
     };
     return cases;
 }

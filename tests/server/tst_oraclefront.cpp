@@ -340,6 +340,36 @@ void tst_OracleFront::boundValues_data()
         << "select count(*) from (select codigo_empresa \"Código\" from kavra_fis.empresa) where \"Código\" "
            "= :v"
         << QVariant(QStringLiteral("um")) << "ORA-01722";
+    // ROWNUM against a bound value follows the rules it follows against a literal: a count
+    // below one, or Null, passes no row (the comparison is false or unknown for the first row).
+    const QString upTo =
+        QStringLiteral("select count(*) from (select 1 from kavra_fis.empresa where rownum <= :v)");
+    QTest::newRow("rownum up to a bound number") << upTo << QVariant(1) << "1";
+    QTest::newRow("rownum up to a bound fraction") << upTo << QVariant(1.5) << "1";
+    QTest::newRow("rownum up to more than there are") << upTo << QVariant(5) << "2";
+    QTest::newRow("rownum up to a bound zero") << upTo << QVariant(0) << "0";
+    QTest::newRow("rownum up to a bound negative") << upTo << QVariant(-1) << "0";
+    QTest::newRow("rownum up to a bound null") << upTo << QVariant() << "0";
+    QTest::newRow("rownum up to a bound text, as a number") << upTo << QVariant(QStringLiteral("1")) << "1";
+    QTest::newRow("rownum below a bound number")
+        << "select count(*) from (select 1 from kavra_fis.empresa where rownum < :v)" << QVariant(2) << "1";
+    QTest::newRow("rownum below a bound one")
+        << "select count(*) from (select 1 from kavra_fis.empresa where rownum < :v)" << QVariant(1) << "0";
+    QTest::newRow("rownum equal to a bound one")
+        << "select count(*) from (select 1 from kavra_fis.empresa where rownum = :v)" << QVariant(1) << "1";
+    QTest::newRow("rownum equal to a bound two")
+        << "select count(*) from (select 1 from kavra_fis.empresa where rownum = :v)" << QVariant(2) << "0";
+    QTest::newRow("rownum above a bound zero")
+        << "select count(*) from (select 1 from kavra_fis.empresa where rownum > :v)" << QVariant(0) << "2";
+    QTest::newRow("rownum above a bound null")
+        << "select count(*) from (select 1 from kavra_fis.empresa where rownum > :v)" << QVariant() << "0";
+    QTest::newRow("rownum up to arithmetic on a bound value") << "select count(*) from (select 1 from "
+                                                                 "kavra_fis.empresa where rownum <= :v + 1)"
+                                                              << QVariant(0) << "1";
+    QTest::newRow("bound number at least rownum")
+        << "select count(*) from (select 1 from kavra_fis.empresa where :v >= rownum)" << QVariant(1) << "1";
+    QTest::newRow("rownum up to a bound number, counted in the block")
+        << "select count(*) from kavra_fis.empresa where rownum <= :v" << QVariant(1) << "1";
     QTest::newRow("search value with quotes stays data")
         << "select count(*) from kavra_fis.empresa where razao_social like :v"
         << QVariant(QStringLiteral("%' or '1'='1")) << "0";

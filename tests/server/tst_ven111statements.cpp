@@ -224,6 +224,8 @@ private slots:
     void drillRowsByHand_data();
     void drillRowsByHand();
     void drillColumns();
+    void drillTotalsAndFirstRows_data();
+    void drillTotalsAndFirstRows();
     void drillReversalShowsEveryEntry();
 
 private:
@@ -581,6 +583,73 @@ void tst_Ven111Statements::drillRowsByHand()
                            hundredths(column(r, row, "VALOR_COMISSAO"))}
                    .join(QLatin1Char('|'));
     QCOMPARE(got, received);
+}
+
+void tst_Ven111Statements::drillTotalsAndFirstRows_data()
+{
+    drillAddsUpToEveryFigure_data();
+}
+
+// For every figure's keys, the totals statement of each list counts its rows and sums its value
+// columns to the cent, and the statement of its first rows gives rows that begin the list (here,
+// with fewer than a thousand orders in the period, all of them).
+void tst_Ven111Statements::drillTotalsAndFirstRows()
+{
+    QFETCH(QString, user);
+    QFETCH(QStringList, teams);
+    const QDate nov1(2026, 11, 1), nov30(2026, 11, 30);
+    const db::ResultSet detail = run(ven111::qRelatorioSql(), user, 0, teams);
+    QList<db::ParamValues> figures = {drillKeys({}, {}, {}, {})};
+    for (int row = 0; row < detail.rows.size(); ++row) {
+        const QVariant team = column(detail, row, "ID_EQUIPE_VENDA");
+        const QVariant agent = column(detail, row, "CODIGO_REPRESENTANTE");
+        figures << drillKeys(team, agent, column(detail, row, "ALIQUOTA_COMISSAO"),
+                             column(detail, row, "NUMERO_TABELA"))
+                << drillKeys(team, agent, {}, {}) << drillKeys(team, {}, {}, {})
+                << drillKeys({}, {}, {}, column(detail, row, "NUMERO_TABELA"));
+    }
+    const struct
+    {
+        const QStringList &rows, &totals, &first;
+        QStringList sums;
+    } lists[] = {
+        {ven111::drillFaturadoSql(),
+         ven111::drillFaturadoTotaisSql(),
+         ven111::drillFaturadoPrimeirasSql(),
+         {"QUANTIDADE_FATURADO", "PESO_FATURADO", "VALOR_FATURADO"}},
+        {ven111::drillRecebidoSql(),
+         ven111::drillRecebidoTotaisSql(),
+         ven111::drillRecebidoPrimeirasSql(),
+         {"QUANTIDADE_RECEBIDO", "PESO_RECEBIDO", "VALOR_RECEBIDO", "VALOR_COMISSAO"}},
+    };
+    int withRows = 0;
+    for (const db::ParamValues &keys : figures) {
+        const QString figure =
+            QStringLiteral(" team %1 agent %2 rate %3 table %4")
+                .arg(keys.value("DRILL_EQUIPE").toString(), keys.value("DRILL_REPRESENTANTE").toString(),
+                     keys.value("DRILL_ALIQUOTA").toString(), keys.value("DRILL_TABELA").toString());
+        for (const auto &list : lists) {
+            const db::ResultSet rows = run(list.rows, user, 0, teams, nov1, nov30, keys);
+            const db::ResultSet totals = run(list.totals, user, 0, teams, nov1, nov30, keys);
+            const db::ResultSet first = run(list.first, user, 0, teams, nov1, nov30, keys);
+            withRows += !rows.rows.isEmpty();
+            QStringList fromRows = {QString::number(rows.rows.size())};
+            QStringList fromTotals = {QString::number(column(totals, 0, "LINHAS").toLongLong())};
+            for (const QString &name : list.sums) {
+                double sum = 0;
+                for (int i = 0; i < rows.rows.size(); ++i)
+                    sum += column(rows, i, name).toDouble();
+                fromRows << hundredths(sum);
+                // No row: the sum is Null, which the window shows as nothing summed.
+                fromTotals << hundredths(column(totals, 0, name).toDouble());
+            }
+            QCOMPARE(totals.rows.size(), 1);
+            QCOMPARE(fromTotals.join('|') + figure, fromRows.join('|') + figure);
+            QCOMPARE(first.rows, rows.rows.mid(0, first.rows.size()));
+            QCOMPARE(first.rows.size(), rows.rows.size());
+        }
+    }
+    QVERIFY(withRows > 0);
 }
 
 void tst_Ven111Statements::drillColumns()

@@ -68,7 +68,8 @@ public:
     StandbyCluster &operator=(const StandbyCluster &) = delete;
 
     QString uri() const { return m_uri; }
-    // Waits until the standby has replayed everything the primary has written so far;
+    // Waits until the standby has replayed everything the primary has logged so far, the
+    // last commit included however the primary commits;
     // std::runtime_error after a minute.
     void waitForReplay(const QString &primaryUri) const;
 

@@ -89,6 +89,7 @@ private slots:
     void documentInformation();
     void failedWriteKeepsTheEarlierFile_data();
     void failedWriteKeepsTheEarlierFile();
+    void longestNameBesideARemnant();
     void deviceErrors_data();
     void deviceErrors();
 };
@@ -322,6 +323,28 @@ void tst_PdfDevice::failedWriteKeepsTheEarlierFile()
     QCOMPARE(old.readAll(), earlier);
     // No temporary file is left behind either.
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"relatorio.pdf"}));
+}
+
+// A name as long as the file system takes, in a folder where a run that died left its file:
+// the PDF is written all the same (the file it is written to has a short name of its own), and
+// the dead run's file is gone with it.
+void tst_PdfDevice::longestNameBesideARemnant()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QString(251, QLatin1Char('r')) + QStringLiteral(".pdf"));
+    const QString remnant = dir.filePath(QStringLiteral(".ven111-a1B2c3.part"));
+    {
+        QFile dead(remnant);
+        QVERIFY(dead.open(QIODevice::WriteOnly));
+        dead.write("%PDF-1.4 half of a report");
+    }
+    QVERIFY(QFile::setPermissions(remnant, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    Fixture f;
+    printToPdf(f.report, file);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.read(5).startsWith("%PDF-"));
 }
 
 void tst_PdfDevice::deviceErrors_data()

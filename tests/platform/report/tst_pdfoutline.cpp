@@ -11,6 +11,7 @@
 #include "report/subreport.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -98,6 +99,54 @@ bool qpdfChecks(const QString &file)
     return qpdf.waitForFinished(60000) && qpdf.exitCode() == 0;
 }
 
+// The report painted to PDF in memory, without bookmarks.
+QByteArray painted(const report::PageList &pages)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    return report::PdfDevice::paint(pages, buffer) ? buffer.data() : QByteArray();
+}
+
+bool save(const QString &file, const QByteArray &bytes)
+{
+    QFile out(file);
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.flush();
+}
+
+QByteArray load(const QString &file)
+{
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+// A PDF of two empty pages written by hand: lines ending in CR LF, a comment, a catalogue
+// whose values hold what a reader must step over (a nested dictionary, a string with ">>"
+// and parentheses, a hexadecimal string, an array of references) and an outline of its own.
+QByteArray handMadePdf()
+{
+    QByteArray out = "%PDF-1.4\r\n%\xe2\xe3\xcf\xd3\r\n";
+    std::vector<qint64> offsets;
+    const auto object = [&](const QByteArray &body) {
+        offsets.push_back(out.size());
+        out += QByteArray::number(qsizetype(offsets.size())) + " 0 obj\r\n" + body + "\r\nendobj\r\n";
+    };
+    object(
+        "<< /Type /Catalog % the document's root\r\n/Pages 2 0 R /Outlines 5 0 R /PageMode /UseNone"
+        " /ViewerPreferences << /DisplayDocTitle true /Direction /L2R >> /Lang (pt\\)>> \\(BR\\)) /ID <0A1B>"
+        " /OpenAction [3 0 R /Fit] >>");
+    object("<< /Type /Pages /Kids [3 0 R\r\n4 0 R] /Count 2 >>");
+    object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>");
+    object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>");
+    object("<< /Type /Outlines /Count 0 >>");
+    const qint64 table = out.size();
+    out += "xref\r\n0 6\r\n0000000000 65535 f\r\n";
+    for (const qint64 offset : offsets)
+        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n\r\n";
+    out +=
+        "trailer\r\n<< /Size 6 /Root 1 0 R >>\r\nstartxref\r\n" + QByteArray::number(table) + "\r\n%%EOF\r\n";
+    return out;
+}
+
 } // namespace
 
 class tst_PdfOutline : public QObject
@@ -110,6 +159,11 @@ private slots:
     void printToFileWritesBookmarksOfItsRange();
     void chosenFileIsReplacedWhole();
     void noOutlineLeavesFileAsPainted();
+    void writersFileIsReadByItsTables();
+    void appendingAgainReplacesTheBookmarks();
+    void handMadeFileKeepsItsCatalogue();
+    void otherFilesAreReadWhole();
+    void damagedFileIsRefusedAndKept_data();
     void damagedFileIsRefusedAndKept();
 };
 
@@ -255,29 +309,124 @@ void tst_PdfOutline::noOutlineLeavesFileAsPainted()
     QVERIFY(!painted.contains("/Outlines"));
 }
 
-void tst_PdfOutline::damagedFileIsRefusedAndKept()
+// What the PDF writer makes (with its document information after it) is read by offset
+// through its cross-reference tables, in a file and in memory alike.
+void tst_PdfOutline::writersFileIsReadByItsTables()
+{
+    Fixture f(manyRows());
+    nameOutline(f);
+    f.report.setPagesInMemory(1);
+    const auto pages = f.report.generate();
+    QByteArray document = painted(*pages);
+    QVERIFY(!document.isEmpty());
+    QCOMPARE(document.count("startxref"), 2);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"tabelas.pdf"_s);
+    QVERIFY(save(file, document));
+    QCOMPARE(report::PdfOutline::append(file, *pages), report::PdfOutline::Reading::Tables);
+    QCOMPARE(bookmarksOf(file), expectedOf(*pages));
+    QVERIFY(qpdfChecks(file));
+    // In memory: the same bytes.
+    QCOMPARE(report::PdfOutline::append(document, *pages), report::PdfOutline::Reading::Tables);
+    QCOMPARE(document, load(file));
+}
+
+// A file that has bookmarks already: the newest catalogue (the one of the first update) is
+// the one read and replaced, and readers see the new outline alone.
+void tst_PdfOutline::appendingAgainReplacesTheBookmarks()
 {
     Fixture f(manyRows());
     nameOutline(f);
     const auto pages = f.report.generate();
     QTemporaryDir dir;
+    const QString file = dir.filePath(u"duas-vezes.pdf"_s);
+    QVERIFY(save(file, painted(*pages)));
+    QCOMPARE(report::PdfOutline::append(file, *pages, 2, 4), report::PdfOutline::Reading::Tables);
+    QCOMPARE(bookmarksOf(file).size(), expectedOf(*pages, 3, 5).size());
+    QCOMPARE(report::PdfOutline::append(file, *pages), report::PdfOutline::Reading::Tables);
+    QCOMPARE(load(file).count("startxref"), 4);
+    QCOMPARE(bookmarksOf(file), expectedOf(*pages));
+    QVERIFY(qpdfChecks(file));
+}
+
+// A file from elsewhere, read by its tables too: every entry of its catalogue but the outline
+// goes into the new one as written, and its old outline gives way.
+void tst_PdfOutline::handMadeFileKeepsItsCatalogue()
+{
+    Fixture f(manyRows());
+    nameOutline(f);
+    const auto pages = f.report.generate();
+    QByteArray document = handMadePdf();
+    const qsizetype before = document.size();
+    QCOMPARE(report::PdfOutline::append(document, *pages, 0, 1), report::PdfOutline::Reading::Tables);
+    const QByteArray update = document.mid(before);
+    for (const char *kept : {"/Type /Catalog", "/Pages 2 0 R", "/ViewerPreferences << /DisplayDocTitle true",
+                             "/Lang (pt\\)>> \\(BR\\))", "/ID <0A1B>", "/OpenAction [3 0 R /Fit]"})
+        QVERIFY2(update.contains(kept), kept);
+    QVERIFY(!update.contains("/Outlines 5 0 R"));
+    QVERIFY(!update.contains("/UseNone"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"feito-a-mao.pdf"_s);
+    QVERIFY(save(file, document));
+    QCOMPARE(bookmarksOf(file), expectedOf(*pages, 1, 2));
+    QVERIFY(qpdfChecks(file));
+}
+
+// Cross-reference streams and object streams (as qpdf writes them) are not what the tables
+// serve: such a file is read whole, and gets the same bookmarks.
+void tst_PdfOutline::otherFilesAreReadWhole()
+{
+    Fixture f(manyRows());
+    nameOutline(f);
+    const auto pages = f.report.generate();
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(u"simples.pdf"_s);
+    const QString streams = dir.filePath(u"fluxos.pdf"_s);
+    QVERIFY(save(plain, painted(*pages)));
+    QProcess qpdf;
+    qpdf.start(u"qpdf"_s, {u"--object-streams=generate"_s, plain, streams});
+    QVERIFY(qpdf.waitForFinished(60000) && qpdf.exitCode() == 0);
+    QVERIFY(load(streams).contains("/XRef"));
+    QCOMPARE(report::PdfOutline::append(streams, *pages), report::PdfOutline::Reading::Whole);
+    QCOMPARE(bookmarksOf(streams), expectedOf(*pages));
+    QVERIFY(qpdfChecks(streams));
+}
+
+void tst_PdfOutline::damagedFileIsRefusedAndKept_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("cut before its cross-reference table")
+        << QByteArray("%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\n");
+    const QByteArray good = handMadePdf();
+    // The last "startxref" sends readers into the middle of an object.
+    QByteArray lost = good;
+    const qsizetype start = lost.lastIndexOf("startxref") + 11;
+    lost.replace(start, lost.indexOf('\r', start) - start, "20");
+    QTest::newRow("its table is not where the file says") << lost;
+    // The catalogue's entry gives the offset of the page tree.
+    QByteArray moved = good;
+    const qsizetype entry = moved.indexOf("0 6\r\n") + 5 + 20;
+    moved.replace(entry, 10, QByteArray::number(good.indexOf("2 0 obj")).rightJustified(10, '0'));
+    QTest::newRow("its catalogue is not where its table says") << moved;
+}
+
+void tst_PdfOutline::damagedFileIsRefusedAndKept()
+{
+    QFETCH(QByteArray, bytes);
+    Fixture f(manyRows());
+    nameOutline(f);
+    const auto pages = f.report.generate();
+    QTemporaryDir dir;
     const QString file = dir.filePath(u"cortado.pdf"_s);
-    const QByteArray cut = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\n";
-    {
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(cut);
-    }
+    QVERIFY(save(file, bytes));
     QString message;
     try {
-        report::PdfOutline::append(file, *pages);
+        report::PdfOutline::append(file, *pages, 0, 1);
     } catch (const core::Error &error) {
         message = error.message();
     }
     QVERIFY2(message.contains(u"bookmarks"_s), qPrintable(message));
-    QFile in(file);
-    QVERIFY(in.open(QIODevice::ReadOnly));
-    QCOMPARE(in.readAll(), cut);
+    QCOMPARE(load(file), bytes);
 }
 
 QTEST_MAIN(tst_PdfOutline)

@@ -6,12 +6,14 @@
 // is left, and the next report runs on the same session. The print form's click guard holds
 // while the work runs.
 #include "U_Datamodule_Library.h"
+#include "U_Detalhe.h"
 #include "U_RComissoesFaturamentoLiquidacao.h"
 #include "erpfixture.h"
 #include "ven111detalhe.h"
 #include "ven111fixture.h"
 #include "ven111statements.h"
 
+#include "core/floatformat.h"
 #include "core/progress.h"
 #include "db/database.h"
 #include "db/databaseerror.h"
@@ -29,6 +31,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -96,6 +99,7 @@ private slots:
     void cancelWhileWritingThePdf();
     void cancelWhileWritingTheWorkbook();
     void cancelTheDrillDownLists();
+    void cancelWhileWaitingForTheRestOfTheLists();
 
 private:
     // The form still as the test filled it, saying it was cancelled, with no error shown.
@@ -249,7 +253,7 @@ void tst_ReportCancel::cancelWhilePrinting()
         if (r.stage != Stage::Printing || r.done < 1)
             return false;
         underWay =
-            QDir(m_folder.path()).entryList({QStringLiteral(".ven111-print-*")}, QDir::Files | QDir::Hidden);
+            QDir(m_folder.path()).entryList({QStringLiteral(".ven111-*.part")}, QDir::Files | QDir::Hidden);
         return true;
     });
     m_form->B_Imprime->click();
@@ -330,6 +334,45 @@ void tst_ReportCancel::cancelTheDrillDownLists()
     ven111::abreDetalhe(faturado, recebido, *m_form->Q_Relatorio, {});
     QVERIFY(faturado.recordCount() > 0);
     QVERIFY(recebido.recordCount() > 0);
+}
+
+// The Detalhe window shown with its first rows, the rest of the received list still being read
+// (its statement made long): a search waits for it under the progress window, whose Cancelar
+// stops the statement on the server. The search does not happen, no error shows, the lists keep
+// what they had and the status line says it was cancelled; a later search reads the rest again.
+void tst_ReportCancel::cancelWhileWaitingForTheRestOfTheLists()
+{
+    m_form->B_Imprime->click();
+    QVERIFY(m_form->Q_Relatorio->isActive());
+    m_session->slowSql = ven111::drillRecebidoSql();
+    m_session->slow = true;
+    const int antes = TF_Detalhe::primeirasLinhas();
+    TF_Detalhe::setPrimeirasLinhas(1);
+    const auto volta = qScopeGuard([antes] { TF_Detalhe::setPrimeirasLinhas(antes); });
+    ven111::ConsultasDetalhe consultas(*m_form->Q_Relatorio, {});
+    TF_Detalhe janela;
+    janela.Carrega(QStringLiteral("Total Geral"), consultas.secoes());
+    QCOMPARE(janela.modelo(1)->rowCount(), 1);
+    ProgressWindow::setCancelWhen(
+        [](const ProgressWindow::Record &r) { return r.stage == Stage::List && r.elapsed >= 300; });
+    QVERIFY_THROWS_EXCEPTION(core::Cancelled, janela.procura(QStringLiteral("Carla")));
+    ProgressWindow::setCancelWhen({});
+    QCOMPARE(m_session->listings.load(), 1);
+    QCOMPARE(janela.modelo(1)->rowCount(), 1);
+    QVERIFY(!janela.completo());
+    QVERIFY2(janela.L_Status->text().contains(QStringLiteral("Cancelado pelo usuário")),
+             qPrintable(janela.L_Status->text()));
+    QVERIFY(ui::MessageDialog::records().isEmpty());
+    // Again, at its own pace: every row, and the totals of those rows.
+    m_session->slow = false;
+    QVERIFY(janela.procura(QStringLiteral("Carla")));
+    QVERIFY(janela.completo());
+    const TDetalheModelo &m = *janela.modelo(1);
+    QVERIFY(m.rowCount() > 1);
+    for (int c = 0; c < m.columnCount(); ++c)
+        if (m.colunas().at(c).soma)
+            QCOMPARE(m.textoTotal(c), core::formatFloat(m.colunas().at(c).formato, m.somaDasLinhas(c)));
+    QVERIFY(ui::MessageDialog::records().isEmpty());
 }
 
 QTEST_MAIN(tst_ReportCancel)

@@ -10,11 +10,15 @@
 #include "erpfixture.h"
 #include "ven111detalhe.h"
 #include "ven111fixture.h"
+#include "ven111statements.h"
 #include "workbookreader.h"
 
 #include "NumEdit.h"
+#include "core/floatformat.h"
 #include "db/database.h"
+#include "db/databaseerror.h"
 #include "db/query.h"
+#include "db/session.h"
 #include "report/linkcursor.h"
 #include "report/pagelist.h"
 #include "report/printerdevice.h"
@@ -34,11 +38,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <map>
 
@@ -159,6 +166,13 @@ private slots:
     void exportsNumbersAsNumbers();
     void printsThroughTheEngine();
     void captionsInTheActiveLanguage();
+    void firstRowsThenTotalsThenTheRest_data();
+    void firstRowsThenTotalsThenTheRest();
+    void sortFindExportAndPrintTakeEveryRow();
+    void voltarStopsReadingTheRest();
+    void aSecondWindowStopsTheFirstsReading();
+    void aConnectionBoundToItsThreadReadsEverythingThere();
+    void aFailureWhileReadingTheRestIsShown();
 
 private:
     void run(const QString &teams = QString(), QDate first = QDate(2026, 11, 1),
@@ -167,6 +181,8 @@ private:
     // The window for `figura`, filled as a click fills it but not shown.
     std::unique_ptr<TF_Detalhe> detalhe(const Figura &figura);
     Figura figura(const QString &fonte, int vez = 0);
+    // The window for `figura` read in two steps: its first row, the rest while it is in use.
+    std::unique_ptr<TF_Detalhe> detalheAosPoucos(const Figura &figura);
 
     ErpFixture m_erp;
     db::ConnectionHandle m_gerente = nullptr;
@@ -249,14 +265,19 @@ std::unique_ptr<TF_Detalhe> tst_Ven111Detalhe::detalhe(const Figura &figura)
     const auto chaves = ven111::chavesDaFigura(figura.link, m_form->ppLayout);
     if (!chaves)
         return nullptr;
-    db::Query faturado;
-    db::Query recebido;
-    ven111::abreDetalhe(faturado, recebido, *m_form->Q_Relatorio, *chaves);
+    // As the preview opens it: the window reads the statements itself.
+    ven111::ConsultasDetalhe consultas(*m_form->Q_Relatorio, *chaves);
     auto janela = std::make_unique<TF_Detalhe>();
-    janela->Carrega(chaves->descricao + QStringLiteral(" — ") + figura.texto,
-                    {{"Faturado", ven111::tituloFaturado(), &faturado, ven111::colunasFaturado()},
-                     {"Recebido", ven111::tituloRecebido(), &recebido, ven111::colunasRecebido()}});
+    janela->Carrega(chaves->descricao + QStringLiteral(" — ") + figura.texto, consultas.secoes());
     return janela;
+}
+
+std::unique_ptr<TF_Detalhe> tst_Ven111Detalhe::detalheAosPoucos(const Figura &figura)
+{
+    const int antes = TF_Detalhe::primeirasLinhas();
+    TF_Detalhe::setPrimeirasLinhas(1);
+    const auto volta = qScopeGuard([antes] { TF_Detalhe::setPrimeirasLinhas(antes); });
+    return detalhe(figura);
 }
 
 void tst_Ven111Detalhe::everyFigureAddsUpToTheCent_data()
@@ -623,6 +644,309 @@ void tst_Ven111Detalhe::captionsInTheActiveLanguage()
              QVariant(QStringLiteral("Commission")));
     m_data->siLangDispatcher_Main->setActiveLanguage(2);
     QCOMPARE(janela->B_Voltar->text(), QStringLiteral("&Volver"));
+}
+
+void tst_Ven111Detalhe::firstRowsThenTotalsThenTheRest_data()
+{
+    QTest::addColumn<QString>("fonte");
+    QTest::addColumn<int>("vez");
+    QTest::addColumn<QDate>("first");
+    QTest::newRow("the grand total") << "totalGeral/ppDBCalcTotalRecebido" << 0 << QDate(2026, 11, 1);
+    QTest::newRow("a team's subtotal")
+        << "groupFooter[ppGroup1]/ppDBCalcEquipeVALOR_COMISSAO" << 0 << QDate(2026, 11, 1);
+    QTest::newRow("a price table") << "resumo/ppDBTextVALOR_RECEBIDO" << 0 << QDate(2026, 11, 1);
+    QTest::newRow("a line with a reversal") << "detail/ppDBTextVALOR_RECEBIDO" << 0 << QDate(2026, 12, 1);
+}
+
+// The window read in two steps, one row first: its totals come before the rest of the rows, and
+// they are the sums of every row, to the cent, as the window read in one step shows them; then
+// the rows are those of the window read in one step, in the same order.
+void tst_Ven111Detalhe::firstRowsThenTotalsThenTheRest()
+{
+    QFETCH(QString, fonte);
+    QFETCH(int, vez);
+    QFETCH(QDate, first);
+    run(QString(), first, first.addMonths(1).addDays(-1));
+    const Figura f = figura(fonte, vez);
+    const std::unique_ptr<TF_Detalhe> inteira = detalhe(f);
+    QVERIFY(inteira->completo());
+    const std::unique_ptr<TF_Detalhe> janela = detalheAosPoucos(f);
+    int aosPoucos = 0;
+    for (int s = 0; s < 2; ++s) {
+        const TDetalheModelo &todas = *inteira->modelo(s);
+        TDetalheModelo &m = *janela->modelo(s);
+        const QString lista = QStringLiteral("list %1").arg(s);
+        if (todas.rowCount() <= 1) {
+            QVERIFY2(m.completo(), qPrintable(lista));
+            continue;
+        }
+        ++aosPoucos;
+        QCOMPARE(m.rowCount(), 1);
+        QVERIFY(!m.completo());
+        QVERIFY(!m.temTotais());
+        QCOMPARE(m.linhasNoTotal(), -1);
+        // The first row is the list's first.
+        QCOMPARE(
+            linhas(m, todas.colunas().at(2).campo == "PEDIDO" ? camposRecebido : camposFaturado).value(0),
+            linhas(todas, todas.colunas().at(2).campo == "PEDIDO" ? camposRecebido : camposFaturado)
+                .value(0));
+        // Nothing summed yet: neither a wrong figure nor a partial one.
+        QVERIFY(janela->total(s)->text().contains(QStringLiteral("…")));
+        QVERIFY(!janela->total(s)->text().contains(QStringLiteral("0,00")));
+        QVERIFY(janela->L_Status->text().contains(QStringLiteral(": 1 de …")));
+        QVERIFY(janela->L_Status->text().contains(QStringLiteral("lendo as demais linhas")));
+        // What the window shows at the moment the totals come.
+        connect(&m, &TDetalheModelo::totaisProntos, janela.get(), [&m, lista, &janela, s] {
+            if (m.property("vistos").isValid())
+                return;
+            QStringList vistos = {QString::number(m.rowCount()), QString::number(m.linhasNoTotal())};
+            for (int c = 0; c < m.columnCount(); ++c)
+                vistos << m.textoTotal(c);
+            vistos << janela->total(s)->text();
+            m.setProperty("vistos", vistos);
+        });
+    }
+    QVERIFY(aosPoucos > 0);
+    QTRY_VERIFY(janela->completo());
+    for (int s = 0; s < 2; ++s) {
+        const TDetalheModelo &todas = *inteira->modelo(s);
+        const TDetalheModelo &m = *janela->modelo(s);
+        QCOMPARE(linhas(m, {"PEDIDO", "PRODUTO"}), linhas(todas, {"PEDIDO", "PRODUTO"}));
+        QCOMPARE(linhas(m, s == 0 ? camposFaturado : camposRecebido),
+                 linhas(todas, s == 0 ? camposFaturado : camposRecebido));
+        QCOMPARE(janela->total(s)->text(), inteira->total(s)->text());
+        const QStringList vistos = m.property("vistos").toStringList();
+        if (todas.rowCount() <= 1)
+            continue;
+        // The totals came while one row was shown, and told how many there are.
+        QStringList esperados = {QStringLiteral("1"), QString::number(todas.rowCount())};
+        for (int c = 0; c < m.columnCount(); ++c) {
+            // The sum of every row, as the window read in one step shows it.
+            esperados << (m.colunas().at(c).soma
+                              ? core::formatFloat(m.colunas().at(c).formato, m.somaDasLinhas(c))
+                              : QString());
+            QCOMPARE(m.textoTotal(c), todas.textoTotal(c));
+        }
+        esperados << inteira->total(s)->text();
+        QCOMPARE(vistos, esperados);
+    }
+    QCOMPARE(janela->L_Status->text(), inteira->L_Status->text());
+    // The figure itself, to the cent.
+    const QString campo = medida(f.fonte);
+    const TDetalheModelo &m = *janela->modelo(faturados.contains(campo) ? 0 : 1);
+    QCOMPARE(m.textoTotal(colunaDe(m, campo)), f.texto);
+}
+
+// Sorting, the search, the workbook and the printout, asked for while only the first row is
+// there: each takes every row.
+void tst_Ven111Detalhe::sortFindExportAndPrintTakeEveryRow()
+{
+    REQUIRE_READER();
+    run();
+    const Figura total = figura("totalGeral/ppDBCalcTotalRecebido");
+    {
+        const std::unique_ptr<TF_Detalhe> janela = detalheAosPoucos(total);
+        janela->show();
+        const TDetalheModelo &m = *janela->modelo(1);
+        QCOMPARE(m.rowCount(), 1);
+        QHeaderView *titulos = janela->grade(1)->horizontalHeader();
+        const int valor = colunaDe(m, "VALOR_RECEBIDO");
+        QTest::mouseClick(titulos->viewport(), Qt::LeftButton, {},
+                          QPoint(titulos->sectionViewportPosition(valor) + titulos->sectionSize(valor) / 2,
+                                 titulos->height() / 2));
+        QCOMPARE(linhas(m, {"VALOR_RECEBIDO"}), QStringList({"100,00", "200,00", "400,00", "500,00"}));
+        QCOMPARE(titulos->sortIndicatorSection(), valor);
+    }
+    {
+        // Carla's entry is the last row.
+        const std::unique_ptr<TF_Detalhe> janela = detalheAosPoucos(total);
+        QVERIFY(janela->procura(QStringLiteral("cárlá")));
+        const QModelIndex i = janela->grade(1)->currentIndex();
+        QCOMPARE(i.row(), 3);
+        QCOMPARE(janela->modelo(1)->texto(i.row(), i.column()), QStringLiteral("203 Carla"));
+    }
+    {
+        const std::unique_ptr<TF_Detalhe> janela = detalheAosPoucos(total);
+        QTemporaryDir pasta;
+        const QString caminho = pasta.filePath("detalhe.xlsx");
+        janela->exportaPlanilha(caminho);
+        QString erro;
+        const QJsonObject book = m_reader.read(caminho, &erro);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        const QJsonObject recebido = WorkbookReader::cells(book, 1);
+        compareCell(recebido, "I2", "n", 400.0);
+        compareCell(recebido, "I5", "n", 500.0); // Carla's
+        compareCell(recebido, "A6", "s", "Total");
+        compareCell(recebido, "I6", "n", 1200.0);
+        compareCell(recebido, "K6", "n", 30.0);
+        const QJsonObject faturado = WorkbookReader::cells(book, 0);
+        compareCell(faturado, "J4", "n", 200.0);
+        compareCell(faturado, "J5", "n", 800.0);
+    }
+    {
+        const std::unique_ptr<TF_Detalhe> janela = detalheAosPoucos(total);
+        const std::unique_ptr<TDetalheRelatorio> relatorio = janela->relatorio();
+        const auto paginas = relatorio->report().generate();
+        QStringList textos;
+        for (int p = 0; p < paginas->pageCount(); ++p)
+            for (const report::PageItem &item : paginas->page(p).items)
+                if (item.kind == report::PageItem::Kind::Text)
+                    textos << item.text;
+        for (const char *t : {"400,00", "200,00", "100,00", "500,00", "1.200,00", "800,00", "30,00"})
+            QVERIFY2(textos.contains(QString::fromUtf8(t)), t);
+        QCOMPARE(textos.count(QStringLiteral("203 Carla")), 1);
+    }
+}
+
+// "Voltar" while the rest is being read: the window closes at once and nothing more reaches
+// its lists; the next window reads everything.
+void tst_Ven111Detalhe::voltarStopsReadingTheRest()
+{
+    run();
+    const Figura total = figura("totalGeral/ppDBCalcTotalRecebido");
+    const std::unique_ptr<TF_Detalhe> janela = detalheAosPoucos(total);
+    QTimer::singleShot(0, janela.get(), [&janela] { janela->B_Voltar->click(); });
+    janela->Execute();
+    QTest::qWait(50);
+    QCOMPARE(janela->modelo(1)->rowCount(), 1);
+    QVERIFY(!janela->completo());
+    const std::unique_ptr<TF_Detalhe> outra = detalheAosPoucos(total);
+    QTRY_VERIFY(outra->completo());
+    QCOMPARE(outra->modelo(1)->rowCount(), 4);
+}
+
+// One statement at a time on the connection: a window opened while another's rest is still being
+// read stops that reading first. The first window keeps its first row; asked for every row, it
+// reads the rest again, in a snapshot of its own, with totals of those rows.
+void tst_Ven111Detalhe::aSecondWindowStopsTheFirstsReading()
+{
+    run();
+    const Figura total = figura("totalGeral/ppDBCalcTotalRecebido");
+    const std::unique_ptr<TF_Detalhe> primeira = detalheAosPoucos(total);
+    const std::unique_ptr<TF_Detalhe> segunda = detalheAosPoucos(total);
+    QTRY_VERIFY(segunda->completo());
+    QTest::qWait(20);
+    QVERIFY(!primeira->completo());
+    QCOMPARE(primeira->modelo(1)->rowCount(), 1);
+    primeira->carregaTudo();
+    QVERIFY(primeira->completo());
+    for (int s = 0; s < 2; ++s) {
+        const TDetalheModelo &m = *primeira->modelo(s);
+        QCOMPARE(linhas(m, s == 0 ? camposFaturado : camposRecebido),
+                 linhas(*segunda->modelo(s), s == 0 ? camposFaturado : camposRecebido));
+        QCOMPARE(primeira->total(s)->text(), segunda->total(s)->text());
+    }
+    QCOMPARE(primeira->L_Status->text(), QStringLiteral("Faturado: 3    Recebido: 4"));
+}
+
+namespace {
+
+// The report's session as a driver whose connections run only on the thread that opened them
+// (Qt's QSQL drivers), noting the threads its statements ran on.
+class PresaAoThread : public db::Connection
+{
+public:
+    explicit PresaAoThread(std::shared_ptr<db::Connection> inner) : m_inner(std::move(inner)) {}
+
+    db::ResultSet execute(const QString &sql, const db::ParamValues &params) override
+    {
+        if (QThread::currentThread() != qApp->thread())
+            ++foraDoThread;
+        return m_inner->execute(sql, params);
+    }
+    QString userName() const override { return m_inner->userName(); }
+    bool runsOnAnyThread() const override { return false; }
+
+    std::atomic<int> foraDoThread = 0;
+
+protected:
+    void startReadSnapshot() override { m_inner->beginReadSnapshot(); }
+    void finishReadSnapshot() override { m_inner->endReadSnapshot(); }
+
+private:
+    std::shared_ptr<db::Connection> m_inner;
+};
+
+} // namespace
+
+// On such a connection the window reads the rest at once, on this thread, before it shows.
+void tst_Ven111Detalhe::aConnectionBoundToItsThreadReadsEverythingThere()
+{
+    auto presa = std::make_shared<PresaAoThread>(db::Session::defaultSession().connectionFor(m_gerente));
+    const db::ConnectionHandle handle = db::Session::defaultSession().registerConnection(presa);
+    const auto solta = qScopeGuard([handle] { db::Session::defaultSession().unregisterConnection(handle); });
+    m_data->Database1->setHandle(handle);
+    // The report window on that session from the start, as the host would open it.
+    m_form = std::make_unique<TF_RComissoesFaturamentoLiquidacao>();
+    m_form->show();
+    run();
+    const std::unique_ptr<TF_Detalhe> janela = detalheAosPoucos(figura("totalGeral/ppDBCalcTotalRecebido"));
+    QVERIFY(janela->completo());
+    QCOMPARE(janela->modelo(1)->rowCount(), 4);
+    QCOMPARE(janela->modelo(1)->textoTotal(colunaDe(*janela->modelo(1), "VALOR_RECEBIDO")),
+             QStringLiteral("1.200,00"));
+    QCOMPARE(presa->foraDoThread.load(), 0);
+}
+
+namespace {
+
+// The report's session, whose received list fails on the server while `falha` holds.
+class FalhaNoResto : public db::Connection
+{
+public:
+    explicit FalhaNoResto(std::shared_ptr<db::Connection> inner) : m_inner(std::move(inner)) {}
+
+    db::ResultSet execute(const QString &sql, const db::ParamValues &params) override
+    {
+        if (falha && sql == ven111::drillRecebidoSql().join(QLatin1Char('\n')))
+            throw db::DatabaseError(QStringLiteral("ORA-03113: end-of-file on communication channel"));
+        return m_inner->execute(sql, params);
+    }
+    QString userName() const override { return m_inner->userName(); }
+
+    std::atomic<bool> falha = true;
+
+protected:
+    void startReadSnapshot() override { m_inner->beginReadSnapshot(); }
+    void finishReadSnapshot() override { m_inner->endReadSnapshot(); }
+
+private:
+    std::shared_ptr<db::Connection> m_inner;
+};
+
+} // namespace
+
+// The server fails while the rest is read: the error shows as every error of the window does,
+// the status line says it, the list keeps its first row and its totals (read before), and
+// nothing claims to be complete; asked for every row again, the window reads them.
+void tst_Ven111Detalhe::aFailureWhileReadingTheRestIsShown()
+{
+    auto falhando = std::make_shared<FalhaNoResto>(db::Session::defaultSession().connectionFor(m_gerente));
+    const db::ConnectionHandle handle = db::Session::defaultSession().registerConnection(falhando);
+    const auto solta = qScopeGuard([handle] { db::Session::defaultSession().unregisterConnection(handle); });
+    m_data->Database1->setHandle(handle);
+    m_form = std::make_unique<TF_RComissoesFaturamentoLiquidacao>();
+    m_form->show();
+    run();
+    const std::unique_ptr<TF_Detalhe> janela = detalheAosPoucos(figura("totalGeral/ppDBCalcTotalRecebido"));
+    QTRY_COMPARE(m_exceptions.size(), 1);
+    QVERIFY2(m_exceptions.front().contains(QStringLiteral("ORA-03113")), qPrintable(m_exceptions.front()));
+    QVERIFY(janela->modelo(0)->completo());
+    const TDetalheModelo &r = *janela->modelo(1);
+    QVERIFY(!r.completo());
+    QCOMPARE(r.rowCount(), 1);
+    QCOMPARE(r.linhasNoTotal(), 4);
+    QCOMPARE(r.textoTotal(colunaDe(r, "VALOR_RECEBIDO")), QStringLiteral("1.200,00"));
+    QVERIFY2(janela->L_Status->text().contains(QStringLiteral("Recebido: 1 de 4")),
+             qPrintable(janela->L_Status->text()));
+    QVERIFY2(janela->L_Status->text().contains(QStringLiteral("ORA-03113")),
+             qPrintable(janela->L_Status->text()));
+    m_exceptions.clear();
+    falhando->falha = false;
+    QVERIFY(janela->procura(QStringLiteral("Carla")));
+    QVERIFY(janela->completo());
+    QCOMPARE(r.rowCount(), 4);
+    QCOMPARE(janela->L_Status->text(), QStringLiteral("Faturado: 3    Recebido: 4"));
 }
 
 QTEST_MAIN(tst_Ven111Detalhe)

@@ -18,10 +18,10 @@
 #include "NumEdit.h"
 #include "SaveDialog.h"
 #include "core/floatformat.h"
+#include "core/wholefile.h"
 #include "db/database.h"
 #include "db/query.h"
 #include "export/exporterror.h"
-#include "export/partialfile.h"
 #include "report/pagelist.h"
 #include "report/printerdevice.h"
 #include "report/report.h"
@@ -560,7 +560,7 @@ void tst_Ven111Planilha::batchWorkbookKeepsTheHostsLock()
 {
     REQUIRE_READER();
     const QString target = m_dir.filePath("trancada.xlsx");
-    exporting::PartialFile partial(target);
+    core::WholeFile partial(target);
     ui::PrintAnswer::setWorkbookFile(partial.fileName());
     m_form->edtDataFatIni->setDate(QDate(2026, 11, 1));
     m_form->edtDataFatFim->setDate(QDate(2026, 11, 30));
@@ -568,7 +568,7 @@ void tst_Ven111Planilha::batchWorkbookKeepsTheHostsLock()
     ui::PrintAnswer::setWorkbookFile(QString());
     QCOMPARE(ui::MessageDialog::records().size(), 0);
     // What a second run starting in the same folder does first.
-    QCOMPARE(exporting::PartialFile::removeRemnants(m_dir.path(), QFileInfo(target).fileName()), 0);
+    QCOMPARE(core::WholeFile::removeRemnants(m_dir.path(), QFileInfo(target).fileName()), 0);
     QVERIFY(QFileInfo::exists(partial.fileName()));
     partial.commit();
     QString error;
