@@ -329,10 +329,10 @@ void tst_Ven111Detalhe::rowsByHand_data()
     QTest::newRow("a line") << "detail/ppDBTextVALOR_RECEBIDO" << 0
                             << "Equipe 9 Equipe Nove · Agente 201 Ana · Alíquota 2,00% · Tabela 1 — 400,00"
                             << QStringList{"1|Caixa|400,00"} << QStringList{"1|1|400,00|8,00"};
-    QTest::newRow("an agent's subtotal")
-        << "groupFooter[ppGroup2]/ppDBCalcAgenteVALOR_FATURADO" << 0 << "Equipe 9 · Agente 201 Ana — 600,00"
-        << QStringList{"1|Caixa|400,00", "1|Granel|200,00"}
-        << QStringList{"1|1|400,00|8,00", "1|2|200,00|6,00"};
+    QTest::newRow("an agent's subtotal") << "groupFooter[ppGroup2]/ppDBCalcAgenteVALOR_FATURADO" << 0
+                                         << "Equipe 9 Equipe Nove · Agente 201 Ana — 600,00"
+                                         << QStringList{"1|Caixa|400,00", "1|Granel|200,00"}
+                                         << QStringList{"1|1|400,00|8,00", "1|2|200,00|6,00"};
     QTest::newRow("a team's subtotal")
         << "groupFooter[ppGroup1]/ppDBCalcEquipeVALOR_COMISSAO" << 0 << "Equipe 9 Equipe Nove — 19,00"
         << QStringList{"1|Caixa|400,00", "1|Granel|200,00", "2|Caixa|200,00"}
