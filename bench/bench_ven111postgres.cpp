@@ -468,11 +468,13 @@ int main(int argc, char *argv[])
                                 embeddedRates.empty() ? -1 : bench::median(embeddedRates),
                                 postgresRates.empty() ? -1 : bench::median(postgresRates),
                                 bench::median(writtenMs)};
-            std::printf("%-16s %8d %12.1f %12.1f %6.2fx %12.1f %12.1f %6.2fx %14.2f %14.2f %6.2fx\n",
-                        qPrintable(result.name), onServer.rows, result.embedded, result.postgres,
-                        result.postgres / result.embedded, result.embeddedCpu, result.postgresCpu,
-                        result.postgresCpu / result.embeddedCpu, result.embeddedRate, result.postgresRate,
-                        result.postgresRate / result.embeddedRate);
+            std::printf("%-16s %8d %12.1f %12.1f %6.2fx %12.1f %12.1f %6.2fx", qPrintable(result.name),
+                        onServer.rows, result.embedded, result.postgres, result.postgres / result.embedded,
+                        result.embeddedCpu, result.postgresCpu, result.postgresCpu / result.embeddedCpu);
+            if (result.postgresRate >= 0)
+                std::printf(" %14.2f %14.2f %6.2fx", result.embeddedRate, result.postgresRate,
+                            result.postgresRate / result.embeddedRate);
+            std::printf("\n");
             std::printf(
                 "%-16s without grouping on keys: %.1f ms on PostgreSQL (%.2fx the time with it); rows, "
                 "invoiced and received totals equal\n",
