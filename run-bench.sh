@@ -164,8 +164,20 @@ for scale in "${scales[@]}"; do
   "$bin/erpdb" init "$uri" --demo --scale "$scale" --seed 1 --today 2026-12-15 > /dev/null
   pg_args+=("$file" "$uri")
 done
+# The year, on PostgreSQL too.
+if [ "$year_scale" -gt 0 ]; then
+  pg_year_file="$data/pg-year-$year_scale.db" pg_year_uri="${pg_uri/\/postgres\?//ven111_year_$year_scale?}"
+  usable "$pg_year_file" ||
+    "$bin/erpdb" init "$pg_year_file" --demo --scale "$year_scale" --months 12 --seed 1 --today 2026-12-15 > /dev/null
+  echo "Loading the same year into PostgreSQL (12 months at the density of scale $year_scale)..."
+  "$bin/erpdb" init "$pg_year_uri" --demo --scale "$year_scale" --months 12 --seed 1 --today 2026-12-15 > /dev/null
+fi
 run "6. VEN111 statement on PostgreSQL vs. the embedded server; 8 sessions at once vs. one" \
   "$bin/bench_ven111postgres" "${pg_args[@]}"
+if [ "$year_scale" -gt 0 ]; then
+  run "6b. A year's VEN111 statement on PostgreSQL vs. the embedded server" \
+    "$bin/bench_ven111postgres" --months 12 "$pg_year_file" "$pg_year_uri"
+fi
 run "7. The preview's Detalhe window, largest figure of each kind, vs. the report's statement" \
   "$bin/bench_ven111detalhe" "${pg_args[@]}"
 run "8. Cancelar during the report's statement until the window is back, vs. the statement to its end" \

@@ -5,6 +5,7 @@
 // time: on the embedded server this process's own, on PostgreSQL this process's and the server's (its
 // backends and parallel workers, read from /proc when the cluster runs on this machine).
 #include "benchsupport.h"
+#include "front/groupbykeys.h"
 
 #include "postgres/postgresconnection.h"
 #include "postgres/postgresdriver.h"
@@ -28,6 +29,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
@@ -134,22 +136,23 @@ void prepareSession(db::Connection &connection)
 class Server
 {
 public:
-    Server(const QString &driver, const QString &database)
+    Server(const QString &driver, const QString &database, const QString &name = {})
     {
-        m_database.setDatabaseName(QStringLiteral("Bench_") + driver);
+        m_database.setDatabaseName(QStringLiteral("Bench_") + driver + name);
         m_database.setDriverName(driver);
         m_database.setParams({QStringLiteral("SERVER NAME=") + database, QStringLiteral("USER NAME=DEMO")});
         m_query.setDatabaseName(m_database.databaseName());
         prepareSession(m_database.connection());
     }
 
-    Period lastMonth()
+    // The last `months` months of invoicing.
+    Period lastMonths(int months = 1)
     {
         m_query.close();
         m_query.setSql(QStringLiteral("select max(data_faturamento) from kavra_ven.pedido"));
         m_query.open();
         const QDate last = m_query.field(0).asDateTime().date();
-        return {last.addMonths(-1), last};
+        return {last.addMonths(-months), last};
     }
 
     // The report's detail statement as the report window opens it; its wall time in ms, and
@@ -339,13 +342,19 @@ double manyUsers(const std::function<std::unique_ptr<db::Connection>(const QStri
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
+    int months = 1;
+    if (args.size() > 2 && args[0] == QLatin1String("--months")) {
+        months = std::clamp(args[1].toInt(), 1, 36);
+        args = args.mid(2);
+    }
     if (args.isEmpty() || args.size() % 2 != 0) {
         std::fputs(
-            "Usage: bench_ven111postgres FILE URI [FILE URI]...\n"
+            "Usage: bench_ven111postgres [--months N] FILE URI [FILE URI]...\n"
             "Each FILE (embedded server) and URI (PostgreSQL) hold the same demo data. Runs the VEN111\n"
             "detail statement for user DEMO, company 1, the last month of data on both, then 16 users of\n"
-            "other companies and teams running the whole report (detail and summary) at once on each.\n",
+            "other companies and teams running the whole report (detail and summary) at once on each;\n"
+            "with --months, the last N months, and not the many users.\n",
             stderr);
         return 2;
     }
@@ -358,7 +367,7 @@ int main(int argc, char *argv[])
     struct Result
     {
         QString name;
-        double embedded, postgres, embeddedCpu, postgresCpu, embeddedRate, postgresRate;
+        double embedded, postgres, embeddedCpu, postgresCpu, embeddedRate, postgresRate, written;
     };
     std::vector<Result> results;
     try {
@@ -371,12 +380,12 @@ int main(int argc, char *argv[])
             Server embedded(QStringLiteral("EMBEDDED"), file);
             Server postgres(QStringLiteral("POSTGRES"), uri);
             const ServerCpu serverCpu(uri);
-            const Period period = embedded.lastMonth();
-            if (postgres.lastMonth().last != period.last) {
+            const Period period = embedded.lastMonths(months);
+            if (postgres.lastMonths().last != period.last) {
                 std::fprintf(stderr,
                              "%s and its PostgreSQL copy hold different data (last invoice %s and %s)\n",
                              qPrintable(file), qPrintable(period.last.toString(Qt::ISODate)),
-                             qPrintable(postgres.lastMonth().last.toString(Qt::ISODate)));
+                             qPrintable(postgres.lastMonths().last.toString(Qt::ISODate)));
                 return 1;
             }
             Outcome onFile, onServer;
@@ -399,6 +408,26 @@ int main(int argc, char *argv[])
                 serverCpuMs.push_back(cpu);
             }
 
+            // The statement as written, without grouping on keys (the switch counts where a
+            // session translates it), in a session of its own.
+            server::setGroupByOnKeys(false);
+            Server asWritten(QStringLiteral("POSTGRES"), uri, QStringLiteral("_Como_Escrito"));
+            std::vector<double> writtenMs;
+            Outcome warm;
+            asWritten.run(period, &warm); // as above: the first run warms the kept statement
+            for (int r = 0; r < 3; ++r) {
+                Outcome outcome;
+                writtenMs.push_back(asWritten.run(period, &outcome));
+                if (!(outcome == onServer)) {
+                    std::fprintf(stderr,
+                                 "%s: PostgreSQL gave other rows or totals (invoiced, received) without "
+                                 "grouping on keys\n",
+                                 qPrintable(uri));
+                    return 1;
+                }
+            }
+            server::setGroupByOnKeys(true);
+
             // The many users: each viewer's report alone on both servers first, which must agree.
             const auto onEmbedded = [&](const QString &user) -> std::unique_ptr<db::Connection> {
                 return server::EmbeddedConnection::open(file, user);
@@ -408,6 +437,8 @@ int main(int argc, char *argv[])
             };
             std::vector<Report> expected;
             for (const Viewer &viewer : viewers) {
+                if (months > 1) // a year is a controller's report, not sixteen users' at once
+                    break;
                 const Report alone = wholeReport(*viewerSession(onEmbedded, viewer), viewer, period);
                 const Report there = wholeReport(*viewerSession(onPostgres, viewer), viewer, period);
                 if (!(alone == there)) {
@@ -423,23 +454,29 @@ int main(int argc, char *argv[])
                 expected.push_back(alone);
             }
             std::vector<double> embeddedRates, postgresRates;
-            for (int r = 0; r < bench::Runs; ++r) {
+            for (int r = 0; r < (months == 1 ? bench::Runs : 0); ++r) {
                 embeddedRates.push_back(manyUsers(onEmbedded, period, expected));
                 postgresRates.push_back(manyUsers(onPostgres, period, expected));
             }
 
-            const Result result{QFileInfo(file).completeBaseName(),
+            const Result result{QFileInfo(file).completeBaseName() +
+                                    (months > 1 ? QStringLiteral(", %1 months").arg(months) : QString()),
                                 bench::median(fileMs),
                                 bench::median(serverMs),
                                 bench::median(fileCpu),
                                 bench::median(serverCpuMs),
-                                bench::median(embeddedRates),
-                                bench::median(postgresRates)};
+                                embeddedRates.empty() ? -1 : bench::median(embeddedRates),
+                                postgresRates.empty() ? -1 : bench::median(postgresRates),
+                                bench::median(writtenMs)};
             std::printf("%-16s %8d %12.1f %12.1f %6.2fx %12.1f %12.1f %6.2fx %14.2f %14.2f %6.2fx\n",
                         qPrintable(result.name), onServer.rows, result.embedded, result.postgres,
                         result.postgres / result.embedded, result.embeddedCpu, result.postgresCpu,
                         result.postgresCpu / result.embeddedCpu, result.embeddedRate, result.postgresRate,
                         result.postgresRate / result.embeddedRate);
+            std::printf(
+                "%-16s without grouping on keys: %.1f ms on PostgreSQL (%.2fx the time with it); rows, "
+                "invoiced and received totals equal\n",
+                "", result.written, result.postgres / result.written);
             std::fflush(stdout);
             results.push_back(result);
         }
@@ -463,10 +500,14 @@ int main(int argc, char *argv[])
                 "SUMMARY|PostgreSQL statement on CPU (server and workers), %s|%.0f ms|%.0f ms (embedded "
                 "server)|%.2fx|~1x to 1.5x\n",
                 qPrintable(r.name), r.postgresCpu, r.embeddedCpu, r.postgresCpu / r.embeddedCpu);
-        std::printf("SUMMARY|PostgreSQL, %d users' whole reports at once, %s|%.2f reports/s|%.2f reports/s "
-                    "(embedded server)|%.2fx|>= 0.5x\n",
-                    users, qPrintable(r.name), r.postgresRate, r.embeddedRate,
-                    r.postgresRate / r.embeddedRate);
+        std::printf("SUMMARY|Grouping on keys on PostgreSQL, %s (medians of %d and 3; rows, invoiced and "
+                    "received totals equal)|%.0f ms with|%.0f ms without|%.2fx|-\n",
+                    qPrintable(r.name), runs, r.postgres, r.written, r.postgres / r.written);
+        if (r.postgresRate >= 0)
+            std::printf("SUMMARY|PostgreSQL, %d users' whole reports at once, %s|%.2f reports/s|%.2f "
+                        "reports/s (embedded server)|%.2fx|>= 0.5x\n",
+                        users, qPrintable(r.name), r.postgresRate, r.embeddedRate,
+                        r.postgresRate / r.embeddedRate);
     }
     return 0;
 }

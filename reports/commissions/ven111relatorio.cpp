@@ -346,7 +346,9 @@ RelatorioLayout buildRelatorio(report::Report &report, report::Pipeline &relator
     // The agent's subtotal: a short rule over each sum.
     report::Band &rodapeAgente = agente.footer();
     rodapeAgente.setHeight(5.292);
-    rodapeAgente.setLinkFields({QStringLiteral("CODIGO_REPRESENTANTE")});
+    // The team's name too, so that the drill-down names the team as the line and the team's
+    // subtotal do.
+    rodapeAgente.setLinkFields({QStringLiteral("EQUIPE"), QStringLiteral("CODIGO_REPRESENTANTE")});
     out.ppGroupFooterBand2 = &rodapeAgente;
     for (const Coluna &c : colunas) {
         if (!c.soma)

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
+#include <memory>
 #include <optional>
 
 namespace server {
@@ -381,119 +383,169 @@ std::optional<FromClause> readFromClause(const Block &block, const Dialect &dial
     return out;
 }
 
-std::optional<Source> proveQuery(const Nodes &query, const QString &name, const QString &key,
-                                 const Dialect &dialect, int depth);
-
-// The column at `name` of a pipelined function's rows, as TABLE.COLUMN keyed by `key`: from
-// its template when the front can read it there, else from what its entry declares.
-std::optional<Source> proveFunction(const CatalogEntry &entry, const QString &name, const QString &key,
-                                    const Dialect &dialect, int depth)
+// One select block of a query as the proof reads it, parsed once.
+struct ParsedBranch
 {
-    if (entry.target) {
-        try {
-            const Nodes body = buildTree(tokenize(QString::fromUtf8(entry.target)));
-            if (auto source = proveQuery(body, name, key, dialect, depth + 1))
+    std::vector<Item> items;
+    std::optional<FromClause> from; // none: a FROM clause the proof does not read
+};
+
+// A query as its branches, each parsed once however many columns the proof tries.
+struct ParsedQuery
+{
+    bool readable = false; // SELECT blocks joined by UNION [ALL], no "*" in their lists
+    std::vector<ParsedBranch> branches;
+};
+
+// The proof of keyed columns for the statement being rewritten: keeps what it parsed (the
+// queries by the address of their nodes, which stay put while it runs, and the templates of
+// pipelined functions), so that trying every pair of grouped columns reads each block once.
+class Prover
+{
+public:
+    explicit Prover(const Dialect &dialect) : m_dialect(dialect) {}
+
+    // In every row of the query, the column `name` is TABLE.COLUMN of the row whose primary
+    // key is the column `key`: in each branch of a union alike. The query's columns are named
+    // by its first branch.
+    std::optional<Source> proveQuery(const Nodes &query, const QString &name, const QString &key,
+                                     int depth = 0)
+    {
+        if (depth > maxProofDepth || name == key)
+            return std::nullopt;
+        const ParsedQuery &parsed = parse(query);
+        if (!parsed.readable)
+            return std::nullopt;
+        int namePos = -1, keyPos = -1;
+        const std::vector<Item> &columns = parsed.branches.front().items;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (columns[i].name == name && namePos < 0)
+                namePos = int(i);
+            if (columns[i].name == key && keyPos < 0)
+                keyPos = int(i);
+        }
+        if (namePos < 0 || keyPos < 0)
+            return std::nullopt;
+        std::optional<Source> proven;
+        for (const ParsedBranch &branch : parsed.branches) {
+            if (size_t(std::max(namePos, keyPos)) >= branch.items.size() || !branch.from)
+                return std::nullopt;
+            const auto source = proveInBlock(*branch.from, branch.items[size_t(namePos)].expr,
+                                             branch.items[size_t(keyPos)].expr, depth);
+            if (!source || (proven && !(*proven == *source)))
+                return std::nullopt;
+            proven = source;
+        }
+        return proven;
+    }
+
+    // The template of a pipelined function as a tree, or nullptr when it cannot be read.
+    const Nodes *templateOf(const CatalogEntry &entry)
+    {
+        auto it = m_templates.find(&entry);
+        if (it == m_templates.end()) {
+            std::unique_ptr<Nodes> body;
+            if (entry.target) {
+                try {
+                    body = std::make_unique<Nodes>(buildTree(tokenize(QString::fromUtf8(entry.target))));
+                } catch (...) {
+                    // a template the proof cannot read proves nothing
+                }
+            }
+            it = m_templates.emplace(&entry, std::move(body)).first;
+        }
+        return it->second.get();
+    }
+
+private:
+    const ParsedQuery &parse(const Nodes &query)
+    {
+        auto it = m_queries.find(&query);
+        if (it != m_queries.end())
+            return *it->second;
+        auto parsed = std::make_unique<ParsedQuery>();
+        const std::vector<Nodes> branches = unionBranches(query);
+        parsed->readable = !branches.empty();
+        for (const Nodes &branch : branches) {
+            const auto block = parseBlock(branch);
+            if (!block || block->from.empty()) {
+                parsed->readable = false;
+                break;
+            }
+            ParsedBranch b;
+            for (const Nodes &item : block->items) {
+                if (std::any_of(item.begin(), item.end(), [](const Node &n) { return n.isOp("*"); }))
+                    parsed->readable = false;
+                b.items.push_back(parseItem(item));
+            }
+            b.from = readFromClause(*block, m_dialect);
+            parsed->branches.push_back(std::move(b));
+        }
+        return *m_queries.emplace(&query, std::move(parsed)).first->second;
+    }
+
+    // The column at `name` of a pipelined function's rows, as TABLE.COLUMN keyed by `key`:
+    // from its template when the front can read it there, else from what its entry declares.
+    std::optional<Source> proveFunction(const CatalogEntry &entry, const QString &name, const QString &key,
+                                        int depth)
+    {
+        if (const Nodes *body = templateOf(entry))
+            if (auto source = proveQuery(*body, name, key, depth + 1))
                 return source;
-        } catch (...) {
-            // a template the proof cannot read proves nothing
-        }
+        for (const KeyedColumn &k : declaredKeyedColumns(entry))
+            if (k.column == name && k.key == key)
+                return Source{k.table, k.tableColumn};
+        return std::nullopt;
     }
-    for (const KeyedColumn &k : declaredKeyedColumns(entry))
-        if (k.column == name && k.key == key)
-            return Source{k.table, k.tableColumn};
-    return std::nullopt;
-}
 
-// In one block: `nameExpr` is TABLE.COLUMN of the row whose one-column primary key equals
-// `keyExpr`, on every row of the block.
-std::optional<Source> proveInBlock(const Block &block, const Nodes &nameExpr, const Nodes &keyExpr,
-                                   const Dialect &dialect, int depth)
-{
-    QString alias, column;
-    if (!columnReference(nameExpr, alias, column) || alias.isEmpty())
-        return std::nullopt;
-    const auto from = readFromClause(block, dialect);
-    if (!from)
-        return std::nullopt;
-    const auto it = from->sources.constFind(alias);
-    if (it == from->sources.constEnd() || it->outer)
-        return std::nullopt;
-    const FromSource &source = *it;
-    if (source.kind != FromSource::Table) {
-        // The derived table's own column, keyed by another of its columns.
-        QString keyAlias, keyColumn;
-        if (!columnReference(keyExpr, keyAlias, keyColumn) || keyAlias != alias)
+    // In one block: `nameExpr` is TABLE.COLUMN of the row whose one-column primary key equals
+    // `keyExpr`, on every row of the block.
+    std::optional<Source> proveInBlock(const FromClause &from, const Nodes &nameExpr, const Nodes &keyExpr,
+                                       int depth)
+    {
+        QString alias, column;
+        if (!columnReference(nameExpr, alias, column) || alias.isEmpty())
             return std::nullopt;
-        if (source.kind == FromSource::Derived)
-            return proveQuery(source.derived, column, keyColumn, dialect, depth + 1);
-        return proveFunction(*source.entry, column, keyColumn, dialect, depth);
-    }
-    if (!plainKeyExpression(keyExpr))
-        return std::nullopt;
-    const QStringList primaryKey = dialect.catalog().primaryKey(source.schema, source.table);
-    if (primaryKey.size() != 1)
-        return std::nullopt;
-    const Nodes keyColumn{Node{Token{Token::Identifier, alias, QString()}, {}, {}, false},
-                          Node{Token{Token::Operator, QStringLiteral("."), QString()}, {}, {}, false},
-                          Node{Token{Token::Identifier, primaryKey.front(), QString()}, {}, {}, false}};
-    // The key is the table's own key column, or equal to it in every row.
-    if (sameNodes(keyExpr, keyColumn))
-        return Source{source.schema + QLatin1Char('.') + source.table, column};
-    for (const Nodes &c : from->conditions) {
-        const std::vector<Nodes> sides = splitAt(c, "=");
-        if (sides.size() != 2)
-            continue;
-        if ((sameNodes(sides[0], keyColumn) && sameNodes(sides[1], keyExpr)) ||
-            (sameNodes(sides[1], keyColumn) && sameNodes(sides[0], keyExpr)))
-            return Source{source.schema + QLatin1Char('.') + source.table, column};
-    }
-    return std::nullopt;
-}
-
-// The position of the column `name` among a query's columns (those of its first branch), or -1.
-int columnPosition(const std::vector<Nodes> &items, const QString &name)
-{
-    for (size_t i = 0; i < items.size(); ++i)
-        if (parseItem(items[i]).name == name)
-            return int(i);
-    return -1;
-}
-
-// In every row of the query, the column `name` is TABLE.COLUMN of the row whose primary key is
-// the column `key`: in each branch of a union alike.
-std::optional<Source> proveQuery(const Nodes &query, const QString &name, const QString &key,
-                                 const Dialect &dialect, int depth)
-{
-    if (depth > maxProofDepth || name == key)
-        return std::nullopt;
-    const std::vector<Nodes> branches = unionBranches(query);
-    if (branches.empty())
-        return std::nullopt;
-    std::optional<Source> proven;
-    int namePos = -1, keyPos = -1;
-    for (const Nodes &branch : branches) {
-        const auto block = parseBlock(branch);
-        if (!block || block->from.empty())
+        const auto it = from.sources.constFind(alias);
+        if (it == from.sources.constEnd() || it->outer)
             return std::nullopt;
-        for (const Nodes &item : block->items)
-            if (std::any_of(item.begin(), item.end(), [](const Node &n) { return n.isOp("*"); }))
+        const FromSource &source = *it;
+        if (source.kind != FromSource::Table) {
+            // The derived table's own column, keyed by another of its columns.
+            QString keyAlias, keyColumn;
+            if (!columnReference(keyExpr, keyAlias, keyColumn) || keyAlias != alias)
                 return std::nullopt;
-        if (namePos < 0) { // the query's columns are named by its first branch
-            namePos = columnPosition(block->items, name);
-            keyPos = columnPosition(block->items, key);
-            if (namePos < 0 || keyPos < 0)
-                return std::nullopt;
+            if (source.kind == FromSource::Derived)
+                return proveQuery(source.derived, column, keyColumn, depth + 1);
+            return proveFunction(*source.entry, column, keyColumn, depth);
         }
-        if (size_t(std::max(namePos, keyPos)) >= block->items.size())
+        if (!plainKeyExpression(keyExpr))
             return std::nullopt;
-        const auto source = proveInBlock(block.value(), parseItem(block->items[size_t(namePos)]).expr,
-                                         parseItem(block->items[size_t(keyPos)]).expr, dialect, depth);
-        if (!source || (proven && !(*proven == *source)))
+        const QStringList primaryKey = m_dialect.catalog().primaryKey(source.schema, source.table);
+        if (primaryKey.size() != 1)
             return std::nullopt;
-        proven = source;
+        const Nodes keyColumn{Node{Token{Token::Identifier, alias, QString()}, {}, {}, false},
+                              Node{Token{Token::Operator, QStringLiteral("."), QString()}, {}, {}, false},
+                              Node{Token{Token::Identifier, primaryKey.front(), QString()}, {}, {}, false}};
+        const Source found{source.schema + QLatin1Char('.') + source.table, column};
+        // The key is the table's own key column, or equal to it in every row.
+        if (sameNodes(keyExpr, keyColumn))
+            return found;
+        for (const Nodes &c : from.conditions) {
+            const std::vector<Nodes> sides = splitAt(c, "=");
+            if (sides.size() != 2)
+                continue;
+            if ((sameNodes(sides[0], keyColumn) && sameNodes(sides[1], keyExpr)) ||
+                (sameNodes(sides[1], keyColumn) && sameNodes(sides[0], keyExpr)))
+                return found;
+        }
+        return std::nullopt;
     }
-    return proven;
-}
+
+    const Dialect &m_dialect;
+    std::map<const Nodes *, std::unique_ptr<ParsedQuery>> m_queries;
+    std::map<const CatalogEntry *, std::unique_ptr<Nodes>> m_templates;
+};
 
 bool containsWord(const Nodes &nodes, const char *word)
 {
@@ -566,12 +618,13 @@ bool rewriteBlock(Nodes &nodes, const Dialect &dialect)
     }
 
     // The grouped columns keyed by another grouped column that is not itself keyed.
+    Prover prover(dialect);
     QHash<QString, std::pair<QString, Source>> keyed; // column -> (key, source)
     for (const QString &column : grouped) {
         for (const QString &key : grouped) {
             if (key == column || keyed.contains(key))
                 continue;
-            if (const auto source = proveQuery(query, column, key, dialect, 0)) {
+            if (const auto source = prover.proveQuery(query, column, key)) {
                 keyed.insert(column, {key, *source});
                 break;
             }
@@ -713,15 +766,11 @@ bool groupByOnKeys()
 std::vector<KeyedColumn> provenKeyedColumns(const CatalogEntry &entry, const Dialect &dialect)
 {
     std::vector<KeyedColumn> out;
-    if (entry.kind != CatalogEntry::TableFunction || !entry.target)
+    if (entry.kind != CatalogEntry::TableFunction)
         return out;
-    Nodes body;
-    try {
-        body = buildTree(tokenize(QString::fromUtf8(entry.target)));
-    } catch (...) {
-        return out;
-    }
-    const std::vector<Nodes> branches = unionBranches(body);
+    Prover prover(dialect);
+    const Nodes *body = prover.templateOf(entry);
+    const std::vector<Nodes> branches = body ? unionBranches(*body) : std::vector<Nodes>{};
     const auto first = branches.empty() ? std::nullopt : parseBlock(branches.front());
     if (!first)
         return out;
@@ -731,7 +780,7 @@ std::vector<KeyedColumn> provenKeyedColumns(const CatalogEntry &entry, const Dia
     for (const QString &column : columns)
         for (const QString &key : columns)
             if (!column.isEmpty() && !key.isEmpty() && column != key)
-                if (const auto source = proveQuery(body, column, key, dialect, 1))
+                if (const auto source = prover.proveQuery(*body, column, key, 1))
                     out.push_back({column, source->table, source->column, key});
     return out;
 }

@@ -249,9 +249,12 @@ std::size_t limitBlock(Nodes &nodes, std::size_t select, const std::function<Nod
         inner.insert(inner.end(), clause.begin(), clause.end());
         replacement.assign(nodes.begin() + qsizetype(select), nodes.begin() + qsizetype(list.from) + 1);
         replacement.push_back(groupOf(std::move(inner)));
-        Node name = nodes[list.from + 1 + (source.size() - 1)];
-        name.tok.space = QStringLiteral(" ");
-        replacement.push_back(std::move(name));
+        // The limited rows go by the name the table went by (its alias, or its own name); a
+        // subquery without an alias had none.
+        if (Node name = nodes[list.from + 1 + (source.size() - 1)]; !name.group) {
+            name.tok.space = QStringLiteral(" ");
+            replacement.push_back(std::move(name));
+        }
         std::move(rest.begin(), rest.end(), std::back_inserter(replacement));
     }
     nodes.erase(nodes.begin() + qsizetype(select), nodes.begin() + qsizetype(list.end));

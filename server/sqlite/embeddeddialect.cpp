@@ -2,6 +2,7 @@
 #include "embeddeddialect.h"
 
 #include "decodeascase.h"
+#include "front/oraerror.h"
 #include "operatorsascalls.h"
 #include "scalarsubqueries.h"
 
@@ -29,8 +30,26 @@ Nodes EmbeddedDialect::rowLimit(Nodes count) const
     return clause;
 }
 
+namespace {
+
+// SQLite's TYPEOF reaches SQLite only as the DECODE rewrite writes it: a statement that calls
+// it by name calls a function Oracle does not have.
+void refuseTypeof(const Nodes &nodes)
+{
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (nodes[i].group)
+            refuseTypeof(nodes[i].kids);
+        else if (nodes[i].isWord("TYPEOF") && i + 1 < nodes.size() && nodes[i + 1].group &&
+                 !(i > 0 && nodes[i - 1].isOp(".")))
+            throw oracleError(904, "\"TYPEOF\": invalid identifier");
+    }
+}
+
+} // namespace
+
 void EmbeddedDialect::rewrite(Nodes &nodes) const
 {
+    refuseTypeof(nodes);
     rewriteDecodeAsCase(nodes);
     rewriteScalarSubqueries(nodes);
     rewriteOperatorsAsCalls(nodes);

@@ -296,13 +296,14 @@ ColumnType declaredColumnType(const QString &sqliteTable, const QString &column)
 QStringList declaredPrimaryKey(const QString &sqliteTable)
 {
     // "SCHEMA.TABLE" -> key columns, read from the statements that create the shared tables:
-    // "COLUMN ... PRIMARY KEY" or "PRIMARY KEY (A, B)".
+    // "COLUMN type NOT NULL PRIMARY KEY" (SQLite lets a key column that is not an INTEGER hold
+    // Nulls unless it says NOT NULL) or "PRIMARY KEY (A, B)" of NOT NULL columns.
     static const QHash<QString, QStringList> keys = [] {
         QHash<QString, QStringList> out;
         static const QRegularExpression tableRe(QStringLiteral(R"re(CREATE TABLE "([^"]+)" \((.*)\)$)re"),
                                                 QRegularExpression::DotMatchesEverythingOption);
         static const QRegularExpression columnKeyRe(
-            QStringLiteral(R"re((?:^|[(,])\s*(\w+) [A-Z0-9_(), ]*?\bPRIMARY KEY\b(?!\s*\())re"));
+            QStringLiteral(R"re((?:^|[(,])\s*(\w+) [A-Z0-9_() ]*?\bNOT NULL PRIMARY KEY\b)re"));
         static const QRegularExpression tableKeyRe(QStringLiteral(R"re(PRIMARY KEY \(([^)]*)\))re"));
         for (const char *ddl : sharedTables) {
             const auto table = tableRe.match(QString::fromUtf8(ddl));

@@ -550,6 +550,11 @@ std::span<const ConformanceCase> conformanceCases()
          "select case when cidade = decode(1, 1, cidade, 'x') then 'a' when not (cidade = decode(1, 1, "
          "cidade, 'x')) then 'b' else 'n' end from kavra_fis.empresa order by codigo_empresa",
          "a;n"},
+        {"functions 47: ROWNUM in a grouped block over an ordered subquery without an alias",
+         "select max(p), count(*) from (select codigo_empresa p from kavra_fis.empresa order by "
+         "codigo_empresa) "
+         "where rownum <= 1",
+         "1|1"},
         // A FROM list of more items than PostgreSQL plans in one piece, with an old-style outer
         // join: the same rows however the server orders the joins.
         {"joins 01: eleven items, one of them outer-joined",

@@ -9,6 +9,7 @@
 #include "front/groupbykeys.h"
 #include "front/statementtranslator.h"
 #include "postgres/pgdialect.h"
+#include "postgres/pgschema.h"
 #include "sqlite/embeddeddialect.h"
 
 #include <QTest>
@@ -77,6 +78,7 @@ private slots:
     void proof();
     void ven111StatementOnBothBackends();
     void declaredKeysMatchTheEmbeddedTemplate();
+    void primaryKeysAgreeOnBothBackends();
     void sameRowsWithAndWithout_data();
     void sameRowsWithAndWithout();
 
@@ -300,6 +302,26 @@ void tst_GroupByKeys::declaredKeysMatchTheEmbeddedTemplate()
         QVERIFY2(proven.contains(k), qPrintable(proven.join(QLatin1Char(' '))));
     // The front does not read PostgreSQL's function itself.
     QVERIFY(server::provenKeyedColumns(*postgres, server::postgres::PostgresDialect::instance()).empty());
+}
+
+// The proof's keys: each backend reads them from its own schema, and they agree.
+void tst_GroupByKeys::primaryKeysAgreeOnBothBackends()
+{
+    const server::Catalog &embedded = server::EmbeddedDialect::instance().catalog();
+    const server::Catalog &postgres = server::postgres::PostgresDialect::instance().catalog();
+    QCOMPARE(embedded.primaryKey(QStringLiteral("KAVRA_FIN"), QStringLiteral("REPRESENTANTE")),
+             QStringList{QStringLiteral("CODIGO_REPRESENTANTE")});
+    QCOMPARE(embedded.primaryKey(QStringLiteral("KAVRA_VEN"), QStringLiteral("ITEM_PEDIDO")),
+             (QStringList{QStringLiteral("SEQUENCIAL_PEDIDO"), QStringLiteral("SEQUENCIAL_PRODUTO")}));
+    QVERIFY(embedded.primaryKey(QStringLiteral("KAVRA_VEN"), QStringLiteral("NADA")).isEmpty());
+    const QStringList tables = server::postgres::sharedTableNames();
+    QVERIFY(tables.size() > 15);
+    for (const QString &table : tables) {
+        const QString schema = table.section(QLatin1Char('.'), 0, 0),
+                      name = table.section(QLatin1Char('.'), 1);
+        QVERIFY2(!postgres.primaryKey(schema, name).isEmpty(), qPrintable(table));
+        QCOMPARE(embedded.primaryKey(schema, name), postgres.primaryKey(schema, name));
+    }
 }
 
 QString tst_GroupByKeys::rows(const QString &sql, bool rewrite)

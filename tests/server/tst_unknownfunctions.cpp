@@ -70,6 +70,13 @@ void tst_UnknownFunctions::calls_data()
                                    << "ORA-00904";
     QTest::newRow("inside a block") << "begin delete kavra_fis.empresa where hex(uf) = '5350'; end;"
                                     << "ORA-00904";
+    // The front writes SQLite's TYPEOF itself for DECODE; a statement that names it calls a
+    // function Oracle does not have.
+    QTest::newRow("TYPEOF, which only the front may write") << "select typeof(uf) from kavra_fis.empresa"
+                                                            << "ORA-00904";
+    QTest::newRow("TYPEOF beside a DECODE")
+        << "select decode(uf, 'SP', 1, 0) + length(typeof(uf)) from kavra_fis.empresa"
+        << "ORA-00904";
     QTest::newRow("a name nobody has") << "select nenhuma(1) from dual"
                                        << "ORA-00904";
 

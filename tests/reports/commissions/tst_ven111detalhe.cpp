@@ -10,11 +10,13 @@
 #include "erpfixture.h"
 #include "ven111detalhe.h"
 #include "ven111fixture.h"
+#include "ven111statements.h"
 #include "workbookreader.h"
 
 #include "NumEdit.h"
 #include "core/floatformat.h"
 #include "db/database.h"
+#include "db/databaseerror.h"
 #include "db/query.h"
 #include "db/session.h"
 #include "report/linkcursor.h"
@@ -170,6 +172,7 @@ private slots:
     void voltarStopsReadingTheRest();
     void aSecondWindowStopsTheFirstsReading();
     void aConnectionBoundToItsThreadReadsEverythingThere();
+    void aFailureWhileReadingTheRestIsShown();
 
 private:
     void run(const QString &teams = QString(), QDate first = QDate(2026, 11, 1),
@@ -326,10 +329,10 @@ void tst_Ven111Detalhe::rowsByHand_data()
     QTest::newRow("a line") << "detail/ppDBTextVALOR_RECEBIDO" << 0
                             << "Equipe 9 Equipe Nove · Agente 201 Ana · Alíquota 2,00% · Tabela 1 — 400,00"
                             << QStringList{"1|Caixa|400,00"} << QStringList{"1|1|400,00|8,00"};
-    QTest::newRow("an agent's subtotal")
-        << "groupFooter[ppGroup2]/ppDBCalcAgenteVALOR_FATURADO" << 0 << "Equipe 9 · Agente 201 Ana — 600,00"
-        << QStringList{"1|Caixa|400,00", "1|Granel|200,00"}
-        << QStringList{"1|1|400,00|8,00", "1|2|200,00|6,00"};
+    QTest::newRow("an agent's subtotal") << "groupFooter[ppGroup2]/ppDBCalcAgenteVALOR_FATURADO" << 0
+                                         << "Equipe 9 Equipe Nove · Agente 201 Ana — 600,00"
+                                         << QStringList{"1|Caixa|400,00", "1|Granel|200,00"}
+                                         << QStringList{"1|1|400,00|8,00", "1|2|200,00|6,00"};
     QTest::newRow("a team's subtotal")
         << "groupFooter[ppGroup1]/ppDBCalcEquipeVALOR_COMISSAO" << 0 << "Equipe 9 Equipe Nove — 19,00"
         << QStringList{"1|Caixa|400,00", "1|Granel|200,00", "2|Caixa|200,00"}
@@ -883,6 +886,67 @@ void tst_Ven111Detalhe::aConnectionBoundToItsThreadReadsEverythingThere()
     QCOMPARE(janela->modelo(1)->textoTotal(colunaDe(*janela->modelo(1), "VALOR_RECEBIDO")),
              QStringLiteral("1.200,00"));
     QCOMPARE(presa->foraDoThread.load(), 0);
+}
+
+namespace {
+
+// The report's session, whose received list fails on the server while `falha` holds.
+class FalhaNoResto : public db::Connection
+{
+public:
+    explicit FalhaNoResto(std::shared_ptr<db::Connection> inner) : m_inner(std::move(inner)) {}
+
+    db::ResultSet execute(const QString &sql, const db::ParamValues &params) override
+    {
+        if (falha && sql == ven111::drillRecebidoSql().join(QLatin1Char('\n')))
+            throw db::DatabaseError(QStringLiteral("ORA-03113: end-of-file on communication channel"));
+        return m_inner->execute(sql, params);
+    }
+    QString userName() const override { return m_inner->userName(); }
+
+    std::atomic<bool> falha = true;
+
+protected:
+    void startReadSnapshot() override { m_inner->beginReadSnapshot(); }
+    void finishReadSnapshot() override { m_inner->endReadSnapshot(); }
+
+private:
+    std::shared_ptr<db::Connection> m_inner;
+};
+
+} // namespace
+
+// The server fails while the rest is read: the error shows as every error of the window does,
+// the status line says it, the list keeps its first row and its totals (read before), and
+// nothing claims to be complete; asked for every row again, the window reads them.
+void tst_Ven111Detalhe::aFailureWhileReadingTheRestIsShown()
+{
+    auto falhando = std::make_shared<FalhaNoResto>(db::Session::defaultSession().connectionFor(m_gerente));
+    const db::ConnectionHandle handle = db::Session::defaultSession().registerConnection(falhando);
+    const auto solta = qScopeGuard([handle] { db::Session::defaultSession().unregisterConnection(handle); });
+    m_data->Database1->setHandle(handle);
+    m_form = std::make_unique<TF_RComissoesFaturamentoLiquidacao>();
+    m_form->show();
+    run();
+    const std::unique_ptr<TF_Detalhe> janela = detalheAosPoucos(figura("totalGeral/ppDBCalcTotalRecebido"));
+    QTRY_COMPARE(m_exceptions.size(), 1);
+    QVERIFY2(m_exceptions.front().contains(QStringLiteral("ORA-03113")), qPrintable(m_exceptions.front()));
+    QVERIFY(janela->modelo(0)->completo());
+    const TDetalheModelo &r = *janela->modelo(1);
+    QVERIFY(!r.completo());
+    QCOMPARE(r.rowCount(), 1);
+    QCOMPARE(r.linhasNoTotal(), 4);
+    QCOMPARE(r.textoTotal(colunaDe(r, "VALOR_RECEBIDO")), QStringLiteral("1.200,00"));
+    QVERIFY2(janela->L_Status->text().contains(QStringLiteral("Recebido: 1 de 4")),
+             qPrintable(janela->L_Status->text()));
+    QVERIFY2(janela->L_Status->text().contains(QStringLiteral("ORA-03113")),
+             qPrintable(janela->L_Status->text()));
+    m_exceptions.clear();
+    falhando->falha = false;
+    QVERIFY(janela->procura(QStringLiteral("Carla")));
+    QVERIFY(janela->completo());
+    QCOMPARE(r.rowCount(), 4);
+    QCOMPARE(janela->L_Status->text(), QStringLiteral("Faturado: 3    Recebido: 4"));
 }
 
 QTEST_MAIN(tst_Ven111Detalhe)
