@@ -37,9 +37,12 @@ std::unique_ptr<PostgresConnection> PostgresConnection::open(const QString &uri,
     // 'DD/MM/YYYY' writes it ("05/11/2026" is the 5th of November, never May the 11th). The
     // session's waits for locks and statements are the DBA's (server parameters). The
     // session's private tables need nothing made here: they live in the session's settings
-    // (pgsessionstate.h), so a hot standby opens the same session.
-    client->executeScript(QStringLiteral("SET search_path = ora; SET DateStyle = 'ISO, DMY'; ") +
-                          QString::fromLatin1(sessionSettingsCall));
+    // (pgsessionstate.h), so a hot standby opens the same session. No statement of the ERP
+    // runs long enough to repay compiling its expressions (JIT took 140 ms of a month's report
+    // at scale 1000, in the session and again in each parallel worker, and saved less).
+    client->executeScript(
+        QStringLiteral("SET search_path = ora; SET DateStyle = 'ISO, DMY'; SET jit = off; ") +
+        QString::fromLatin1(sessionSettingsCall));
     return std::unique_ptr<PostgresConnection>(new PostgresConnection(std::move(client)));
 }
 

@@ -353,8 +353,11 @@ void tst_ReportCancel::cancelWhileWaitingForTheRestOfTheLists()
     TF_Detalhe janela;
     janela.Carrega(QStringLiteral("Total Geral"), consultas.secoes());
     QCOMPARE(janela.modelo(1)->rowCount(), 1);
-    ProgressWindow::setCancelWhen(
-        [](const ProgressWindow::Record &r) { return r.stage == Stage::List && r.elapsed >= 300; });
+    // Cancelar once the list's own statement runs: before it, the totals may still be read,
+    // for as long as the machine takes.
+    ProgressWindow::setCancelWhen([this](const ProgressWindow::Record &r) {
+        return r.stage == Stage::List && m_session->listings.load() >= 1;
+    });
     QVERIFY_THROWS_EXCEPTION(core::Cancelled, janela.procura(QStringLiteral("Carla")));
     ProgressWindow::setCancelWhen({});
     QCOMPARE(m_session->listings.load(), 1);
