@@ -5,6 +5,7 @@
 // person.
 #include "U_Datamodule_Library.h"
 #include "erpfixture.h"
+#include "passthroughconnection.h"
 
 #include "core/progress.h"
 #include "db/database.h"
@@ -21,35 +22,22 @@
 // The lookups' session, which while `slow` first runs, before each statement, one far too
 // long to finish on the same server (as a lookup over a large table would be): for a cancel
 // to stop it on the server, the way the dialogs' own statement would be stopped.
-class SlowLookupSession : public db::Connection
+class SlowLookupSession : public PassThroughConnection
 {
 public:
-    explicit SlowLookupSession(std::shared_ptr<db::Connection> inner) : m_inner(std::move(inner)) {}
+    using PassThroughConnection::PassThroughConnection;
 
     db::ResultSet execute(const QString &sql, const db::ParamValues &params) override
     {
         if (slow) {
             ++slowStatements;
-            QString joins = QStringLiteral("select count(*) from kavra_ven.equipe_venda t0");
-            for (int i = 1; i < 12; ++i)
-                joins += QStringLiteral(", kavra_ven.equipe_venda t%1").arg(i);
-            m_inner->execute(joins, {});
+            runEndlessCount(QStringLiteral("kavra_ven.equipe_venda"));
         }
-        return m_inner->execute(sql, params);
+        return PassThroughConnection::execute(sql, params);
     }
-    QString userName() const override { return m_inner->userName(); }
-    void cancel() noexcept override { m_inner->cancel(); }
-    bool runsOnAnyThread() const override { return m_inner->runsOnAnyThread(); }
 
     std::atomic<bool> slow = false;
     std::atomic<int> slowStatements = 0;
-
-protected:
-    void startReadSnapshot() override { m_inner->beginReadSnapshot(); }
-    void finishReadSnapshot() override { m_inner->endReadSnapshot(); }
-
-private:
-    std::shared_ptr<db::Connection> m_inner;
 };
 
 class LookupDatabase

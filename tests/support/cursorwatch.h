@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "db/driver.h"
 #include "db/session.h"
+#include "passthroughconnection.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -13,11 +13,11 @@
 // A connection of the "Default" session that runs every statement on another one and notes,
 // for each, the cursor the application showed meanwhile: "busy" (SQL wait), "wait" (hourglass)
 // or "none", then the statement's first line.
-class CursorWatch : public db::Connection
+class CursorWatch : public PassThroughConnection
 {
 public:
     explicit CursorWatch(db::ConnectionHandle watched)
-        : m_inner(db::Session::defaultSession().connectionFor(watched))
+        : PassThroughConnection(db::Session::defaultSession().connectionFor(watched))
     {
     }
 
@@ -36,9 +36,8 @@ public:
                               : cursor->shape() == Qt::WaitCursor ? QStringLiteral("wait")
                                                                   : QStringLiteral("other");
         statements << shape + QStringLiteral(": ") + sql.trimmed().section(QLatin1Char('\n'), 0, 0);
-        return m_inner->execute(sql, params);
+        return PassThroughConnection::execute(sql, params);
     }
-    QString userName() const override { return m_inner->userName(); }
 
     // Those that ran without the busy or the wait cursor.
     QStringList withoutCursor() const
@@ -47,11 +46,4 @@ public:
     }
 
     QStringList statements;
-
-protected:
-    void startReadSnapshot() override { m_inner->beginReadSnapshot(); }
-    void finishReadSnapshot() override { m_inner->endReadSnapshot(); }
-
-private:
-    std::shared_ptr<db::Connection> m_inner;
 };

@@ -9,6 +9,7 @@
 #include "U_Detalhe.h"
 #include "U_RComissoesFaturamentoLiquidacao.h"
 #include "erpfixture.h"
+#include "passthroughconnection.h"
 #include "ven111detalhe.h"
 #include "ven111fixture.h"
 #include "ven111statements.h"
@@ -45,36 +46,23 @@ namespace {
 // The report's session, whose listing first runs a statement far too long to finish on the
 // same server: the report's statement as a large database would make it, for the cancel to
 // stop there.
-class LongListing : public db::Connection
+class LongListing : public PassThroughConnection
 {
 public:
-    explicit LongListing(std::shared_ptr<db::Connection> inner) : m_inner(std::move(inner)) {}
+    using PassThroughConnection::PassThroughConnection;
 
     db::ResultSet execute(const QString &sql, const db::ParamValues &params) override
     {
         if (slow && sql == slowSql.join(QLatin1Char('\n'))) {
             ++listings;
-            QString joins = QStringLiteral("select count(*) from kavra_fin.conta_corrente_agente t0");
-            for (int i = 1; i < 12; ++i)
-                joins += QStringLiteral(", kavra_fin.conta_corrente_agente t%1").arg(i);
-            m_inner->execute(joins, {});
+            runEndlessCount(QStringLiteral("kavra_fin.conta_corrente_agente"));
         }
-        return m_inner->execute(sql, params);
+        return PassThroughConnection::execute(sql, params);
     }
-    QString userName() const override { return m_inner->userName(); }
-    void cancel() noexcept override { m_inner->cancel(); }
-    bool runsOnAnyThread() const override { return m_inner->runsOnAnyThread(); }
 
     std::atomic<bool> slow = false;
     QStringList slowSql = ven111::qRelatorioSql(); // the statement made long
     std::atomic<int> listings = 0;
-
-protected:
-    void startReadSnapshot() override { m_inner->beginReadSnapshot(); }
-    void finishReadSnapshot() override { m_inner->endReadSnapshot(); }
-
-private:
-    std::shared_ptr<db::Connection> m_inner;
 };
 
 QByteArray contents(const QString &file)
@@ -187,7 +175,12 @@ void tst_ReportCancel::checkNextRunWorks(TF_RComissoesFaturamentoLiquidacao &for
     QVERIFY(ui::MessageDialog::records().isEmpty());
     QVERIFY(form.Q_Relatorio->isActive());
     QVERIFY(form.Q_Relatorio->recordCount() > 0);
-    QVERIFY(form.L_StatusLinha->isHidden()); // the new click cleared it
+    // The new click cleared it; on a standby the line says where the report was read.
+    if (ServerFixture::onStandby())
+        QVERIFY2(form.L_StatusLinha->text().startsWith(QStringLiteral("Lido numa réplica")),
+                 qPrintable(form.L_StatusLinha->text()));
+    else
+        QVERIFY(form.L_StatusLinha->isHidden());
 }
 
 void tst_ReportCancel::checkOldFileKept(const QString &file)

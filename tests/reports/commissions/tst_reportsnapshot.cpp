@@ -7,6 +7,7 @@
 #include "U_Datamodule_Library.h"
 #include "U_RComissoesFaturamentoLiquidacao.h"
 #include "erpfixture.h"
+#include "passthroughconnection.h"
 #include "pgtestcluster.h"
 #include "ven111fixture.h"
 #include "ven111statements.h"
@@ -42,29 +43,23 @@ namespace {
 // A session that runs every statement on another one and, right after the report's listing,
 // lets `afterListing` write in a session of its own: the moment a receipt posted meanwhile
 // would make the summary disagree with the listing.
-class WriterBetween : public db::Connection
+class WriterBetween : public PassThroughConnection
 {
 public:
     WriterBetween(std::shared_ptr<db::Connection> inner, std::function<void()> afterListing)
-        : m_inner(std::move(inner)), m_afterListing(std::move(afterListing))
+        : PassThroughConnection(std::move(inner)), m_afterListing(std::move(afterListing))
     {
     }
 
     db::ResultSet execute(const QString &sql, const db::ParamValues &params) override
     {
-        db::ResultSet result = m_inner->execute(sql, params);
+        db::ResultSet result = PassThroughConnection::execute(sql, params);
         if (sql == ven111::qRelatorioSql().join(QLatin1Char('\n')))
             m_afterListing();
         return result;
     }
-    QString userName() const override { return m_inner->userName(); }
-
-protected:
-    void startReadSnapshot() override { m_inner->beginReadSnapshot(); }
-    void finishReadSnapshot() override { m_inner->endReadSnapshot(); }
 
 private:
-    std::shared_ptr<db::Connection> m_inner;
     std::function<void()> m_afterListing;
 };
 

@@ -8,6 +8,7 @@
 #include "U_Preview.h"
 #include "U_RComissoesFaturamentoLiquidacao.h"
 #include "erpfixture.h"
+#include "passthroughconnection.h"
 #include "ven111detalhe.h"
 #include "ven111fixture.h"
 #include "ven111statements.h"
@@ -843,28 +844,20 @@ namespace {
 
 // The report's session as a driver whose connections run only on the thread that opened them
 // (Qt's QSQL drivers), noting the threads its statements ran on.
-class PresaAoThread : public db::Connection
+class PresaAoThread : public PassThroughConnection
 {
 public:
-    explicit PresaAoThread(std::shared_ptr<db::Connection> inner) : m_inner(std::move(inner)) {}
+    using PassThroughConnection::PassThroughConnection;
 
     db::ResultSet execute(const QString &sql, const db::ParamValues &params) override
     {
         if (QThread::currentThread() != qApp->thread())
             ++foraDoThread;
-        return m_inner->execute(sql, params);
+        return PassThroughConnection::execute(sql, params);
     }
-    QString userName() const override { return m_inner->userName(); }
     bool runsOnAnyThread() const override { return false; }
 
     std::atomic<int> foraDoThread = 0;
-
-protected:
-    void startReadSnapshot() override { m_inner->beginReadSnapshot(); }
-    void finishReadSnapshot() override { m_inner->endReadSnapshot(); }
-
-private:
-    std::shared_ptr<db::Connection> m_inner;
 };
 
 } // namespace
@@ -891,27 +884,19 @@ void tst_Ven111Detalhe::aConnectionBoundToItsThreadReadsEverythingThere()
 namespace {
 
 // The report's session, whose received list fails on the server while `falha` holds.
-class FalhaNoResto : public db::Connection
+class FalhaNoResto : public PassThroughConnection
 {
 public:
-    explicit FalhaNoResto(std::shared_ptr<db::Connection> inner) : m_inner(std::move(inner)) {}
+    using PassThroughConnection::PassThroughConnection;
 
     db::ResultSet execute(const QString &sql, const db::ParamValues &params) override
     {
         if (falha && sql == ven111::drillRecebidoSql().join(QLatin1Char('\n')))
             throw db::DatabaseError(QStringLiteral("ORA-03113: end-of-file on communication channel"));
-        return m_inner->execute(sql, params);
+        return PassThroughConnection::execute(sql, params);
     }
-    QString userName() const override { return m_inner->userName(); }
 
     std::atomic<bool> falha = true;
-
-protected:
-    void startReadSnapshot() override { m_inner->beginReadSnapshot(); }
-    void finishReadSnapshot() override { m_inner->endReadSnapshot(); }
-
-private:
-    std::shared_ptr<db::Connection> m_inner;
 };
 
 } // namespace
