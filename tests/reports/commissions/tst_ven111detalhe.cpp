@@ -184,6 +184,9 @@ private:
     Figura figura(const QString &fonte, int vez = 0);
     // The window for `figura` read in two steps: its first row, the rest while it is in use.
     std::unique_ptr<TF_Detalhe> detalheAosPoucos(const Figura &figura);
+    // The report run in a window opened on `sessao` from the start, as the host would open it;
+    // the guard unregisters the session (the next test's init() takes the manager's again).
+    [[nodiscard]] QScopeGuard<std::function<void()>> relatorioSobre(std::shared_ptr<db::Connection> sessao);
 
     ErpFixture m_erp;
     db::ConnectionHandle m_gerente = nullptr;
@@ -279,6 +282,17 @@ std::unique_ptr<TF_Detalhe> tst_Ven111Detalhe::detalheAosPoucos(const Figura &fi
     TF_Detalhe::setPrimeirasLinhas(1);
     const auto volta = qScopeGuard([antes] { TF_Detalhe::setPrimeirasLinhas(antes); });
     return detalhe(figura);
+}
+
+QScopeGuard<std::function<void()>> tst_Ven111Detalhe::relatorioSobre(std::shared_ptr<db::Connection> sessao)
+{
+    const db::ConnectionHandle handle = db::Session::defaultSession().registerConnection(std::move(sessao));
+    m_data->Database1->setHandle(handle);
+    m_form = std::make_unique<TF_RComissoesFaturamentoLiquidacao>();
+    m_form->show();
+    run();
+    return QScopeGuard<std::function<void()>>(
+        [handle] { db::Session::defaultSession().unregisterConnection(handle); });
 }
 
 void tst_Ven111Detalhe::everyFigureAddsUpToTheCent_data()
@@ -866,13 +880,7 @@ public:
 void tst_Ven111Detalhe::aConnectionBoundToItsThreadReadsEverythingThere()
 {
     auto presa = std::make_shared<PresaAoThread>(db::Session::defaultSession().connectionFor(m_gerente));
-    const db::ConnectionHandle handle = db::Session::defaultSession().registerConnection(presa);
-    const auto solta = qScopeGuard([handle] { db::Session::defaultSession().unregisterConnection(handle); });
-    m_data->Database1->setHandle(handle);
-    // The report window on that session from the start, as the host would open it.
-    m_form = std::make_unique<TF_RComissoesFaturamentoLiquidacao>();
-    m_form->show();
-    run();
+    const auto volta = relatorioSobre(presa);
     const std::unique_ptr<TF_Detalhe> janela = detalheAosPoucos(figura("totalGeral/ppDBCalcTotalRecebido"));
     QVERIFY(janela->completo());
     QCOMPARE(janela->modelo(1)->rowCount(), 4);
@@ -907,12 +915,7 @@ public:
 void tst_Ven111Detalhe::aFailureWhileReadingTheRestIsShown()
 {
     auto falhando = std::make_shared<FalhaNoResto>(db::Session::defaultSession().connectionFor(m_gerente));
-    const db::ConnectionHandle handle = db::Session::defaultSession().registerConnection(falhando);
-    const auto solta = qScopeGuard([handle] { db::Session::defaultSession().unregisterConnection(handle); });
-    m_data->Database1->setHandle(handle);
-    m_form = std::make_unique<TF_RComissoesFaturamentoLiquidacao>();
-    m_form->show();
-    run();
+    const auto volta = relatorioSobre(falhando);
     const std::unique_ptr<TF_Detalhe> janela = detalheAosPoucos(figura("totalGeral/ppDBCalcTotalRecebido"));
     QTRY_COMPARE(m_exceptions.size(), 1);
     QVERIFY2(m_exceptions.front().contains(QStringLiteral("ORA-03113")), qPrintable(m_exceptions.front()));
