@@ -10,8 +10,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <vector>
 
 namespace pgtest {
 namespace {
@@ -41,6 +45,46 @@ QString newFolder()
         throw std::runtime_error("cannot make a folder for a PostgreSQL cluster under /tmp");
     dir.setAutoRemove(false);
     return dir.path();
+}
+
+// Every cluster this process started and has not stopped, the newest last. A test that ends
+// in std::terminate (an exception nothing caught) runs no destructor: the terminate handler
+// stops them then, standbys before their primaries, so that no server outlives the test.
+std::mutex liveMutex;
+std::vector<QString> liveFolders;
+std::terminate_handler previousTerminate = nullptr;
+
+void stopLiveClusters()
+{
+    std::vector<QString> folders;
+    {
+        const std::lock_guard lock(liveMutex);
+        folders.swap(liveFolders);
+    }
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
+        QProcess::execute(script, {QStringLiteral("stop"), *folder});
+}
+
+void track(const QString &folder)
+{
+    const std::lock_guard lock(liveMutex);
+    static const bool installed = [] {
+        previousTerminate = std::set_terminate([] {
+            stopLiveClusters();
+            if (previousTerminate)
+                previousTerminate();
+            std::abort();
+        });
+        return true;
+    }();
+    Q_UNUSED(installed);
+    liveFolders.push_back(folder);
+}
+
+void untrack(const QString &folder)
+{
+    const std::lock_guard lock(liveMutex);
+    liveFolders.erase(std::remove(liveFolders.begin(), liveFolders.end(), folder), liveFolders.end());
 }
 
 } // namespace
@@ -171,10 +215,12 @@ PrivateCluster::PrivateCluster() : m_dir(newFolder())
         QProcess::execute(script, {QStringLiteral("stop"), m_dir});
         throw;
     }
+    track(m_dir);
 }
 
 PrivateCluster::~PrivateCluster()
 {
+    untrack(m_dir);
     QProcess::execute(script, {QStringLiteral("stop"), m_dir});
 }
 
@@ -196,10 +242,12 @@ StandbyCluster::StandbyCluster(const PrivateCluster &primary) : m_dir(newFolder(
         QProcess::execute(script, {QStringLiteral("stop"), m_dir});
         throw;
     }
+    track(m_dir);
 }
 
 StandbyCluster::~StandbyCluster()
 {
+    untrack(m_dir);
     QProcess::execute(script, {QStringLiteral("stop"), m_dir});
 }
 
