@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The pass-through driver, on Qt's SQLite driver (no server needed): statements go unchanged,
 // named parameters bind once for all occurrences, values and errors come back typed.
+#include "cancelwhileopen.h"
 #include "db/qtsql/qtsqldriver.h"
 
 #include "db/database.h"
@@ -10,10 +11,6 @@
 
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 class tst_QtSqlDriver : public QObject
 {
@@ -175,26 +172,11 @@ void tst_QtSqlDriver::cancelStopsTheStatement()
     QVERIFY(database);
     const std::shared_ptr<db::Connection> connection = database->sharedConnection();
     QVERIFY(!connection->runsOnAnyThread());
-    std::atomic<bool> done = false;
-    std::thread canceller([&] {
-        while (!done) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            connection->cancel();
-        }
-    });
     db::Query q;
     q.setDatabaseName(QStringLiteral("Passagem"));
     q.setSql(QStringLiteral(
         "with recursive c(x) as (select 1 union all select x + 1 from c) select count(*) from c"));
-    int code = 0;
-    try {
-        q.open();
-    } catch (const db::DatabaseError &e) {
-        code = e.code();
-    }
-    done = true;
-    canceller.join();
-    QCOMPARE(code, 1013);
+    QCOMPARE(codeOfOpenWhileCancelled(q, *connection), 1013);
     QVERIFY(!q.isActive());
     q.setSql(QStringLiteral("select count(*) from t"));
     q.open();

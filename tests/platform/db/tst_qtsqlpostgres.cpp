@@ -2,6 +2,7 @@
 // The pass-through driver on PostgreSQL through Qt's QPSQL, against the test cluster, from a
 // client in another time zone than the server's: a month's first day is in the month,
 // SET ROLE runs, the empty text is a Null the server can type, and values stay data.
+#include "cancelwhileopen.h"
 #include "pgtestcluster.h"
 
 #include "db/database.h"
@@ -18,9 +19,6 @@
 #include <QUrl>
 
 #include <QTimeZone>
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 class tst_QtSqlPostgres : public QObject
 {
@@ -265,25 +263,10 @@ void tst_QtSqlPostgres::cancelStopsTheStatement()
     QVERIFY(database);
     const std::shared_ptr<db::Connection> connection = database->sharedConnection();
     QVERIFY(!connection->runsOnAnyThread());
-    std::atomic<bool> done = false;
-    std::thread canceller([&] {
-        while (!done) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            connection->cancel();
-        }
-    });
     db::Query q;
     q.setDatabaseName(QStringLiteral("Servidor"));
     q.setSql(QStringLiteral("select count(*) from pg_sleep(60)"));
-    int code = 0;
-    try {
-        q.open();
-    } catch (const db::DatabaseError &e) {
-        code = e.code();
-    }
-    done = true;
-    canceller.join();
-    QCOMPARE(code, 1013);
+    QCOMPARE(codeOfOpenWhileCancelled(q, *connection), 1013);
     QVERIFY(!q.isActive());
     q.setSql(QStringLiteral("select count(*) from pedido"));
     q.open();

@@ -94,6 +94,8 @@ private:
     void checkBackAsItWas(TF_RComissoesFaturamentoLiquidacao &form);
     // The next report runs on the same session.
     void checkNextRunWorks(TF_RComissoesFaturamentoLiquidacao &form);
+    // Writes the earlier file that a cancel must keep; false when it could not.
+    static bool writeOldFile(const QString &file);
     // Only the earlier file, as it was, is in the folder.
     void checkOldFileKept(const QString &file);
 
@@ -183,6 +185,12 @@ void tst_ReportCancel::checkNextRunWorks(TF_RComissoesFaturamentoLiquidacao &for
         QVERIFY(form.L_StatusLinha->isHidden());
 }
 
+bool tst_ReportCancel::writeOldFile(const QString &file)
+{
+    QFile old(file);
+    return old.open(QIODevice::WriteOnly) && old.write("o arquivo anterior") > 0 && old.flush();
+}
+
 void tst_ReportCancel::checkOldFileKept(const QString &file)
 {
     QCOMPARE(contents(file), QByteArray("o arquivo anterior"));
@@ -214,10 +222,7 @@ void tst_ReportCancel::cancelDuringTheStatements()
 void tst_ReportCancel::cancelDuringTheLayout()
 {
     const QString pdf = m_folder.filePath(QStringLiteral("relatorio.pdf"));
-    QFile old(pdf);
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("o arquivo anterior");
-    old.close();
+    QVERIFY(writeOldFile(pdf));
     m_printTo = pdf;
     ProgressWindow::setCancelWhen(
         [](const ProgressWindow::Record &r) { return r.stage == Stage::Layout && r.done >= 1; });
@@ -235,10 +240,7 @@ void tst_ReportCancel::cancelDuringTheLayout()
 void tst_ReportCancel::cancelWhilePrinting()
 {
     const QString pdf = m_folder.filePath(QStringLiteral("relatorio.pdf"));
-    QFile old(pdf);
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("o arquivo anterior");
-    old.close();
+    QVERIFY(writeOldFile(pdf));
     m_printTo = pdf;
     m_printToChosenFile = true;
     QStringList underWay;
@@ -269,10 +271,7 @@ void tst_ReportCancel::cancelWhileWritingThePdf()
     m_form->B_Imprime->click(); // the statements run; the print dialog is cancelled
     QVERIFY(m_form->Q_Relatorio->isActive());
     const QString pdf = m_folder.filePath(QStringLiteral("relatorio.pdf"));
-    QFile old(pdf);
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("o arquivo anterior");
-    old.close();
+    QVERIFY(writeOldFile(pdf));
     ProgressWindow::setCancelWhen(
         [](const ProgressWindow::Record &r) { return r.stage == Stage::Pdf && r.done >= 1; });
     ProgressWindow::takeRecords();
@@ -291,10 +290,7 @@ void tst_ReportCancel::cancelWhileWritingThePdf()
 void tst_ReportCancel::cancelWhileWritingTheWorkbook()
 {
     const QString xlsx = m_folder.filePath(QStringLiteral("relatorio.xlsx"));
-    QFile old(xlsx);
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("o arquivo anterior");
-    old.close();
+    QVERIFY(writeOldFile(xlsx));
     // As a batch run asks for the workbook beside the print.
     ui::PrintAnswer::setWorkbookFile(xlsx);
     ProgressWindow::setCancelWhen(
